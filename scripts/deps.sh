@@ -1,0 +1,39 @@
+# Debian 12 packages of the build and of the tests: the one list that the
+# README's commands and CI install from. Sourced, not run.
+
+NERUMBO_BUILD_PACKAGES=(
+    build-essential cmake ninja-build git pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
+    qt6-image-formats-plugins qt6-translations-l10n qt6-qpa-plugins libgl-dev
+    libwmf-dev libemf2svg-dev
+    fonts-wine fonts-rufscript fonts-urw-base35
+)
+
+NERUMBO_TEST_PACKAGES=(
+    xvfb xauth imagemagick poppler-utils
+    cups printer-driver-cups-pdf
+    desktop-file-utils appstream
+    clang libclang-rt-14-dev libbenchmark-dev
+)
+
+# Install what is missing, as root or through sudo.
+nerumbo_install_packages()
+{
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
