@@ -1,0 +1,422 @@
+#pragma once
+
+// Small picture files of every type the picture layer reads, built byte by
+// byte or with Qt's writers: the tests' fixtures and the fuzzers' seeds.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QImageWriter>
+#include <QSize>
+#include <QtEndian>
+
+#include <array>
+#include <cstdint>
+
+namespace nerumbo::samples {
+
+/// The four colours of the sample pictures, one per quadrant: red at the top
+/// left, green at the top right, blue at the bottom left, yellow at the bottom right.
+inline const std::array<QRgb, 4>& QuadrantColors()
+{
+    static const std::array<QRgb, 4> colors{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+    return colors;
+}
+
+inline int Quadrant(QSize size, int x, int y)
+{
+    return (y >= size.height() / 2 ? 2 : 0) + (x >= size.width() / 2 ? 1 : 0);
+}
+
+inline QImage Pattern(QSize size = QSize(6, 4))
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, QuadrantColors()[Quadrant(size, x, y)]);
+    return image;
+}
+
+inline QByteArray Encode(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(image);
+    return bytes;
+}
+
+class Bytes {
+public:
+    Bytes& u8(int v) { m_data.append(char(v & 0xFF)); return *this; }
+    Bytes& u16(int v) { return u8(v).u8(v >> 8); }
+    Bytes& u32(std::uint32_t v) { return u16(int(v & 0xFFFF)).u16(int(v >> 16)); }
+    Bytes& be32(std::uint32_t v) { return u8(int(v >> 24)).u8(int(v >> 16)).u8(int(v >> 8)).u8(int(v)); }
+    Bytes& raw(const QByteArray& bytes) { m_data.append(bytes); return *this; }
+    Bytes& zeros(int count) { m_data.append(QByteArray(count, '\0')); return *this; }
+    qsizetype size() const { return m_data.size(); }
+    void putU32(qsizetype at, std::uint32_t v) { qToLittleEndian<std::uint32_t>(v, m_data.data() + at); }
+    void putU16(qsizetype at, std::uint16_t v) { qToLittleEndian<std::uint16_t>(v, m_data.data() + at); }
+    const QByteArray& data() const { return m_data; }
+
+private:
+    QByteArray m_data;
+};
+
+// ---- BMP ------------------------------------------------------------------
+
+struct BmpSpec {
+    int headerSize = 40; // 12, 40, 64, 108, 124
+    int bitCount = 24;
+    int compression = 0; // 0 RGB, 1 RLE8, 2 RLE4, 3 bitfields
+    bool topDown = false;
+};
+
+/// The colour a pixel of Bmp(spec) decodes to: 1-bit pictures have two colours only.
+inline QRgb BmpColor(const BmpSpec& spec, QSize size, int x, int y)
+{
+    const int q = Quadrant(size, x, y);
+    return QuadrantColors()[spec.bitCount == 1 ? q & 1 : q];
+}
+
+inline QByteArray Bmp(const BmpSpec& spec, QSize size = QSize(6, 4))
+{
+    const int w = size.width();
+    const int h = size.height();
+    const bool indexed = spec.bitCount <= 8;
+    // The core header has no colour count: its table always has 2^bits entries.
+    const int colors = spec.headerSize == 12 ? (1 << spec.bitCount) : spec.bitCount == 1 ? 2 : 4;
+    const bool masksAfterHeader = spec.compression == 3 && spec.headerSize < 108;
+
+    // Pixel data, rows in file order.
+    Bytes pixels;
+    for (int row = 0; row < h; ++row) {
+        const int y = spec.topDown ? row : h - 1 - row;
+        if (spec.compression == 1 || spec.compression == 2) {
+            for (int x = 0; x < w; ++x) {
+                const int index = Quadrant(size, x, y);
+                pixels.u8(1).u8(spec.compression == 2 ? (index << 4) : index);
+            }
+            pixels.u8(0).u8(0);
+            continue;
+        }
+        Bytes line;
+        int bitBuffer = 0;
+        int bits = 0;
+        for (int x = 0; x < w; ++x) {
+            const int q = Quadrant(size, x, y);
+            const QRgb c = QuadrantColors()[q];
+            if (indexed) {
+                const int index = spec.bitCount == 1 ? (q & 1) : q;
+                bitBuffer = (bitBuffer << spec.bitCount) | index;
+                bits += spec.bitCount;
+                if (bits == 8) {
+                    line.u8(bitBuffer);
+                    bitBuffer = 0;
+                    bits = 0;
+                }
+            } else if (spec.bitCount == 16) {
+                if (spec.compression == 3) // 5-6-5
+                    line.u16(((qRed(c) >> 3) << 11) | ((qGreen(c) >> 2) << 5) | (qBlue(c) >> 3));
+                else // 5-5-5
+                    line.u16(((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3));
+            } else {
+                line.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c));
+                if (spec.bitCount == 32)
+                    line.u8(0xFF);
+            }
+        }
+        if (bits > 0)
+            line.u8(bitBuffer << (8 - bits));
+        while (line.size() % 4 != 0)
+            line.u8(0);
+        pixels.raw(line.data());
+    }
+    if (spec.compression == 1 || spec.compression == 2)
+        pixels.u8(0).u8(1);
+
+    Bytes file;
+    file.u8('B').u8('M').u32(0).u16(0).u16(0).u32(0);
+    if (spec.headerSize == 12) {
+        file.u32(12).u16(w).u16(h).u16(1).u16(spec.bitCount);
+    } else {
+        file.u32(spec.headerSize).u32(w).u32(spec.topDown ? -h : h).u16(1).u16(spec.bitCount);
+        file.u32(spec.compression).u32(std::uint32_t(pixels.size())).u32(2835).u32(2835);
+        file.u32(indexed ? colors : 0).u32(0);
+        if (spec.headerSize >= 108) {
+            if (spec.compression == 3 && spec.bitCount == 16)
+                file.u32(0xF800).u32(0x07E0).u32(0x001F).u32(0);
+            else if (spec.compression == 3)
+                file.u32(0x00FF0000).u32(0x0000FF00).u32(0x000000FF).u32(0xFF000000);
+            else
+                file.zeros(16);
+            file.u32(0x73524742).zeros(36).zeros(12);
+            if (spec.headerSize == 124)
+                file.zeros(16);
+        } else if (spec.headerSize == 64) {
+            file.zeros(24);
+        }
+    }
+    if (masksAfterHeader) {
+        if (spec.bitCount == 16)
+            file.u32(0xF800).u32(0x07E0).u32(0x001F);
+        else
+            file.u32(0x00FF0000).u32(0x0000FF00).u32(0x000000FF);
+    }
+    if (indexed) {
+        for (int i = 0; i < colors; ++i) {
+            const QRgb c = i < 4 ? QuadrantColors()[i] : qRgb(0, 0, 0);
+            file.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c));
+            if (spec.headerSize != 12)
+                file.u8(0);
+        }
+    }
+    const auto offBits = std::uint32_t(file.size());
+    file.raw(pixels.data());
+    file.putU32(2, std::uint32_t(file.size()));
+    file.putU32(10, offBits);
+    return file.data();
+}
+
+// ---- GIF ------------------------------------------------------------------
+
+/// LZW with a clear code before every second pixel, so that every code stays 3 bits wide.
+inline QByteArray GifPixels(QSize size)
+{
+    QByteArray packed;
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    const auto put = [&](int code) {
+        buffer |= std::uint32_t(code) << bits;
+        bits += 3;
+        while (bits >= 8) {
+            packed.append(char(buffer & 0xFF));
+            buffer >>= 8;
+            bits -= 8;
+        }
+    };
+    int count = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (count++ % 2 == 0)
+                put(4); // clear
+            put(Quadrant(size, x, y));
+        }
+    }
+    put(5); // end of information
+    if (bits > 0)
+        packed.append(char(buffer & 0xFF));
+    return packed;
+}
+
+inline QByteArray Gif(QSize size = QSize(6, 4), QSize screen = QSize())
+{
+    if (!screen.isValid())
+        screen = size;
+    Bytes file;
+    file.raw("GIF89a").u16(screen.width()).u16(screen.height()).u8(0x81).u8(0).u8(0);
+    for (QRgb c : QuadrantColors())
+        file.u8(qRed(c)).u8(qGreen(c)).u8(qBlue(c));
+    file.u8(0x2C).u16(0).u16(0).u16(size.width()).u16(size.height()).u8(0);
+    file.u8(2); // LZW minimum code size
+    const QByteArray data = GifPixels(size);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        file.u8(int(block.size())).raw(block);
+    }
+    file.u8(0).u8(0x3B);
+    return file.data();
+}
+
+// ---- TIFF -----------------------------------------------------------------
+
+/// Uncompressed RGB, the directory before the pixels, one strip.
+inline QByteArray Tiff(QSize size = QSize(6, 4), QSize declared = QSize())
+{
+    if (!declared.isValid())
+        declared = size;
+    const int entries = 10;
+    const int directory = 8;
+    const int bitsAt = directory + 2 + entries * 12 + 4;
+    const int pixelsAt = bitsAt + 6;
+    const int stripBytes = size.width() * size.height() * 3;
+    Bytes file;
+    file.u8('I').u8('I').u16(42).u32(directory);
+    file.u16(entries);
+    const auto entry = [&file](int tag, int type, std::uint32_t count, std::uint32_t value) {
+        file.u16(tag).u16(type).u32(count);
+        if (type == 3 && count == 1)
+            file.u16(int(value)).u16(0);
+        else
+            file.u32(value);
+    };
+    entry(256, 4, 1, std::uint32_t(declared.width()));
+    entry(257, 4, 1, std::uint32_t(declared.height()));
+    entry(258, 3, 3, std::uint32_t(bitsAt));
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 2);
+    entry(273, 4, 1, std::uint32_t(pixelsAt));
+    entry(277, 3, 1, 3);
+    entry(278, 4, 1, std::uint32_t(declared.height()));
+    entry(279, 4, 1, std::uint32_t(stripBytes));
+    entry(284, 3, 1, 1);
+    file.u32(0);
+    file.u16(8).u16(8).u16(8);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb c = QuadrantColors()[Quadrant(size, x, y)];
+            file.u8(qRed(c)).u8(qGreen(c)).u8(qBlue(c));
+        }
+    return file.data();
+}
+
+// ---- ICO ------------------------------------------------------------------
+
+/// An icon holding the pattern at each of the given square sizes, as 32-bit DIBs.
+inline QByteArray Ico(const QList<int>& sizes, int declaredHeight = 0)
+{
+    QList<QByteArray> images;
+    for (int side : sizes) {
+        const QSize size(side, side);
+        Bytes dib;
+        dib.u32(40).u32(side).u32(declaredHeight ? declaredHeight : 2 * side).u16(1).u16(32);
+        dib.u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
+        for (int y = side - 1; y >= 0; --y)
+            for (int x = 0; x < side; ++x) {
+                const QRgb c = QuadrantColors()[Quadrant(size, x, y)];
+                dib.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u8(0xFF);
+            }
+        const int maskRow = (side + 31) / 32 * 4;
+        dib.zeros(maskRow * side);
+        images.append(dib.data());
+    }
+    Bytes file;
+    file.u16(0).u16(1).u16(int(sizes.size()));
+    std::uint32_t offset = 6 + 16 * std::uint32_t(sizes.size());
+    for (int i = 0; i < sizes.size(); ++i) {
+        file.u8(sizes[i] >= 256 ? 0 : sizes[i]).u8(sizes[i] >= 256 ? 0 : sizes[i]).u8(0).u8(0);
+        file.u16(1).u16(32).u32(std::uint32_t(images[i].size())).u32(offset);
+        offset += std::uint32_t(images[i].size());
+    }
+    for (const QByteArray& image : images)
+        file.raw(image);
+    return file.data();
+}
+
+/// An icon whose one entry is the given image data (a DIB or a PNG) for a square of the given side.
+inline QByteArray IcoOf(const QByteArray& image, int side)
+{
+    Bytes file;
+    file.u16(0).u16(1).u16(1);
+    file.u8(side >= 256 ? 0 : side).u8(side >= 256 ? 0 : side).u8(0).u8(0);
+    file.u16(1).u16(32).u32(std::uint32_t(image.size())).u32(22);
+    file.raw(image);
+    return file.data();
+}
+
+// ---- PNG with any header --------------------------------------------------
+
+inline std::uint32_t Crc32(const QByteArray& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (char ch : bytes) {
+        crc ^= std::uint8_t(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+/// A PNG signature and header chunk declaring a size, then one empty data chunk and the end chunk.
+inline QByteArray PngHeaderOnly(QSize declared)
+{
+    Bytes file;
+    file.raw(QByteArray("\x89PNG\r\n\x1a\n", 8));
+    const auto chunk = [&file](const char* type, const QByteArray& body) {
+        file.be32(std::uint32_t(body.size()));
+        const QByteArray typed = QByteArray(type) + body;
+        file.raw(typed).be32(Crc32(typed));
+    };
+    Bytes ihdr;
+    ihdr.be32(std::uint32_t(declared.width())).be32(std::uint32_t(declared.height()));
+    ihdr.u8(8).u8(2).u8(0).u8(0).u8(0);
+    chunk("IHDR", ihdr.data());
+    chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    chunk("IEND", QByteArray());
+    return file.data();
+}
+
+// ---- WMF ------------------------------------------------------------------
+
+struct WmfSpec {
+    int left = 0, top = 0, right = 1000, bottom = 500; // placeable box
+    int unitsPerInch = 1000;
+    // A red rectangle drawn inside the box, leaving a margin.
+    int rectLeft = 100, rectTop = 100, rectRight = 900, rectBottom = 400;
+};
+
+inline QByteArray Wmf(const WmfSpec& spec = {})
+{
+    Bytes records;
+    const auto record = [&records](int function, std::initializer_list<int> params) {
+        records.u32(std::uint32_t(3 + params.size())).u16(function);
+        for (int p : params)
+            records.u16(p);
+    };
+    record(0x020B, {spec.top, spec.left});                                  // SETWINDOWORG
+    record(0x020C, {spec.bottom - spec.top, spec.right - spec.left});       // SETWINDOWEXT
+    records.u32(7).u16(0x02FC).u16(0).u32(0x000000FF).u16(0);              // CREATEBRUSHINDIRECT red
+    record(0x012D, {0});                                                    // SELECTOBJECT
+    records.u32(8).u16(0x02FA).u16(5).u16(0).u16(0).u32(0);                // CREATEPENINDIRECT null pen
+    record(0x012D, {1});                                                    // SELECTOBJECT
+    record(0x041B, {spec.rectBottom, spec.rectRight, spec.rectTop, spec.rectLeft}); // RECTANGLE
+    record(0x0000, {});                                                     // EOF
+
+    Bytes file;
+    file.u32(0x9AC6CDD7).u16(0).u16(spec.left).u16(spec.top).u16(spec.right).u16(spec.bottom);
+    file.u16(spec.unitsPerInch).u32(0);
+    std::uint16_t checksum = 0;
+    for (int i = 0; i < 10; ++i)
+        checksum ^= qFromLittleEndian<std::uint16_t>(file.data().constData() + 2 * i);
+    file.u16(checksum);
+    file.u16(1).u16(9).u16(0x0300).u32(std::uint32_t(9 + records.size() / 2)).u16(2).u32(8).u16(0);
+    file.raw(records.data());
+    return file.data();
+}
+
+// ---- EMF ------------------------------------------------------------------
+
+struct EmfSpec {
+    // Device pixels of the drawing's ink, inclusive.
+    int boundsLeft = 10, boundsTop = 10, boundsRight = 89, boundsBottom = 39;
+    // Picture frame in hundredths of a millimetre: 0..100 by 0..50 pixels at 96 dpi.
+    int frameRight = 2646, frameBottom = 1323;
+    // The reference device: 96 dpi.
+    int devicePixelsX = 1024, devicePixelsY = 768, deviceMmX = 271, deviceMmY = 203;
+};
+
+inline QByteArray Emf(const EmfSpec& spec = {})
+{
+    Bytes body;
+    body.u32(39).u32(24).u32(1).u32(0).u32(0x000000FF).u32(0);      // CREATEBRUSHINDIRECT red
+    body.u32(37).u32(12).u32(1);                                     // SELECTOBJECT
+    body.u32(37).u32(12).u32(0x80000008);                            // SELECTOBJECT stock NULL_PEN
+    body.u32(43).u32(24).u32(std::uint32_t(spec.boundsLeft)).u32(std::uint32_t(spec.boundsTop));
+    body.u32(std::uint32_t(spec.boundsRight + 1)).u32(std::uint32_t(spec.boundsBottom + 1)); // RECTANGLE
+    body.u32(14).u32(20).u32(0).u32(16).u32(20);                     // EOF
+    Bytes file;
+    file.u32(1).u32(88);
+    file.u32(std::uint32_t(spec.boundsLeft)).u32(std::uint32_t(spec.boundsTop));
+    file.u32(std::uint32_t(spec.boundsRight)).u32(std::uint32_t(spec.boundsBottom));
+    file.u32(0).u32(0).u32(std::uint32_t(spec.frameRight)).u32(std::uint32_t(spec.frameBottom));
+    file.u32(0x464D4520).u32(0x10000).u32(std::uint32_t(88 + body.size())).u32(6).u16(2).u16(0);
+    file.u32(0).u32(0).u32(0);
+    file.u32(std::uint32_t(spec.devicePixelsX)).u32(std::uint32_t(spec.devicePixelsY));
+    file.u32(std::uint32_t(spec.deviceMmX)).u32(std::uint32_t(spec.deviceMmY));
+    file.raw(body.data());
+    return file.data();
+}
+
+} // namespace nerumbo::samples

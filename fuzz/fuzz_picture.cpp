@@ -1,0 +1,48 @@
+// libFuzzer target over one picture decoder, chosen at build time
+// (NERUMBO_FUZZ_TYPE): the bytes go through the same checks and decoder as a
+// file with that extension, and a decoded picture is drawn once.
+
+#include "Picture.h"
+#include "PictureFormats.h"
+
+#include <QGuiApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+nerumbo::picture::PictureType FuzzedType()
+{
+#define NERUMBO_STRINGIFY2(x) #x
+#define NERUMBO_STRINGIFY(x) NERUMBO_STRINGIFY2(x)
+    const auto type = nerumbo::picture::TypeForExtension(QStringLiteral(NERUMBO_STRINGIFY(NERUMBO_FUZZ_TYPE)));
+    if (!type)
+        std::abort();
+    return *type;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Drawing SVG text needs the font database, which needs the application object.
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const nerumbo::picture::PictureType type = FuzzedType();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        const nerumbo::Picture picture = nerumbo::picture::Decode(type, bytes);
+        const QImage image = picture.rendered(QSize(32, 24));
+        if (image.size() != QSize(32, 24))
+            std::abort();
+    } catch (const nerumbo::PictureError&) {
+    }
+    return 0;
+}

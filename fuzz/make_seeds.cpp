@@ -1,0 +1,62 @@
+// Writes the fuzzers' seed files: small valid pictures of every type, one
+// folder per fuzzer. Usage: make_seeds <folder>
+
+#include "PictureSamples.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace s = nerumbo::samples;
+
+namespace {
+
+bool Put(const QDir& root, const QString& type, const QString& name, const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || !root.mkpath(type))
+        return false;
+    QFile file(root.filePath(type + QLatin1Char('/') + name));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds <folder>\n");
+        return 2;
+    }
+    const QDir root(QString::fromLocal8Bit(argv[1]));
+    const QImage pattern = s::Pattern(QSize(9, 7));
+    bool ok = root.mkpath(QStringLiteral("."));
+    ok = ok && Put(root, "png", "qt.png", s::Encode(pattern, "png"));
+    ok = ok && Put(root, "gif", "bytes.gif", s::Gif());
+    ok = ok && Put(root, "gif", "qt-screen.gif", s::Gif(QSize(3, 3), QSize(5, 5)));
+    ok = ok && Put(root, "ico", "qt.ico", s::Encode(pattern, "ico"));
+    ok = ok && Put(root, "ico", "bytes.ico", s::Ico({4, 8}));
+    ok = ok && Put(root, "ico", "png.ico", s::IcoOf(s::Encode(s::Pattern(QSize(4, 4)), "png"), 4));
+    ok = ok && Put(root, "tiff", "qt.tif", s::Encode(pattern, "tiff"));
+    ok = ok && Put(root, "tiff", "bytes.tif", s::Tiff());
+    ok = ok && Put(root, "wmf", "rect.wmf", s::Wmf());
+    ok = ok && Put(root, "emf", "rect.emf", s::Emf());
+    const int headers[] = {12, 40, 64, 108, 124};
+    const int bitCounts[] = {1, 4, 8, 16, 24, 32};
+    for (int header : headers)
+        for (int bits : bitCounts)
+            ok = ok && Put(root, "bmp", QStringLiteral("h%1-b%2.bmp").arg(header).arg(bits), s::Bmp({header, bits, 0, false}));
+    ok = ok && Put(root, "bmp", "rle4.bmp", s::Bmp({40, 4, 2, false}));
+    ok = ok && Put(root, "bmp", "rle8.bmp", s::Bmp({40, 8, 1, false}));
+    ok = ok && Put(root, "bmp", "bitfields16.bmp", s::Bmp({40, 16, 3, false}));
+    ok = ok && Put(root, "bmp", "bitfields32.bmp", s::Bmp({124, 32, 3, false}));
+    ok = ok && Put(root, "bmp", "topdown.bmp", s::Bmp({40, 24, 0, true}));
+    if (!ok) {
+        std::fprintf(stderr, "make_seeds: could not write the seeds\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,116 @@
+#include "Application.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+class TestApplication : public QObject {
+    Q_OBJECT
+private slots:
+    void reportText_data();
+    void reportText();
+    void escapedErrorIsReportedAndProgramGoesOn();
+    void commandErrorIsReported();
+};
+
+void TestApplication::reportText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter gets a full stop") << "Bitmap image is not valid" << "Bitmap image is not valid.";
+    QTest::newRow("closing parenthesis is below the full stop")
+        << "Unknown picture file extension (.jpg)" << "Unknown picture file extension (.jpg)";
+    QTest::newRow("full stop kept single") << "Fine." << "Fine.";
+    QTest::newRow("hyphen is below the full stop") << "a-" << "a-";
+    QTest::newRow("exclamation mark") << "Attenzione!" << "Attenzione!";
+    QTest::newRow("slash is above the full stop") << "x/" << "x/.";
+    QTest::newRow("digit") << "Errore 5" << "Errore 5.";
+    QTest::newRow("accented letter") << "Non è così" << "Non è così.";
+    QTest::newRow("empty stays empty") << "" << "";
+}
+
+void TestApplication::reportText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(nerumbo::Application::ErrorReportText(message), shown);
+}
+
+namespace {
+
+// Waits for the error report, records it and dismisses it.
+struct ReportCatcher {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool seen = false;
+
+    void arm()
+    {
+        QTimer::singleShot(0, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen = true;
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->accept();
+        });
+    }
+};
+
+class ThrowingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { throw std::runtime_error("Bitmap image is not valid"); }
+};
+
+} // namespace
+
+void TestApplication::escapedErrorIsReportedAndProgramGoesOn()
+{
+    ThrowingButton button(QStringLiteral("x"));
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+    ReportCatcher catcher;
+    catcher.arm();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTRY_VERIFY(catcher.seen);
+    QCOMPARE(catcher.title, QStringLiteral("Valtrisco Nerumbo"));
+    QCOMPARE(catcher.text, QStringLiteral("Bitmap image is not valid."));
+    QCOMPARE(catcher.icon, QMessageBox::Critical);
+
+    // The event loop goes on: a second failure is reported again.
+    catcher = {};
+    catcher.arm();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTRY_VERIFY(catcher.seen);
+}
+
+void TestApplication::commandErrorIsReported()
+{
+    ReportCatcher catcher;
+    catcher.arm();
+    bool after = false;
+    nerumbo::RunCommand([] { throw std::runtime_error("Unknown picture file extension (.jpg)"); });
+    after = true;
+    QVERIFY(catcher.seen);
+    QVERIFY(after);
+    QCOMPARE(catcher.text, QStringLiteral("Unknown picture file extension (.jpg)"));
+}
+
+int main(int argc, char** argv)
+{
+    nerumbo::Application app(argc, argv);
+    TestApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"

@@ -1,0 +1,361 @@
+#include "BackgroundView.h"
+#include "GlyphSet.h"
+#include "LimitedTextEdit.h"
+#include "MenuGEN.h"
+#include "Test.h"
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using nerumbo::LimitedTextEdit;
+
+namespace {
+
+constexpr int Limit = 370;
+
+// Characters of a text that the translation turns into glyph cells.
+int AcceptedCount(const QString& text)
+{
+    return int(std::count_if(text.cbegin(), text.cend(),
+                             [](QChar ch) { return nerumbo::MapCharToGlyph(ch.unicode()).has_value(); }));
+}
+
+QString Repeat(QChar ch, int count)
+{
+    return QString(count, ch);
+}
+
+} // namespace
+
+class TestMTesto : public QObject {
+    Q_OBJECT
+public:
+    enum class CloseBy { Button, Reject, TitleBar };
+    Q_ENUM(CloseBy)
+    enum class Route { Drop, InputMethod };
+    Q_ENUM(Route)
+
+private slots:
+    void init();
+    void cleanup();
+
+    void window();
+    void sampleText();
+    void memoTextJoinsLinesWithCrLf();
+    void typing_data();
+    void typing();
+    void paste_data();
+    void paste();
+    void otherInput_data();
+    void otherInput();
+    void closing_data();
+    void closing();
+    void buttonWithoutPapyrus();
+
+private:
+    LimitedTextEdit* memo() const { return dialog->findChild<LimitedTextEdit*>(QStringLiteral("Testo")); }
+    QPushButton* button() const { return dialog->findChild<QPushButton*>(QStringLiteral("traduci")); }
+    /// Set the memo's text as the program does and select [start, start + length).
+    void prepare(const QString& text, int start, int length);
+
+    std::unique_ptr<TMTesto> dialog;
+};
+
+void TestMTesto::init()
+{
+    dialog = std::make_unique<TMTesto>();
+    QVERIFY(memo());
+    QVERIFY(button());
+}
+
+void TestMTesto::cleanup()
+{
+    if (MTesto == dialog.get())
+        MTesto = nullptr;
+    dialog.reset();
+}
+
+void TestMTesto::prepare(const QString& text, int start, int length)
+{
+    memo()->setPlainText(text);
+    QTextCursor cursor = memo()->textCursor();
+    if (start < 0) {
+        cursor.movePosition(QTextCursor::End);
+    } else {
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    }
+    memo()->setTextCursor(cursor);
+}
+
+void TestMTesto::window()
+{
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Testo da tradurre in ideogrammi egizi"));
+    QCOMPARE(dialog->size(), QSize(599, 261));
+    QVERIFY(dialog->minimumSize().width() < 599 && dialog->maximumSize().width() > 599);
+    dialog->ensurePolished();
+    QCOMPARE(dialog->palette().color(QPalette::Window), QColor(0, 64, 0));
+    QCOMPARE(dialog->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(dialog->font().pixelSize(), 11);
+
+    QCOMPARE(memo()->geometry(), QRect(8, 8, 583, 206));
+    QCOMPARE(memo()->font().family(), QStringLiteral("Tempus Sans ITC"));
+    QCOMPARE(memo()->font().pixelSize(), 21);
+    QCOMPARE(memo()->document()->defaultFont().pixelSize(), 21);
+    QCOMPARE(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(memo()->maxLength(), Limit);
+
+    QCOMPARE(button()->geometry(), QRect(8, 220, 583, 33));
+    QCOMPARE(button()->text(), QStringLiteral("Traduci in ideogrammi"));
+    QCOMPARE(button()->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(button()->font().pixelSize(), 19);
+
+    // Wrapped, the sample needs more lines than fit: the bar is there and works.
+    dialog->show();
+    QVERIFY(memo()->verticalScrollBar()->isVisible());
+    QVERIFY(memo()->verticalScrollBar()->maximum() > 0);
+    dialog->hide();
+}
+
+void TestMTesto::sampleText()
+{
+    const QString text = dialog->MemoText();
+    QVERIFY(text.startsWith(
+        QStringLiteral("Se la città d'Erakleous risorgerà, il male scomparirà per sempre, ")));
+    QCOMPARE(text.split(QStringLiteral("\r\n")).size(), 6);
+    // Exactly fills the papyrus' 20 columns of 18 cells.
+    QCOMPARE(AcceptedCount(text), 360);
+    // Longer than the limit, yet kept whole; about 380 with CR LF breaks.
+    QVERIFY2(text.size() > Limit && text.size() <= 390, qPrintable(QString::number(text.size())));
+    QCOMPARE(memo()->countedLength(), text.size());
+    for (const QChar ch : QStringLiteral("àèéìù',.EP"))
+        QVERIFY2(text.contains(ch), qPrintable(QString(ch)));
+    // It stops in the middle of a word.
+    QVERIFY(text.back().isLetter());
+}
+
+void TestMTesto::memoTextJoinsLinesWithCrLf()
+{
+    memo()->setPlainText(QStringLiteral("uno\ndue\n\ntre"));
+    QCOMPARE(dialog->MemoText(), QStringLiteral("uno\r\ndue\r\n\r\ntre"));
+    memo()->clear();
+    QCOMPARE(dialog->MemoText(), QString());
+}
+
+void TestMTesto::typing_data()
+{
+    // In `keys`, \n stands for the Enter key and \b for Backspace.
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("selectStart"); // -1: caret at the end, no selection
+    QTest::addColumn<int>("selectLength");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+
+    const QString a368 = Repeat(u'a', 368);
+    QTest::newRow("empty memo stops at the limit")
+        << QString() << -1 << 0 << Repeat(u'x', Limit + 10) << Repeat(u'x', Limit);
+    QTest::newRow("accented letters count one")
+        << a368 << -1 << 0 << QStringLiteral("àèé") << a368 + QStringLiteral("àè");
+    QTest::newRow("line break takes the last two")
+        << a368 << -1 << 0 << QStringLiteral("\nb") << a368 + QStringLiteral("\n");
+    QTest::newRow("line break does not fit in one")
+        << a368 + u'a' << -1 << 0 << QStringLiteral("\nb") << a368 + QStringLiteral("ab");
+    // The first key replaces three characters with one, so two more fit.
+    QTest::newRow("typing over a selection counts what it removes")
+        << Repeat(u'a', Limit) << 10 << 3 << QStringLiteral("bcde")
+        << Repeat(u'a', 10) + QStringLiteral("bcd") + Repeat(u'a', 357);
+    QTest::newRow("enter over one character at the limit")
+        << Repeat(u'a', Limit) << 0 << 1 << QStringLiteral("\n") << Repeat(u'a', Limit);
+    QTest::newRow("enter over two characters at the limit")
+        << Repeat(u'a', Limit) << 0 << 2 << QStringLiteral("\n") << QStringLiteral("\n") + Repeat(u'a', 368);
+    QTest::newRow("longer text takes nothing")
+        << Repeat(u'a', 375) << -1 << 0 << QStringLiteral("xyz") << Repeat(u'a', 375);
+    QTest::newRow("deleting from a longer text makes room once below the limit")
+        << Repeat(u'a', 375) << -1 << 0 << QStringLiteral("\b\b\b\b\b\b\b\bxyzw")
+        << Repeat(u'a', 367) + QStringLiteral("xyz");
+}
+
+void TestMTesto::typing()
+{
+    QFETCH(QString, initial);
+    QFETCH(int, selectStart);
+    QFETCH(int, selectLength);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+
+    prepare(initial, selectStart, selectLength);
+    for (const QChar key : keys) {
+        if (key == u'\n')
+            QTest::keyClick(memo(), Qt::Key_Return);
+        else if (key == u'\b')
+            QTest::keyClick(memo(), Qt::Key_Backspace);
+        else
+            // keyClicks() only knows Latin-1 keys by their ASCII names; send
+            // the text itself so that accented letters arrive as typed.
+            QTest::sendKeyEvent(QTest::Click, memo(), Qt::Key_unknown, QString(key), Qt::NoModifier);
+    }
+    QCOMPARE(memo()->toPlainText(), expected);
+    // Enter at the limit must not reach the dialog as a default-button press.
+    QVERIFY(!dialog->isVisible() || dialog->result() == 0);
+}
+
+void TestMTesto::paste_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("selectStart");
+    QTest::addColumn<int>("selectLength");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("expected");
+
+    const QString a360 = Repeat(u'a', 360);
+    QTest::newRow("cut to what fits")
+        << a360 << -1 << 0 << QStringLiteral("bcdefghijklmno") << a360 + QStringLiteral("bcdefghijk");
+    QTest::newRow("fits whole") << QStringLiteral("ab") << 1 << 0 << QStringLiteral("XY")
+                                << QStringLiteral("aXYb");
+    QTest::newRow("line break not split")
+        << Repeat(u'a', 368) << -1 << 0 << QStringLiteral("x\ny") << Repeat(u'a', 368) + u'x';
+    QTest::newRow("CR LF from other programs counts two")
+        << Repeat(u'a', 366) << -1 << 0 << QStringLiteral("p\r\nq\r\nr")
+        << Repeat(u'a', 366) + QStringLiteral("p\nq");
+    QTest::newRow("replacing a selection")
+        << Repeat(u'a', Limit) << 10 << 5 << QStringLiteral("XYZXYZXYZ")
+        << Repeat(u'a', 10) + QStringLiteral("XYZXY") + Repeat(u'a', 355);
+    QTest::newRow("full memo takes nothing")
+        << Repeat(u'a', Limit) << -1 << 0 << QStringLiteral("b") << Repeat(u'a', Limit);
+    QTest::newRow("nothing fits: the selection stays")
+        << Repeat(u'a', 375) << 0 << 2 << QStringLiteral("bcd") << Repeat(u'a', 375);
+    QTest::newRow("longer text: a big selection makes room")
+        << Repeat(u'a', 375) << 0 << 20 << Repeat(u'b', 30) << Repeat(u'b', 15) + Repeat(u'a', 355);
+}
+
+void TestMTesto::paste()
+{
+    QFETCH(QString, initial);
+    QFETCH(int, selectStart);
+    QFETCH(int, selectLength);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, expected);
+
+    QGuiApplication::clipboard()->setText(clipboard);
+    if (QGuiApplication::clipboard()->text() != clipboard)
+        QSKIP("No clipboard on this platform");
+    prepare(initial, selectStart, selectLength);
+    memo()->paste();
+    QCOMPARE(memo()->toPlainText(), expected);
+}
+
+void TestMTesto::otherInput_data()
+{
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("drop") << Route::Drop << Repeat(u'd', 20);
+    QTest::newRow("drop with breaks") << Route::Drop << QStringLiteral("dd\r\ndd\r\ndd");
+    QTest::newRow("input method") << Route::InputMethod << Repeat(u'è', 20);
+}
+
+void TestMTesto::otherInput()
+{
+    QFETCH(Route, route);
+    QFETCH(QString, text);
+
+    prepare(Repeat(u'a', 365), -1, 0);
+    if (route == Route::Drop) {
+        // Drops only reach a window on the screen.
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QMimeData data;
+        data.setText(text);
+        memo()->ensureCursorVisible();
+        const QPoint end = memo()->cursorRect().center();
+        // A drop arrives after the drag has entered and moved over the memo.
+        QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(memo()->viewport(), &enter);
+        QDragMoveEvent move(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(memo()->viewport(), &move);
+        QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(memo()->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+    } else {
+        QInputMethodEvent compose;
+        compose.setCommitString(text);
+        QCoreApplication::sendEvent(memo(), &compose);
+    }
+    const QString result = memo()->toPlainText();
+    QVERIFY2(result.startsWith(Repeat(u'a', 365)), qPrintable(result.right(20)));
+    QCOMPARE(memo()->countedLength(), Limit);
+    QVERIFY(result.size() > 365);
+}
+
+void TestMTesto::closing_data()
+{
+    QTest::addColumn<CloseBy>("closeBy");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("translates");
+
+    QTest::newRow("button") << CloseBy::Button << int(QDialog::Accepted) << true;
+    QTest::newRow("reject") << CloseBy::Reject << int(QDialog::Rejected) << false;
+    QTest::newRow("title bar") << CloseBy::TitleBar << int(QDialog::Rejected) << false;
+}
+
+void TestMTesto::closing()
+{
+    QFETCH(CloseBy, closeBy);
+    QFETCH(int, result);
+    QFETCH(bool, translates);
+
+    TPapiro papyrus;
+    papyrus.resize(1080, 718);
+    Papiro = &papyrus;
+    MTesto = dialog.get();
+    const QString text = dialog->MemoText();
+
+    bool textSeenByRun = false;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        switch (closeBy) {
+        case CloseBy::Button: QTest::mouseClick(button(), Qt::LeftButton); break;
+        case CloseBy::Reject: dialog->reject(); break;
+        case CloseBy::TitleBar: dialog->close(); break;
+        }
+        textSeenByRun = !papyrus.GlyphCells().empty();
+    });
+    // A stuck modal loop would hang the test; end it as a failure instead.
+    QTimer::singleShot(5000, dialog.get(), [&] { dialog->done(-1); });
+    const int shown = dialog->exec();
+    Papiro = nullptr;
+
+    QCOMPARE(shown, result);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(textSeenByRun, translates);
+    const auto& cells = papyrus.GlyphCells();
+    if (translates) {
+        QCOMPARE(cells.size(), std::size_t(text.size()) + 1);
+        QCOMPARE(std::count_if(cells.begin(), cells.end(), [](const auto& cell) { return !cell.isNull(); }), 360);
+    } else {
+        QVERIFY(cells.empty());
+    }
+
+    // The text stays for the next opening.
+    QTimer::singleShot(0, dialog.get(), [&] { dialog->reject(); });
+    dialog->exec();
+    QCOMPARE(dialog->MemoText(), text);
+}
+
+void TestMTesto::buttonWithoutPapyrus()
+{
+    QVERIFY(!Papiro);
+    dialog->show();
+    dialog->traduciClick();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+}
+
+QTEST_MAIN(TestMTesto)
+#include "tst_mtesto.moc"

@@ -1,0 +1,272 @@
+#include "OpenPictureDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using nerumbo::OpenPictureDialog;
+
+namespace {
+
+const QStringList ShownTypes {
+    "All (*.gif;*.png;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf)",
+    "GIF Image (*.gif)",
+    "Portable Network Graphics (*.png)",
+    "Bitmaps (*.bmp)",
+    "TIFF Images (*.tif)",
+    "TIFF Images (*.tiff)",
+    "Icons (*.ico)",
+    "Enhanced Metafiles (*.emf)",
+    "Metafiles (*.wmf)",
+};
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void WriteImage(const QString& path, QSize size, const char* format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 40));
+    QVERIFY(image.save(path, format));
+}
+
+// The names the file list offers the user under the current folder.
+QStringList ListedNames(const QFileDialog& dialog)
+{
+    const auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (!view)
+        return { "<no file list>" };
+    QStringList names;
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        const QModelIndex index = model->index(row, 0, view->rootIndex());
+        if (model->flags(index) & Qt::ItemIsEnabled)
+            names << index.data().toString();
+    }
+    names.sort();
+    return names;
+}
+
+// Runs `action` on the open-picture dialog once it is up and modal.
+void WhenModal(std::function<void(OpenPictureDialog&)> action)
+{
+    QTimer::singleShot(0, [action] {
+        auto* dialog = qobject_cast<OpenPictureDialog*>(QApplication::activeModalWidget());
+        QVERIFY2(dialog, "the open-picture dialog is not the active modal window");
+        action(*dialog);
+    });
+}
+
+} // namespace
+
+class TestOpenPicture : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void settings();
+    void filtersTheFileList_data();
+    void filtersTheFileList();
+    void preview_data();
+    void preview();
+    void previewFollowsTheSelection();
+    void execute_data();
+    void execute();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestOpenPicture::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const QDir dir(m_dir.path());
+    for (const char* name : { "a.gif", "b.PNG", "c.bmp", "d.tif", "e.tiff", "f.ico", "g.emf", "h.wmf", "i.jpg",
+                              "j.txt", "k.Tiff", "l.gif.txt" })
+        WriteBytes(dir.filePath(name), "x");
+    QVERIFY(dir.mkdir("sub"));
+}
+
+void TestOpenPicture::settings()
+{
+    OpenPictureDialog dialog;
+    const QFileDialog plain(nullptr, QString(), QString(), QString());
+
+    QCOMPARE(dialog.objectName(), QString("ApriSfondo"));
+    QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
+    QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(dialog.windowTitle(), plain.windowTitle());
+    QCOMPARE(dialog.directory(), plain.directory());
+    QCOMPARE(dialog.defaultSuffix(), QString());
+
+    const auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types);
+    QStringList shown;
+    for (int i = 0; i < types->count(); ++i)
+        shown << types->itemText(i);
+    QCOMPARE(shown, ShownTypes);
+    QCOMPARE(dialog.selectedNameFilter(), ShownTypes.first());
+}
+
+void TestOpenPicture::filtersTheFileList_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("listed");
+
+    const QStringList all { "a.gif", "b.PNG", "c.bmp", "d.tif", "e.tiff", "f.ico", "g.emf", "h.wmf", "k.Tiff",
+                            "sub" };
+    QTest::newRow("all") << ShownTypes[0] << all;
+    QTest::newRow("gif") << ShownTypes[1] << QStringList { "a.gif", "sub" };
+    QTest::newRow("png, any case") << ShownTypes[2] << QStringList { "b.PNG", "sub" };
+    QTest::newRow("tif") << ShownTypes[4] << QStringList { "d.tif", "sub" };
+    QTest::newRow("tiff") << ShownTypes[5] << QStringList { "e.tiff", "k.Tiff", "sub" };
+    QTest::newRow("wmf") << ShownTypes[8] << QStringList { "h.wmf", "sub" };
+}
+
+void TestOpenPicture::filtersTheFileList()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, listed);
+
+    OpenPictureDialog dialog;
+    dialog.setDirectory(m_dir.path());
+    dialog.selectNameFilter(type);
+    QCOMPARE(dialog.selectedNameFilter(), type);
+    QTRY_COMPARE(ListedNames(dialog), listed);
+}
+
+void TestOpenPicture::preview_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("shown"); // empty: no picture
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("wide, scaled down") << "wide.png" << QSize(200, 100) << "";
+    QTest::newRow("tall, scaled down") << "tall.bmp" << QSize(20, 200) << "";
+    QTest::newRow("small, kept") << "small.tif" << QSize(50, 30) << "";
+    QTest::newRow("thin, at least a pixel") << "thin.png" << QSize(200, 1) << "";
+    QTest::newRow("broken") << "broken.png" << QSize() << "Nessuna anteprima";
+    QTest::newRow("unknown type") << "photo.jpg" << QSize() << "Nessuna anteprima";
+    QTest::newRow("missing") << "gone.png" << QSize() << "";
+    QTest::newRow("folder") << "sub" << QSize() << "";
+}
+
+void TestOpenPicture::preview()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, shown);
+    QFETCH(QString, text);
+
+    const QDir dir(m_dir.path());
+    WriteImage(dir.filePath("wide.png"), { 800, 400 }, "PNG");
+    WriteImage(dir.filePath("tall.bmp"), { 100, 1000 }, "BMP");
+    WriteImage(dir.filePath("small.tif"), { 50, 30 }, "TIFF");
+    WriteImage(dir.filePath("thin.png"), { 1000, 2 }, "PNG");
+    WriteImage(dir.filePath("photo.jpg"), { 50, 50 }, "JPG");
+    WriteBytes(dir.filePath("broken.png"), "not a picture at all");
+
+    OpenPictureDialog dialog;
+    auto* preview = dialog.findChild<QLabel*>(QStringLiteral("preview"));
+    QVERIFY(preview);
+    // Something from an earlier selection must not linger.
+    emit dialog.currentChanged(dir.filePath("small.tif"));
+    QVERIFY(!preview->pixmap().isNull());
+
+    emit dialog.currentChanged(dir.filePath(file));
+    QCOMPARE(preview->text(), text);
+    QCOMPARE(preview->pixmap().size(), shown.isEmpty() ? QSize(0, 0) : shown);
+    if (!shown.isEmpty()) {
+        const QImage image = preview->pixmap().toImage();
+        QCOMPARE(image.pixelColor(shown.width() / 2, shown.height() / 2), QColor(200, 30, 40));
+    }
+}
+
+void TestOpenPicture::previewFollowsTheSelection()
+{
+    const QDir dir(m_dir.path());
+    WriteImage(dir.filePath("wide.png"), { 800, 400 }, "PNG");
+
+    OpenPictureDialog dialog;
+    dialog.setDirectory(m_dir.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The list or the detail view, whichever the dialog shows.
+    QAbstractItemView* view = nullptr;
+    for (const char* name : { "listView", "treeView" })
+        if (auto* candidate = dialog.findChild<QAbstractItemView*>(QLatin1String(name)); candidate->isVisible())
+            view = candidate;
+    QVERIFY(view);
+    QTRY_VERIFY(ListedNames(dialog).contains("wide.png"));
+
+    const QAbstractItemModel* model = view->model();
+    QModelIndex wide;
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+        if (model->index(row, 0, view->rootIndex()).data().toString() == "wide.png")
+            wide = model->index(row, 0, view->rootIndex());
+    view->scrollTo(wide);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(wide).center());
+
+    const auto* preview = dialog.findChild<QLabel*>(QStringLiteral("preview"));
+    QTRY_COMPARE(preview->pixmap().size(), QSize(200, 100));
+    QVERIFY(preview->isVisible());
+    // Beside the list, not over it.
+    const QRect list(view->mapTo(&dialog, QPoint()), view->size());
+    QVERIFY(!preview->geometry().intersects(list));
+}
+
+void TestOpenPicture::execute_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("chosen"); // empty: nothing chosen
+
+    QTest::newRow("picture") << "c.bmp" << true << "c.bmp";
+    QTest::newRow("type not offered, typed in") << "i.jpg" << true << "i.jpg";
+    QTest::newRow("cancelled") << "c.bmp" << false << "";
+}
+
+void TestOpenPicture::execute()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accept);
+    QFETCH(QString, chosen);
+
+    OpenPictureDialog dialog;
+    dialog.setDirectory(m_dir.path());
+    WhenModal([&](OpenPictureDialog& shown) {
+        auto* name = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->clear();
+        QTest::keyClicks(name, typed);
+        if (accept)
+            QTest::keyClick(name, Qt::Key_Return);
+        else
+            shown.reject();
+    });
+    const std::optional<QString> result = dialog.execute();
+
+    if (chosen.isEmpty()) {
+        QVERIFY(!result);
+    } else {
+        QVERIFY(result);
+        QCOMPARE(QFileInfo(*result).canonicalFilePath(), QFileInfo(QDir(m_dir.path()), chosen).canonicalFilePath());
+    }
+}
+
+QTEST_MAIN(TestOpenPicture)
+#include "tst_openpicture.moc"

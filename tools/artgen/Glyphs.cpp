@@ -1,0 +1,627 @@
+#include "Glyphs.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+
+namespace artgen
+{
+
+namespace
+{
+
+/// Drawing happens on a grid this many times finer than the final pixels.
+constexpr int Oversample = 8;
+constexpr double Line = 2.4;
+/// Share of a pixel that must be covered for it to turn black.
+constexpr double InkThreshold = 0.5;
+
+/// Thin wrapper over QPainter in glyph units (0..40, y down).
+class Sketch
+{
+public:
+    explicit Sketch(QPainter& painter)
+        : m_painter(painter)
+    {
+    }
+
+    void stroke(const QPainterPath& path, double width = Line, bool square = false)
+    {
+        QPen pen(Qt::black, width, Qt::SolidLine, square ? Qt::SquareCap : Qt::RoundCap,
+            square ? Qt::MiterJoin : Qt::RoundJoin);
+        m_painter.strokePath(path, pen);
+    }
+    void polyline(std::initializer_list<QPointF> points, double width = Line, bool square = false)
+    {
+        stroke(Poly(points, false), width, square);
+    }
+    void polygon(std::initializer_list<QPointF> points, double width = Line, bool square = false)
+    {
+        stroke(Poly(points, true), width, square);
+    }
+    void fill(const QPainterPath& path) { m_painter.fillPath(path, Qt::black); }
+    void fillPolygon(std::initializer_list<QPointF> points) { fill(Poly(points, true)); }
+    void erase(const QPainterPath& path) { m_painter.fillPath(path, Qt::white); }
+    void ellipse(QPointF centre, double rx, double ry, double width = Line)
+    {
+        QPainterPath path;
+        path.addEllipse(centre, rx, ry);
+        stroke(path, width);
+    }
+    void disc(QPointF centre, double rx, double ry)
+    {
+        QPainterPath path;
+        path.addEllipse(centre, rx, ry);
+        fill(path);
+    }
+
+    static QPainterPath Poly(std::initializer_list<QPointF> points, bool closed)
+    {
+        QPainterPath path;
+        bool first = true;
+        for (const QPointF& p : points) {
+            if (first)
+                path.moveTo(p);
+            else
+                path.lineTo(p);
+            first = false;
+        }
+        if (closed)
+            path.closeSubpath();
+        return path;
+    }
+
+private:
+    QPainter& m_painter;
+};
+
+/// Archimedean spiral from radius r0 to r1 over the given number of turns.
+QPainterPath Spiral(QPointF centre, double r0, double r1, double startAngle, double turns)
+{
+    QPainterPath path;
+    const int steps = static_cast<int>(turns * 96);
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const double angle = startAngle + t * turns * 2 * std::numbers::pi;
+        const double r = r0 + (r1 - r0) * t;
+        const QPointF p(centre.x() + r * std::cos(angle), centre.y() + r * std::sin(angle));
+        if (i == 0)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+    }
+    return path;
+}
+
+// Forearm: dark hand on the left, raised elbow block on the right.
+void DrawA(Sketch& s)
+{
+    s.polyline({{13, 22}, {31, 22}, {31, 15}, {35, 15}, {35, 27}, {13, 27}}, Line, true);
+    // Open hand, palm up: fingers reaching left, thumb raised.
+    QPainterPath hand;
+    hand.moveTo(14, 21);
+    hand.lineTo(10, 22);
+    hand.cubicTo(7, 22.5, 4, 22.5, 2.5, 22);
+    hand.cubicTo(2.5, 24, 4, 25.5, 6, 26);
+    hand.cubicTo(8, 27, 10, 28, 14, 28);
+    hand.closeSubpath();
+    s.fill(hand);
+    s.polyline({{11, 22.5}, {8, 17.5}}, Line);
+}
+
+// Lower leg standing upright, toes to the left.
+void DrawB(Sketch& s)
+{
+    QPainterPath leg;
+    leg.moveTo(18, 4);
+    leg.lineTo(25, 4);
+    leg.cubicTo(27, 10, 26.5, 20, 24, 28); // calf narrowing to the ankle
+    leg.cubicTo(23.5, 31, 25, 33, 25, 35);
+    leg.lineTo(7, 35);
+    leg.cubicTo(5, 35, 5, 32, 7, 32);
+    leg.lineTo(12, 32);
+    leg.cubicTo(16, 32, 18, 30, 18, 26);
+    leg.closeSubpath();
+    s.stroke(leg);
+}
+
+// Seated figure on a block seat, head at the upper right.
+void DrawC(Sketch& s)
+{
+    s.polygon({{6, 26}, {14, 26}, {14, 35}, {6, 35}}, Line, true);
+    s.disc({22, 7}, 3.5, 3.5);
+    QPainterPath body;
+    body.moveTo(9, 25);
+    body.lineTo(12.5, 14);
+    body.cubicTo(13.5, 12, 15, 11.5, 17, 11.5);
+    body.lineTo(22, 11.5);
+    body.cubicTo(24, 12, 24.5, 14, 24.5, 16);
+    body.lineTo(24.5, 20.5);
+    body.lineTo(30, 20.5);
+    body.cubicTo(31.5, 20.5, 32, 21.5, 32, 23);
+    body.lineTo(32, 33);
+    body.lineTo(35, 33);
+    body.cubicTo(36.5, 33, 36.5, 35, 35, 35);
+    body.lineTo(29, 35);
+    body.lineTo(29, 25);
+    body.closeSubpath();
+    s.fill(body);
+    // Arm reaching forward, hand raised to the face.
+    s.polyline({{21, 14.5}, {28, 17.5}, {31, 12}}, Line);
+}
+
+// Flat hand, fingers to the right.
+void DrawD(Sketch& s)
+{
+    QPainterPath hand;
+    hand.moveTo(5, 15);
+    hand.lineTo(22, 15);
+    hand.cubicTo(26, 15, 26, 20, 22.5, 20); // thumb tip
+    hand.lineTo(33, 20);
+    hand.cubicTo(37, 20, 37, 26, 33, 26); // finger tips
+    hand.lineTo(5, 26);
+    hand.closeSubpath();
+    s.stroke(hand);
+    // Where the thumb lies over the palm.
+    s.polyline({{15, 20}, {23, 20}}, Line);
+}
+
+// Standing vulture facing left, long tail to the lower right.
+void DrawE(Sketch& s)
+{
+    QPainterPath outline;
+    outline.moveTo(9.5, 14);
+    outline.cubicTo(7, 12, 4, 11, 4, 9);
+    outline.cubicTo(4, 6, 7, 5, 9, 5);
+    outline.cubicTo(12, 5, 14, 7, 14, 10);
+    outline.cubicTo(15, 13, 19, 13, 22, 15);
+    outline.cubicTo(28, 20, 33, 27, 36, 34);
+    outline.lineTo(30, 33);
+    outline.lineTo(22, 29);
+    outline.cubicTo(17, 30, 11, 29, 9.5, 24);
+    outline.cubicTo(8.5, 21, 8.5, 17, 9.5, 14);
+    s.stroke(outline);
+    s.polyline({{4, 9}, {6, 10}}, Line);
+    s.stroke([] {
+        QPainterPath wing;
+        wing.moveTo(13, 16);
+        wing.cubicTo(18, 17, 24, 22, 30, 31);
+        return wing;
+    }());
+    s.polyline({{13, 28}, {13, 35}}, Line);
+    s.polyline({{18, 29}, {18, 35}}, Line);
+    s.polyline({{9, 35}, {21, 35}}, Line);
+}
+
+// Horned viper lying horizontally, head at the left.
+void DrawF(Sketch& s)
+{
+    QPainterPath head;
+    head.moveTo(3, 23);
+    head.cubicTo(3, 20, 6, 19.5, 9, 20);
+    head.cubicTo(11, 20.5, 12, 21.5, 13, 23);
+    head.cubicTo(10, 25.5, 5, 25.5, 3, 23);
+    s.fill(head);
+    s.polyline({{6, 20}, {5, 15}}, Line);
+    s.polyline({{10, 20}, {11, 15}}, Line);
+    QPainterPath body;
+    body.moveTo(12, 23.5);
+    body.cubicTo(16, 26, 18, 19.5, 23, 20);
+    body.cubicTo(28, 20.5, 30, 26, 37, 23);
+    s.stroke(body, 2.8);
+}
+
+// Small ring.
+void DrawG(Sketch& s)
+{
+    s.ellipse({20, 20}, 6, 6);
+}
+
+// Reed shelter: square spiral open at the bottom.
+void DrawH(Sketch& s)
+{
+    s.polyline({{8, 35}, {8, 6}, {33, 6}, {33, 33}, {20, 33}, {20, 20}}, 2.0, true);
+}
+
+QPainterPath Leaf(double left, double right)
+{
+    QPainterPath leaf;
+    leaf.moveTo(left, 4);
+    leaf.cubicTo(left + 3, 4, right, 5, right, 9);
+    leaf.lineTo(right, 35);
+    leaf.lineTo(left + 2, 35);
+    leaf.lineTo(left + 2, 29);
+    leaf.lineTo(left - 1.5, 27);
+    leaf.lineTo(left, 24);
+    leaf.closeSubpath();
+    return leaf;
+}
+
+// One reed leaf.
+void DrawI(Sketch& s)
+{
+    s.stroke(Leaf(17, 23));
+}
+
+// Mouth: a horizontal lens.
+void DrawL(Sketch& s)
+{
+    QPainterPath lens;
+    lens.moveTo(4, 20);
+    lens.cubicTo(10, 14, 30, 14, 36, 20);
+    lens.cubicTo(30, 26, 10, 26, 4, 20);
+    s.stroke(lens);
+}
+
+// Owl: head at the upper left, body slanting to the lower right.
+void DrawM(Sketch& s)
+{
+    QPainterPath outline;
+    outline.moveTo(7, 14);
+    outline.lineTo(6, 4);
+    outline.lineTo(9, 6.5);
+    outline.lineTo(15, 6.5);
+    outline.lineTo(18, 4);
+    outline.lineTo(17.5, 13);
+    outline.cubicTo(22, 17, 30, 25, 36, 35);
+    outline.lineTo(28, 34);
+    outline.cubicTo(18, 33, 8, 31, 7, 24);
+    outline.closeSubpath();
+    s.stroke(outline);
+    s.disc({10, 11}, 1.3, 1.3);
+    s.disc({14, 11}, 1.3, 1.3);
+    QPainterPath wing;
+    wing.moveTo(14, 18);
+    wing.cubicTo(20, 22, 26, 27, 30, 33);
+    s.stroke(wing);
+    s.polyline({{11, 31}, {11, 36}}, Line);
+    s.polyline({{16, 32}, {16, 36}}, Line);
+    s.polyline({{8, 36}, {20, 36}}, Line);
+}
+
+// Water: horizontal zigzag.
+void DrawN(Sketch& s)
+{
+    QPainterPath zigzag;
+    const int teeth = 6;
+    const double left = 4, right = 36, top = 17, bottom = 23;
+    const double step = (right - left) / (teeth * 2);
+    zigzag.moveTo(left, bottom);
+    for (int i = 1; i <= teeth * 2; ++i)
+        zigzag.lineTo(left + step * i, i % 2 == 1 ? top : bottom);
+    s.stroke(zigzag, Line);
+}
+
+// Coiled rope: loop at the lower left, the rope running up to the right.
+void DrawO(Sketch& s)
+{
+    QPainterPath rope;
+    rope.moveTo(33, 5);
+    rope.cubicTo(30, 14, 24, 20, 18, 26);
+    rope.cubicTo(14, 31, 9, 34, 7, 30);
+    rope.cubicTo(5, 26, 10, 21, 14, 24);
+    rope.cubicTo(18, 27, 22, 32, 27, 35);
+    s.stroke(rope);
+}
+
+// Stool seen from above: upright rounded rectangle.
+void DrawP(Sketch& s)
+{
+    QPainterPath stool;
+    stool.addRoundedRect(QRectF(12, 6, 16, 28), 4, 4);
+    s.stroke(stool);
+}
+
+// Basket with a small handle at its right end.
+void DrawQ(Sketch& s)
+{
+    QPainterPath basket;
+    basket.moveTo(4, 15);
+    basket.lineTo(31, 15);
+    basket.cubicTo(30, 24, 24, 28, 17.5, 28);
+    basket.cubicTo(11, 28, 5, 24, 4, 15);
+    s.stroke(basket);
+    QPainterPath handle;
+    handle.moveTo(31, 15);
+    handle.cubicTo(35, 15, 37, 17, 36, 20);
+    handle.cubicTo(35.5, 22, 33, 22, 32.5, 20);
+    s.stroke(handle);
+}
+
+// Wedjat eye with the markings beneath.
+void DrawR(Sketch& s)
+{
+    QPainterPath brow;
+    brow.moveTo(5, 10);
+    brow.cubicTo(13, 5, 27, 5, 36, 9);
+    s.stroke(brow);
+    QPainterPath eye;
+    eye.moveTo(5, 18);
+    eye.cubicTo(12, 11, 26, 11, 34, 17);
+    eye.cubicTo(26, 22, 12, 22, 5, 18);
+    s.stroke(eye);
+    s.disc({20, 16.5}, 3.3, 3.3);
+    s.polyline({{17, 21}, {15, 35}}, Line);
+    QPainterPath curl;
+    curl.moveTo(23, 21);
+    curl.lineTo(29, 29.5);
+    curl.cubicTo(30, 35.5, 37, 35.5, 37, 31);
+    curl.cubicTo(37, 27.5, 32.5, 27, 32, 30);
+    s.stroke(curl);
+}
+
+// Folded cloth: tall narrow upright hook.
+void DrawS(Sketch& s)
+{
+    QPainterPath cloth;
+    cloth.moveTo(15, 36);
+    cloth.lineTo(15, 10);
+    cloth.cubicTo(15, 4, 25, 4, 25, 10);
+    cloth.lineTo(25, 26);
+    cloth.lineTo(22, 26);
+    s.stroke(cloth);
+}
+
+// Bread loaf: half disc, flat side down.
+void DrawT(Sketch& s)
+{
+    QPainterPath loaf;
+    loaf.moveTo(8, 27);
+    loaf.arcTo(QRectF(8, 15, 24, 24), 180, -180);
+    loaf.closeSubpath();
+    s.stroke(loaf);
+}
+
+// Quail chick facing left.
+void DrawU(Sketch& s)
+{
+    s.ellipse({12, 9}, 4.3, 4.3);
+    s.polyline({{8, 8}, {4, 10}, {8.5, 11.5}}, Line);
+    QPainterPath body;
+    body.moveTo(11.5, 13.5);
+    body.cubicTo(8, 18, 9, 27, 17, 29);
+    body.cubicTo(24, 30.5, 31, 28, 33, 24);
+    body.lineTo(35.5, 20);
+    body.cubicTo(31, 19, 27, 14, 21, 13);
+    body.cubicTo(19, 12.5, 17.5, 12.5, 16, 11.5);
+    s.stroke(body);
+    QPainterPath wing;
+    wing.moveTo(17, 17);
+    wing.cubicTo(22, 18, 26, 21, 27.5, 25);
+    s.stroke(wing);
+    s.polyline({{17, 29}, {17, 35}, {12, 35}}, Line);
+    s.polyline({{24, 29.5}, {24, 35}, {19, 35}}, Line);
+}
+
+// Snake: raised head at the upper left, body running right and then down.
+void DrawV(Sketch& s)
+{
+    s.disc({7, 7}, 3.8, 2.6);
+    QPainterPath body;
+    body.moveTo(9, 8);
+    body.cubicTo(11, 11, 14, 12, 19, 11);
+    body.cubicTo(24, 10, 27, 9, 29, 11);
+    body.cubicTo(32, 14, 30, 18, 27, 22);
+    body.cubicTo(24, 27, 26, 32, 33, 35);
+    s.stroke(body, 2.8);
+}
+
+// Door bolt: horizontal line with a small oval knob at its middle.
+void DrawZ(Sketch& s)
+{
+    s.polyline({{4, 20}, {36, 20}}, Line);
+    QPainterPath knob;
+    knob.addEllipse(QPointF(20, 20), 4.5, 3.2);
+    s.erase(knob);
+    s.stroke(knob);
+}
+
+// Rope of tall narrow loops.
+void DrawJ(Sketch& s)
+{
+    // A cord that winds round itself: each turn climbs, loops back and
+    // comes down a little further along.
+    QPainterPath rope;
+    rope.moveTo(4, 27);
+    for (int k = 0; k < 4; ++k) {
+        const double x = 9 + 7 * k;
+        rope.cubicTo(x - 1, 27, x + 3, 22, x + 3, 16);
+        rope.cubicTo(x + 3, 10.5, x - 1, 10.5, x - 1, 16);
+        rope.cubicTo(x - 1, 22, x + 2.5, 27, x + 6, 27);
+    }
+    s.stroke(rope, 2.0);
+}
+
+// Hill slope: right triangle, steep side on the right.
+void DrawK(Sketch& s)
+{
+    QPainterPath slope;
+    slope.moveTo(5, 32);
+    slope.quadTo(26, 29, 33, 8);
+    slope.lineTo(33, 32);
+    slope.closeSubpath();
+    s.stroke(slope);
+}
+
+// Shepherd's crook: upright staff hooked at the top.
+void DrawX(Sketch& s)
+{
+    QPainterPath crook;
+    crook.moveTo(23, 36);
+    crook.lineTo(23, 11);
+    crook.cubicTo(23, 4, 14, 4, 14, 10);
+    crook.cubicTo(14, 13, 17, 14, 18, 12);
+    s.stroke(crook);
+}
+
+// Two reed leaves.
+void DrawY(Sketch& s)
+{
+    s.stroke(Leaf(11, 17));
+    s.stroke(Leaf(24, 30));
+}
+
+// Spiral coil.
+void DrawW(Sketch& s)
+{
+    // Ends at its rightmost point heading down, then trails off to the lower right.
+    QPainterPath coil = Spiral({18, 17}, 2, 10, -1.75 * 2 * std::numbers::pi, 1.75);
+    coil.cubicTo(QPointF(28, 24), QPointF(30, 30), QPointF(34, 35));
+    s.stroke(coil);
+}
+
+// Pot with a small flame-shaped mark inside.
+void DrawGh(Sketch& s)
+{
+    s.polyline({{13, 7}, {27, 7}}, Line, true);
+    QPainterPath pot;
+    pot.moveTo(15.5, 7);
+    pot.cubicTo(15, 12, 8, 15, 8, 23);
+    pot.cubicTo(8, 31, 13, 35, 20, 35);
+    pot.cubicTo(27, 35, 32, 31, 32, 23);
+    pot.cubicTo(32, 15, 24.5, 12, 24.5, 7);
+    s.stroke(pot);
+    QPainterPath flame;
+    flame.moveTo(20, 17);
+    flame.cubicTo(21, 20, 23, 22, 23, 25);
+    flame.cubicTo(23, 28, 17, 28, 17, 25);
+    flame.cubicTo(17, 22, 19, 20, 20, 17);
+    s.fill(flame);
+}
+
+// Disc filled with horizontal stripes.
+void DrawGl(Sketch& s)
+{
+    const QPointF centre(20, 20);
+    const double radius = 13;
+    s.ellipse(centre, radius, radius);
+    for (double dy : {-7.5, -2.5, 2.5, 7.5}) {
+        const double half = std::sqrt(radius * radius - dy * dy);
+        s.polyline({{centre.x() - half, centre.y() + dy}, {centre.x() + half, centre.y() + dy}}, Line);
+    }
+}
+
+// Horizontal bar with a loop at its left end and a long oval at its right end.
+void DrawGn(Sketch& s)
+{
+    s.ellipse({8, 20}, 3.5, 3.5);
+    s.polyline({{11.5, 20}, {22, 20}}, Line);
+    s.ellipse({29, 20}, 7, 3.5);
+}
+
+struct GlyphRecipe {
+    const char* name;
+    void (*draw)(Sketch&);
+    /// Whole-pixel nudge that centres the drawing's weight in the cell.
+    int dx = 0;
+    int dy = 0;
+};
+
+constexpr GlyphRecipe Recipes[] = {
+    {"a", DrawA},
+    {"b", DrawB, 5},
+    {"c", DrawC},
+    {"d", DrawD},
+    {"e", DrawE},
+    {"f", DrawF},
+    {"g", DrawG},
+    {"h", DrawH},
+    {"i", DrawI, 1},
+    {"l", DrawL},
+    {"m", DrawM},
+    {"n", DrawN},
+    {"o", DrawO, 1},
+    {"p", DrawP},
+    {"q", DrawQ, 0, -1},
+    {"r", DrawR, -1},
+    {"s", DrawS},
+    {"t", DrawT},
+    {"u", DrawU},
+    {"v", DrawV, 2},
+    {"z", DrawZ},
+    {"j", DrawJ, 1},
+    {"k", DrawK, 1},
+    {"x", DrawX, 2},
+    {"y", DrawY, 1},
+    {"w", DrawW, -2, -1},
+    {"gh", DrawGh},
+    {"gl", DrawGl},
+    {"gn", DrawGn},
+};
+
+int InkNeighbours(const GlyphBitmap& b, int x, int y)
+{
+    int count = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if ((dx != 0 || dy != 0) && nx >= 0 && ny >= 0 && nx < GlyphSize && ny < GlyphSize
+                && b.at(nx, ny) == Ink::Black)
+                ++count;
+        }
+    }
+    return count;
+}
+
+GlyphBitmap Render(const GlyphRecipe& recipe)
+{
+    constexpr int big = GlyphSize * Oversample;
+    QImage canvas(big, big, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.scale(Oversample, Oversample);
+        painter.translate(recipe.dx, recipe.dy);
+        Sketch sketch(painter);
+        recipe.draw(sketch);
+    }
+
+    GlyphBitmap bitmap;
+    for (int y = 0; y < GlyphSize; ++y) {
+        for (int x = 0; x < GlyphSize; ++x) {
+            int ink = 0;
+            for (int sy = 0; sy < Oversample; ++sy) {
+                const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y * Oversample + sy));
+                for (int sx = 0; sx < Oversample; ++sx)
+                    ink += 255 - qRed(line[x * Oversample + sx]);
+            }
+            const double coverage = ink / (255.0 * Oversample * Oversample);
+            bitmap.set(x, y, coverage >= InkThreshold ? Ink::Black : Ink::White);
+        }
+    }
+
+    // A lone pixel reads as dirt, a lone hole as a blemish.
+    GlyphBitmap cleaned = bitmap;
+    for (int y = 0; y < GlyphSize; ++y) {
+        for (int x = 0; x < GlyphSize; ++x) {
+            const int n = InkNeighbours(bitmap, x, y);
+            if (bitmap.at(x, y) == Ink::Black && n == 0)
+                cleaned.set(x, y, Ink::White);
+            else if (bitmap.at(x, y) == Ink::White && n == 8)
+                cleaned.set(x, y, Ink::Black);
+        }
+    }
+    cleaned.set(0, GlyphSize - 1, Ink::White);
+    return cleaned;
+}
+
+} // namespace
+
+std::vector<NamedGlyph> DrawGlyphs()
+{
+    std::vector<NamedGlyph> glyphs;
+    for (const GlyphRecipe& recipe : Recipes) {
+        NamedGlyph glyph {QString::fromLatin1(recipe.name), Render(recipe)};
+        if (glyph.name == QLatin1String("r"))
+            glyph.bitmap.set(34, 31, Ink::Silver); // a soft pixel inside the curl
+        glyphs.push_back(std::move(glyph));
+    }
+    return glyphs;
+}
+
+} // namespace artgen

@@ -1,0 +1,68 @@
+// nerumbo_artgen <output-root>: writes glyphs/, papyrus/ and icons/ under the
+// given folder. Every byte is a function of this source alone, so running it
+// again reproduces the committed artwork exactly.
+
+#include "Bitmap.h"
+#include "Glyphs.h"
+#include "Icon.h"
+#include "Papyrus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTextStream>
+
+namespace
+{
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        QTextStream(stderr) << "nerumbo_artgen: cannot write " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Rendering must not depend on whatever display the caller has.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = QGuiApplication::arguments();
+    if (args.size() != 2) {
+        QTextStream(stderr) << "usage: nerumbo_artgen <output-root>\n";
+        return 2;
+    }
+    const QDir root(args.at(1));
+    for (const char* sub : {"glyphs", "papyrus", "icons"}) {
+        if (!root.mkpath(QLatin1String(sub))) {
+            QTextStream(stderr) << "nerumbo_artgen: cannot create " << root.filePath(QLatin1String(sub))
+                                << '\n';
+            return 1;
+        }
+    }
+
+    bool ok = true;
+    for (const artgen::NamedGlyph& glyph : artgen::DrawGlyphs())
+        ok &= WriteFile(
+            root.filePath(QStringLiteral("glyphs/%1.bmp").arg(glyph.name)), artgen::EncodeBmp4(glyph.bitmap));
+
+    for (const artgen::PapyrusSheet& sheet : artgen::PapyrusSheets())
+        ok &= WriteFile(root.filePath(QStringLiteral("papyrus/%1.png").arg(sheet.name)),
+            artgen::EncodePng(artgen::MakePapyrus(sheet)));
+
+    const QByteArray svg = artgen::IconSvg();
+    ok &= !svg.isEmpty() && WriteFile(root.filePath(QStringLiteral("icons/nerumbo.svg")), svg);
+    QList<QImage> icons;
+    for (int size : artgen::IconSizes) {
+        icons.append(artgen::RenderIcon(svg, size));
+        ok &= WriteFile(
+            root.filePath(QStringLiteral("icons/nerumbo-%1.png").arg(size)), artgen::EncodePng(icons.last()));
+    }
+    ok &= WriteFile(root.filePath(QStringLiteral("icons/nerumbo.ico")), artgen::EncodeIco(icons));
+    return ok ? 0 : 1;
+}

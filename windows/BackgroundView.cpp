@@ -1,0 +1,55 @@
+#include "BackgroundView.h"
+
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace nerumbo {
+
+BackgroundView::BackgroundView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void BackgroundView::setSource(const QString& source)
+{
+    m_source = source;
+    setPicture(Picture(QImage(source)));
+}
+
+void BackgroundView::setPicture(const Picture& picture)
+{
+    m_picture = picture;
+    m_cache = QPixmap();
+    update();
+}
+
+const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize)
+{
+    if (m_cache.size() != pixelSize)
+        m_cache = QPixmap::fromImage(m_picture.rendered(pixelSize));
+    return m_cache;
+}
+
+void BackgroundView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    if (m_picture.isNull()) {
+        painter.fillRect(event->rect(), Qt::white);
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const QTransform device = painter.deviceTransform();
+    const bool screenScale = device.type() <= QTransform::TxScale && qFuzzyCompare(device.m11(), dpr)
+        && qFuzzyCompare(device.m22(), dpr);
+    if (!screenScale) {
+        // Printing or rendering at another scale: draw from the source, at
+        // the target's own resolution.
+        m_picture.paint(painter, QRectF(rect()));
+        return;
+    }
+    const QPixmap& scaled = scaledPicture((QSizeF(size()) * dpr).toSize());
+    painter.drawPixmap(QRectF(rect()), scaled, QRectF(scaled.rect()));
+}
+
+} // namespace nerumbo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Picture.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace nerumbo {
+
+/// The papyrus background: a picture stretched over the whole widget,
+/// without keeping its proportions.
+class BackgroundView : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString source READ source WRITE setSource)
+public:
+    explicit BackgroundView(QWidget* parent = nullptr);
+
+    /// Resource or file the picture was first loaded from (set by the layout).
+    QString source() const { return m_source; }
+    void setSource(const QString& source);
+
+    const Picture& picture() const { return m_picture; }
+    void setPicture(const Picture& picture);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QPixmap& scaledPicture(const QSize& pixelSize);
+
+    QString m_source;
+    Picture m_picture;
+    QPixmap m_cache; // the picture at the last painted size; rebuilt on resize only
+};
+
+} // namespace nerumbo

@@ -1,0 +1,35 @@
+#include "Letter.h"
+
+#include "GlyphPictures.h"
+#include "GlyphSet.h"
+#include "GlyphView.h"
+#include "ui_Letter.h"
+
+TLettere* Lettere = nullptr;
+
+TLettere::TLettere(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TLettere>())
+{
+    ui->setupUi(this);
+
+    // Each glyph control bears its glyph's name; the pictures come from the
+    // shared store so that the chart and the papyrus show the same copy.
+    for (std::size_t index = 0; index < nerumbo::GlyphCount; ++index) {
+        const auto id = static_cast<nerumbo::GlyphId>(index);
+        const auto name = nerumbo::GlyphName(id);
+        auto* view = findChild<nerumbo::GlyphView*>(
+            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())), Qt::FindDirectChildrenOnly);
+        if (view)
+            view->setPicture(nerumbo::GlyphPicture(id));
+    }
+
+    // The letters are sized to their text, which is known only once the
+    // style sheet has given them their font.
+    ensurePolished();
+    const auto labels = findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (QLabel* label : labels) {
+        if (label != ui->sfondo)
+            label->adjustSize();
+    }
+}
+
+TLettere::~TLettere() = default;

@@ -1,0 +1,120 @@
+#include "OpenPictureDialog.h"
+
+#include "Picture.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+
+#include <array>
+#include <utility>
+
+namespace nerumbo {
+
+namespace {
+
+// The picture types the loader reads, in the order the list offers them.
+constexpr std::array<std::pair<const char*, const char*>, 8> FileTypes { {
+    { "GIF Image", "gif" },
+    { "Portable Network Graphics", "png" },
+    { "Bitmaps", "bmp" },
+    { "TIFF Images", "tif" },
+    { "TIFF Images", "tiff" },
+    { "Icons", "ico" },
+    { "Enhanced Metafiles", "emf" },
+    { "Metafiles", "wmf" },
+} };
+
+QStringList Patterns()
+{
+    QStringList patterns;
+    for (const auto& [description, extension] : FileTypes)
+        patterns << QStringLiteral("*.") + QLatin1String(extension);
+    return patterns;
+}
+
+// One entry per type after "All"; `separator` joins the patterns of "All".
+QStringList TypeList(QLatin1String separator)
+{
+    QStringList list { QStringLiteral("All (%1)").arg(Patterns().join(separator)) };
+    for (const auto& [description, extension] : FileTypes)
+        list << QStringLiteral("%1 (*.%2)").arg(QLatin1String(description), QLatin1String(extension));
+    return list;
+}
+
+} // namespace
+
+QStringList OpenPictureDialog::FileTypeNames()
+{
+    return TypeList(QLatin1String(";"));
+}
+
+QStringList OpenPictureDialog::FileTypeFilters()
+{
+    return TypeList(QLatin1String(" "));
+}
+
+OpenPictureDialog::OpenPictureDialog(QWidget* parent) : QFileDialog(parent)
+{
+    setObjectName(QStringLiteral("ApriSfondo"));
+    // Qt's own dialog, so that the preview can sit beside the file list.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::ExistingFile);
+
+    // Qt's wildcard lists are separated by blanks: "*.gif;*.png" would match
+    // nothing. The dialog filters by the blank-separated lists, and the combo
+    // box shows them with semicolons. Matching ignores case, since the file
+    // model's filter is not QDir::CaseSensitive.
+    setNameFilters(FileTypeFilters());
+    if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        const QStringList names = FileTypeNames();
+        for (int i = 0; i < types->count() && i < names.size(); ++i)
+            types->setItemText(i, names.at(i));
+    }
+
+    m_preview = new QLabel(this);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->setFrameShape(QFrame::StyledPanel);
+    m_preview->setMinimumSize(PreviewSize + QSize(8, 8));
+    m_preview->setWordWrap(true);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(m_preview, 1, grid->columnCount(), 1, 1);
+    else if (layout())
+        layout()->addWidget(m_preview);
+
+    connect(this, &QFileDialog::currentChanged, this, &OpenPictureDialog::showPreview);
+}
+
+std::optional<QString> OpenPictureDialog::execute()
+{
+    if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
+        return std::nullopt;
+    return selectedFiles().constFirst();
+}
+
+void OpenPictureDialog::showPreview(const QString& path)
+{
+    m_preview->clear();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    // A preview is a courtesy: whatever goes wrong, the dialog carries on.
+    try {
+        const Picture picture = LoadPicture(path);
+        QSize size = picture.size();
+        if (size.width() > PreviewSize.width() || size.height() > PreviewSize.height())
+            size = size.scaled(PreviewSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        const QImage image = size.isEmpty() ? QImage() : picture.rendered(size);
+        if (image.isNull())
+            m_preview->setText(tr("Nessuna anteprima"));
+        else
+            m_preview->setPixmap(QPixmap::fromImage(image));
+    } catch (...) {
+        m_preview->setText(tr("Nessuna anteprima"));
+    }
+}
+
+} // namespace nerumbo

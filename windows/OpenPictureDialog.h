@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QLabel;
+
+namespace nerumbo {
+
+/// The open-picture dialog `ApriSfondo`: one existing picture file, offered by
+/// the types the picture loader reads, with a preview beside the file list.
+class OpenPictureDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit OpenPictureDialog(QWidget* parent = nullptr);
+
+    /// The file-type list as the user sees it, "All (…)" first.
+    static QStringList FileTypeNames();
+    /// The same list in the wildcard form the file list filters by.
+    static QStringList FileTypeFilters();
+
+    /// Run modally; the chosen file, or nothing when the user cancels.
+    std::optional<QString> execute();
+
+    /// Greatest size of the preview picture; larger pictures are scaled down.
+    static constexpr QSize PreviewSize { 200, 200 };
+
+private:
+    void showPreview(const QString& path);
+
+    QLabel* m_preview = nullptr;
+};
+
+} // namespace nerumbo

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+class QPainter;
+class QSvgRenderer;
+
+namespace nerumbo {
+
+/// A picture file that cannot be loaded; the message is the one the user sees.
+class PictureError : public std::runtime_error {
+public:
+    explicit PictureError(const std::string& message) : std::runtime_error(message) { }
+    explicit PictureError(const QString& message) : std::runtime_error(message.toStdString()) { }
+};
+
+/// A decoded picture: a raster image, or a metafile kept as vectors so that
+/// it stays sharp at any size it is drawn at. Cheap to copy.
+class Picture {
+public:
+    Picture() = default;
+    explicit Picture(QImage raster);
+    /// A vector picture from SVG data (what the metafile decoders produce).
+    static Picture fromSvg(const QByteArray& svg, QSize naturalSize);
+
+    bool isNull() const;
+    bool isVector() const;
+    /// Natural size in pixels.
+    QSize size() const;
+
+    /// Stretch over the target rectangle without keeping the aspect ratio.
+    /// Rasters are drawn smoothly; vectors are drawn at the painter's resolution.
+    void paint(QPainter& painter, const QRectF& target) const;
+    /// The picture stretched to exactly the given pixel size.
+    QImage rendered(QSize size) const;
+
+private:
+    QImage m_raster;
+    std::shared_ptr<QSvgRenderer> m_vector;
+    QSize m_size;
+};
+
+/// Load a picture file, choosing the decoder by its extension (any case):
+/// gif, png, bmp, ico, tif, tiff, wmf, emf. Throws PictureError with the
+/// message for the user when the extension is unknown or the file cannot be
+/// read or decoded.
+Picture LoadPicture(const QString& fileName);
+
+} // namespace nerumbo

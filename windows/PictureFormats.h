@@ -1,0 +1,107 @@
+#pragma once
+
+// Internals of the picture layer, shared by its sources, its tests and its fuzzers.
+
+#include "Picture.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace nerumbo::picture {
+
+enum class PictureType { Gif, Png, Bmp, Ico, Tiff, Wmf, Emf };
+
+/// The type named by a file extension (without its dot, any case).
+std::optional<PictureType> TypeForExtension(const QString& extension);
+
+/// What the user is told when a file of this type cannot be decoded.
+QString InvalidMessage(PictureType type);
+
+/// Decodes a whole file held in memory; throws PictureError.
+Picture Decode(PictureType type, const QByteArray& bytes);
+
+/// The most memory one decoded picture may take, in bytes: Qt's image
+/// allocation limit, which the metafile paths honour as well.
+std::int64_t MaxPictureBytes();
+
+/// Whether a picture of this size, at 4 bytes a pixel, stays within MaxPictureBytes().
+bool FitsMemoryLimit(std::int64_t width, std::int64_t height);
+
+// Structure checks done before a decoder sees the bytes. Qt's readers return
+// half-decoded pictures from some truncated files without reporting an error;
+// these catch what they let through.
+bool BmpHoldsItsPixels(QByteArrayView bytes);
+bool GifHoldsFirstFrame(QByteArrayView bytes);
+bool IcoHoldsItsEntries(QByteArrayView bytes);
+bool TiffHoldsItsStrips(QByteArrayView bytes);
+
+struct SvgDrawing {
+    QByteArray svg;
+    QSize size; ///< natural size in pixels at 96 dpi
+};
+
+/// Metafile to SVG; nullopt when the file is not a sound metafile.
+std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes);
+std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes);
+
+/// Bounds-checked little/big-endian reads over a byte buffer.
+class ByteReader {
+public:
+    explicit ByteReader(QByteArrayView bytes, bool bigEndian = false) : m_bytes(bytes), m_big(bigEndian) { }
+
+    std::int64_t size() const { return m_bytes.size(); }
+    bool has(std::int64_t offset, std::int64_t length) const
+    {
+        return offset >= 0 && length >= 0 && offset <= size() && length <= size() - offset;
+    }
+    std::optional<std::uint8_t> u8(std::int64_t offset) const
+    {
+        if (!has(offset, 1))
+            return std::nullopt;
+        return static_cast<std::uint8_t>(m_bytes[offset]);
+    }
+    std::optional<std::uint16_t> u16(std::int64_t offset) const
+    {
+        const auto v = unsignedAt(offset, 2);
+        return v ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*v)) : std::nullopt;
+    }
+    std::optional<std::uint32_t> u32(std::int64_t offset) const
+    {
+        const auto v = unsignedAt(offset, 4);
+        return v ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*v)) : std::nullopt;
+    }
+    std::optional<std::uint64_t> u64(std::int64_t offset) const { return unsignedAt(offset, 8); }
+    std::optional<std::int16_t> s16(std::int64_t offset) const
+    {
+        const auto v = u16(offset);
+        return v ? std::optional<std::int16_t>(static_cast<std::int16_t>(*v)) : std::nullopt;
+    }
+    std::optional<std::int32_t> s32(std::int64_t offset) const
+    {
+        const auto v = u32(offset);
+        return v ? std::optional<std::int32_t>(static_cast<std::int32_t>(*v)) : std::nullopt;
+    }
+
+private:
+    std::optional<std::uint64_t> unsignedAt(std::int64_t offset, int length) const
+    {
+        if (!has(offset, length))
+            return std::nullopt;
+        std::uint64_t value = 0;
+        for (int i = 0; i < length; ++i) {
+            const auto byte = static_cast<std::uint8_t>(m_bytes[offset + (m_big ? i : length - 1 - i)]);
+            value = (value << 8) | byte;
+        }
+        return value;
+    }
+
+    QByteArrayView m_bytes;
+    bool m_big = false;
+};
+
+} // namespace nerumbo::picture
