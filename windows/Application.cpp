@@ -13,7 +13,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("nerumbo"));
     setOrganizationName(QStringLiteral("Valtrisco"));
     setApplicationVersion(QStringLiteral("1.0.0.0"));
-    setDesktopFileName(QStringLiteral("it.valtrisco.nerumbo"));
+    // Lets the desktop match the windows to the installed launcher and icon.
+    setDesktopFileName(QStringLiteral("it.valtrisco.Nerumbo"));
 }
 
 QString Application::Title()

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace nerumbo {
@@ -40,8 +41,11 @@ void BackgroundView::paintEvent(QPaintEvent* event)
     }
     const qreal dpr = devicePixelRatioF();
     const QTransform device = painter.deviceTransform();
-    const bool screenScale = device.type() <= QTransform::TxScale && qFuzzyCompare(device.m11(), dpr)
-        && qFuzzyCompare(device.m22(), dpr);
+    // A recording (the print path) is played back at the printer's
+    // resolution, so it must hold the source, not the screen-sized copy.
+    const bool recording = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
+    const bool screenScale = !recording && device.type() <= QTransform::TxScale
+        && qFuzzyCompare(device.m11(), dpr) && qFuzzyCompare(device.m22(), dpr);
     if (!screenScale) {
         // Printing or rendering at another scale: draw from the source, at
         // the target's own resolution.

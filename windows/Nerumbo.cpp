@@ -51,7 +51,11 @@ void CreateWindows()
 int RunNerumbo(int argc, char** argv)
 {
     nerumbo::Application app(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/nerumbo-128.png")));
+    // Every drawn size, so that title bars and task bars need not scale one.
+    QIcon icon;
+    for (const int size : {16, 32, 48, 128})
+        icon.addFile(QStringLiteral(":/icons/nerumbo-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     InstallItalian(app);
     nerumbo::RegisterStandInFonts();
 

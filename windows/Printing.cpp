@@ -1,5 +1,7 @@
 #include "Printing.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPicture>
@@ -78,6 +80,27 @@ struct PrinterChoice {
     QPrinter::ColorMode colour;
 };
 
+// Qt's dialog opens on the system's default queue whatever the printer was
+// set to; point its destination list and file field at the earlier choice.
+// The widgets are found by the names Qt gives them; without them the dialog
+// simply opens on its own default.
+void ShowEarlierChoice(QPrintDialog& dialog, const PrinterChoice& earlier)
+{
+    auto* destinations = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    if (!destinations)
+        return;
+    if (earlier.format == QPrinter::PdfFormat) {
+        // "Print to File (PDF)" is always the last entry.
+        destinations->setCurrentIndex(destinations->count() - 1);
+        if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            file->setText(earlier.fileName);
+    } else {
+        const int index = destinations->findText(earlier.printerName);
+        if (index >= 0)
+            destinations->setCurrentIndex(index);
+    }
+}
+
 } // namespace
 
 QSize PrintedSize(QSize client, int dpiX, int dpiY)
@@ -126,18 +149,19 @@ void PrintWidget(QWidget& window, QPrinter& printer)
 
 bool RunPrintSetup(QPrinter& printer, QWidget* parent)
 {
-    // Qt's dialog switches the printer to the system's printer as it is built,
-    // so that an earlier "Print to File" would be lost and even a cancelled
-    // dialog would change the printer; put the earlier choice back both times.
+    // Building the dialog switches the printer to the system's default queue;
+    // put the earlier choice back, in the printer and on screen, and again if
+    // the user cancels.
     const PrinterChoice earlier(printer);
     QPrintDialog dialog(&printer, parent);
-    // removed
+    ShowEarlierChoice(dialog, earlier);
+    earlier.restore(printer);
     dialog.setObjectName(QStringLiteral("DialogoStampa"));
     // Printer, paper and orientation; there is always exactly one page.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     if (dialog.exec() == QDialog::Accepted)
         return true;
-    // removed
+    earlier.restore(printer);
     return false;
 }
 

@@ -81,6 +81,9 @@ void WhenModal(std::function<void(QPrintDialog&)> action)
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
         QVERIFY2(dialog, "the print dialog is not the active modal window");
         action(*dialog);
+        // A failed check returns early: close the dialog so the test goes on.
+        if (dialog->isVisible())
+            dialog->reject();
     });
 }
 

@@ -1,0 +1,303 @@
+// The papyrus' background and print commands as the user runs them from the
+// menu: through the real dialogs, the error report and the print path.
+
+#include "Application.h"
+#include "BackgroundView.h"
+#include "Letter.h"
+#include "MenuGEN.h"
+#include "Nerumbo.h"
+#include "OpenPictureDialog.h"
+#include "PdfCheck.h"
+#include "Test.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Answers the modal windows a command opens, in turn, from inside their own
+// event loops: the open-picture dialog, the print dialog and the error report.
+class ModalDriver {
+public:
+    std::function<void(nerumbo::OpenPictureDialog&)> onOpenPicture;
+    std::function<void(QPrintDialog&)> onPrint;
+
+    QString reportCaption;
+    QString reportText;
+    QMessageBox::Icon reportIcon = QMessageBox::NoIcon;
+    int reports = 0;
+
+    ModalDriver()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start();
+    }
+
+private:
+    void answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == m_answered)
+            return;
+        m_answered = modal;
+        if (auto* open = qobject_cast<nerumbo::OpenPictureDialog*>(modal)) {
+            if (onOpenPicture)
+                onOpenPicture(*open);
+        } else if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+            if (onPrint)
+                onPrint(*print);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            ++reports;
+            reportCaption = box->windowTitle();
+            reportText = box->text();
+            reportIcon = box->icon();
+            QCOMPARE(box->objectName(), QStringLiteral("ErrorReport"));
+        }
+        // Whatever a handler did or failed to check, the window must close.
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_answered;
+};
+
+void ChooseFile(nerumbo::OpenPictureDialog& dialog, const QString& path)
+{
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+void PrintToFile(QPrintDialog& dialog, const QString& path)
+{
+    auto* destinations = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    QVERIFY(destinations && file);
+    destinations->setCurrentIndex(destinations->count() - 1);
+    file->setText(path);
+    dialog.accept();
+}
+
+QAction* MenuAction(const char* name)
+{
+    return Papiro->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+QImage Grab()
+{
+    return Papiro->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A point of the background clear of separators and cells.
+constexpr QPoint OpenPapyrus(20, 400);
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void changeBackground_data();
+    void changeBackground();
+    void printsThePapyrus();
+    void cancelledPrintWritesNothing();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+
+    QTemporaryDir m_dir;
+};
+
+void TestCommands::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestCommands::init()
+{
+    CreateWindows();
+    Papiro->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Papiro));
+}
+
+void TestCommands::cleanup()
+{
+    delete Papiro;
+    Papiro = nullptr;
+    Lettere = nullptr;
+    MTesto = nullptr;
+}
+
+QString TestCommands::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+void TestCommands::changeBackground_data()
+{
+    QTest::addColumn<QString>("fileName"); // empty: the user cancels
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("shown"); // the background's state before the command
+    QTest::addColumn<QString>("report"); // empty: loaded without a report
+
+    QImage red(16, 12, QImage::Format_RGB32);
+    red.fill(QColor(200, 20, 30));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+    }
+
+    QTest::newRow("picture loaded") << "red.png" << png << true << "";
+    QTest::newRow("loaded while hidden stays hidden") << "red2.png" << png << false << "";
+    QTest::newRow("cancelled") << "" << QByteArray() << true << "";
+    QTest::newRow("corrupt bitmap") << "bad.bmp" << QByteArray("BM not really a bitmap") << true
+                                    << "Bitmap image is not valid.";
+    QTest::newRow("png named bmp") << "png.bmp" << png << true << "Bitmap image is not valid.";
+    QTest::newRow("unknown type, no full stop added") << "photo.jpg" << png << false
+                                                      << "Unknown picture file extension (.jpg)";
+}
+
+void TestCommands::changeBackground()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, shown);
+    QFETCH(QString, report);
+
+    auto* background = Papiro->findChild<nerumbo::BackgroundView*>(QStringLiteral("sfondo"));
+    QVERIFY(background);
+    if (!shown)
+        MenuAction("PapiroOFF1")->trigger();
+    const QImage before = Grab();
+    const QSize pictureBefore = background->picture().size();
+
+    const QString path = fileName.isEmpty() ? QString() : write(fileName, bytes);
+    ModalDriver driver;
+    bool offered = false;
+    driver.onOpenPicture = [&](nerumbo::OpenPictureDialog& dialog) {
+        offered = true;
+        if (!path.isEmpty())
+            ChooseFile(dialog, path);
+    };
+    MenuAction("cambiaPapiro1")->trigger();
+
+    QVERIFY(offered);
+    QCOMPARE(background->isVisible(), shown);
+    QCOMPARE(background->geometry(), Papiro->rect());
+    if (!report.isEmpty()) {
+        QCOMPARE(driver.reports, 1);
+        QCOMPARE(driver.reportCaption, QStringLiteral("Valtrisco Nerumbo"));
+        QCOMPARE(driver.reportText, report);
+        QCOMPARE(driver.reportIcon, QMessageBox::Critical);
+    } else {
+        QCOMPARE(driver.reports, 0);
+    }
+
+    const bool loaded = !path.isEmpty() && report.isEmpty();
+    if (!loaded) {
+        // Nothing changed, on screen or underneath.
+        QCOMPARE(background->picture().size(), pictureBefore);
+        QCOMPARE(Grab(), before);
+        return;
+    }
+    QCOMPARE(background->picture().size(), QSize(16, 12));
+    MenuAction("PapiroON1")->trigger();
+    // Stretched over the whole client area.
+    const QImage after = Grab();
+    for (const QPoint point : {OpenPapyrus, QPoint(1, 1), QPoint(1078, 720)})
+        QVERIFY2(pdfcheck::Near(after.pixelColor(point), QColor(200, 20, 30), 4),
+                 qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
+}
+
+void TestCommands::printsThePapyrus()
+{
+    // Some cells, so that the print shows more than the background.
+    auto* memo = MTesto->findChild<QWidget*>(QStringLiteral("Testo"));
+    QVERIFY(memo && memo->setProperty("plainText", QStringLiteral("Nerumbo scrive")));
+    Papiro->TraduzioneClick();
+
+    const QString first = m_dir.filePath(QStringLiteral("papyrus.pdf"));
+    ModalDriver driver;
+    driver.onPrint = [&](QPrintDialog& dialog) { PrintToFile(dialog, first); };
+    MenuAction("Stampa1")->trigger();
+    QCOMPARE(driver.reports, 0);
+    QCOMPARE(pdfcheck::PageCount(first), 1);
+
+    // At 96 dpi the page holds the papyrus at its screen size, top-left at
+    // the printable corner: it matches the window pixel for pixel, give or
+    // take the smoothing of the texture. On the default portrait sheet the
+    // right part falls off the paper, as on a real printer.
+    const QImage page = pdfcheck::RenderFirstPage(first, 96);
+    QVERIFY(!page.isNull());
+    const QRect ink = pdfcheck::InkBounds(page);
+    const int fitting = std::min(1080, page.width() - ink.left());
+    QVERIFY2(std::abs(ink.width() - fitting) <= 14 && std::abs(ink.height() - 722) <= 1,
+             qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+                            .arg(ink.width()).arg(ink.height()).arg(ink.left()).arg(ink.top())
+                            .arg(page.width()).arg(page.height())));
+    const QImage printed = page.copy(ink);
+    const QImage shown = Grab();
+    qint64 difference = 0;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x) {
+            const QColor a = printed.pixelColor(x, y);
+            const QColor b = shown.pixelColor(x, y);
+            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        }
+    const double mean = double(difference) / (double(ink.width()) * ink.height() * 3.0);
+    QVERIFY2(mean < 8.0, qPrintable(QString::number(mean)));
+
+    // The next print opens on the same choice.
+    const QString second = m_dir.filePath(QStringLiteral("again.pdf"));
+    QString offeredFile;
+    driver.onPrint = [&](QPrintDialog& dialog) {
+        if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            offeredFile = file->text();
+        PrintToFile(dialog, second);
+    };
+    MenuAction("Stampa1")->trigger();
+    QCOMPARE(offeredFile, first);
+    QCOMPARE(pdfcheck::PageCount(second), 1);
+}
+
+void TestCommands::cancelledPrintWritesNothing()
+{
+    const QString path = m_dir.filePath(QStringLiteral("cancelled.pdf"));
+    ModalDriver driver;
+    bool offered = false;
+    driver.onPrint = [&](QPrintDialog& dialog) {
+        offered = true;
+        auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        QVERIFY(file);
+        file->setText(path);
+        dialog.reject();
+    };
+    MenuAction("Stampa1")->trigger();
+    QVERIFY(offered);
+    QCOMPARE(driver.reports, 0);
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"
