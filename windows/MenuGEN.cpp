@@ -53,6 +53,9 @@ private:
 TPapiro::TPapiro(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TPapiro>())
 {
     ui->setupUi(this);
+    // Letters show on hover even while another window has the focus, so the
+    // papyrus can be read beside the text being typed.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     // The separator lines of the menu carry their own names too.
     int separator = 0;

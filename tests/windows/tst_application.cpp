@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -48,56 +47,77 @@ struct ReportCatcher {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool seen = false;
 
-    void arm()
+    ReportCatcher()
     {
-        QTimer::singleShot(0, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            seen = true;
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            box->accept();
-        });
+        // Polled: the report may come up before or after the first timer
+        // turn, depending on where the failing event sits in the queue.
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start();
     }
+
+    void reset()
+    {
+        title.clear();
+        text.clear();
+        icon = QMessageBox::NoIcon;
+        seen = false;
+    }
+
+private:
+    void look()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen = true;
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->accept();
+    }
+
+    QTimer m_timer;
 };
 
-class ThrowingButton : public QPushButton {
+// A handler that fails. Its event comes through the event loop, as the
+// user's would; a plain object keeps Qt's own widget code (built without
+// exception support) out of the unwinding, so nothing leaks under LSan.
+class ThrowingObject : public QObject {
 public:
-    using QPushButton::QPushButton;
+    static constexpr QEvent::Type Command = QEvent::User;
 
 protected:
-    void mousePressEvent(QMouseEvent*) override { throw std::runtime_error("Bitmap image is not valid"); }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == Command)
+            throw std::runtime_error("Bitmap image is not valid");
+        return QObject::event(event);
+    }
 };
 
 } // namespace
 
 void TestApplication::escapedErrorIsReportedAndProgramGoesOn()
 {
-    ThrowingButton button(QStringLiteral("x"));
-    button.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    ThrowingObject handler;
 
     ReportCatcher catcher;
-    catcher.arm();
-    QTest::mouseClick(&button, Qt::LeftButton);
+    QCoreApplication::postEvent(&handler, new QEvent(ThrowingObject::Command));
     QTRY_VERIFY(catcher.seen);
     QCOMPARE(catcher.title, QStringLiteral("Valtrisco Nerumbo"));
     QCOMPARE(catcher.text, QStringLiteral("Bitmap image is not valid."));
     QCOMPARE(catcher.icon, QMessageBox::Critical);
 
     // The event loop goes on: a second failure is reported again.
-    catcher = {};
-    catcher.arm();
-    QTest::mouseClick(&button, Qt::LeftButton);
+    catcher.reset();
+    QCoreApplication::postEvent(&handler, new QEvent(ThrowingObject::Command));
     QTRY_VERIFY(catcher.seen);
 }
 
 void TestApplication::commandErrorIsReported()
 {
     ReportCatcher catcher;
-    catcher.arm();
     bool after = false;
     nerumbo::RunCommand([] { throw std::runtime_error("Unknown picture file extension (.jpg)"); });
     after = true;
