@@ -205,6 +205,20 @@ const char* QtFormat(PictureType type)
     return "";
 }
 
+// Qt's decoders keep a file's short palette even when its pixels name
+// colours beyond it (an RLE bitmap can), and drawing such an image reads past
+// the table. Fill the table up with black, so every index has a colour.
+void CompleteColourTable(QImage& image)
+{
+    const int needed = image.depth() == 8 ? 256 : image.depth() == 1 ? 2 : 0;
+    if (image.format() == QImage::Format_Invalid || needed == 0 || image.colorCount() >= needed)
+        return;
+    QList<QRgb> table = image.colorTable();
+    while (table.size() < needed)
+        table.append(qRgb(0, 0, 0));
+    image.setColorTable(table);
+}
+
 QImage ReadOneImage(QImageReader& reader, PictureType type)
 {
     const QSize declared = reader.size();
@@ -213,6 +227,9 @@ QImage ReadOneImage(QImageReader& reader, PictureType type)
     QImage image;
     if (!reader.read(&image) || image.isNull())
         ThrowInvalid(type);
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
+        || image.format() == QImage::Format_MonoLSB)
+        CompleteColourTable(image);
     return image;
 }
 

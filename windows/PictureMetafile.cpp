@@ -219,7 +219,7 @@ constexpr std::int64_t EmfHeaderMinSize = 88;
 constexpr std::uint32_t EmrLastKnown = 122;
 
 struct EmfLayout {
-    QRect bounds;  // device pixels, inclusive
+    QPointF origin; // top left of the bounds, in device pixels
     QRectF frame;  // the picture frame in the same device pixels
     QSize size;    // natural size at 96 dpi
 };
@@ -245,7 +245,12 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
         pos += *recordSize;
     }
 
-    const QRect bounds(QPoint(*in.s32(8), *in.s32(12)), QPoint(*in.s32(16), *in.s32(20)));
+    // In 64 bits: the width of an inclusive box from INT_MIN to INT_MAX does
+    // not fit in an int.
+    const std::int64_t boundsLeft = *in.s32(8);
+    const std::int64_t boundsTop = *in.s32(12);
+    const std::int64_t boundsWidth = std::int64_t { *in.s32(16) } - boundsLeft + 1;
+    const std::int64_t boundsHeight = std::int64_t { *in.s32(20) } - boundsTop + 1;
     const std::int64_t frameLeft = *in.s32(24);
     const std::int64_t frameTop = *in.s32(28);
     const std::int64_t frameRight = *in.s32(32);
@@ -256,7 +261,7 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
     const std::int64_t deviceMmY = *in.s32(84);
 
     EmfLayout layout;
-    layout.bounds = bounds;
+    layout.origin = QPointF(double(boundsLeft), double(boundsTop));
     const std::int64_t frameWidth = frameRight - frameLeft;
     const std::int64_t frameHeight = frameBottom - frameTop;
     const bool frameUsable = frameWidth > 0 && frameHeight > 0 && devicePixelsX > 0 && devicePixelsY > 0
@@ -271,10 +276,10 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
         layout.size = QSize(int(std::min<double>(std::lround(frameWidth * 96.0 / 2540.0), INT_MAX)),
                             int(std::min<double>(std::lround(frameHeight * 96.0 / 2540.0), INT_MAX)));
     } else {
-        if (bounds.width() <= 0 || bounds.height() <= 0)
+        if (boundsWidth <= 0 || boundsHeight <= 0 || !FitsMemoryLimit(boundsWidth, boundsHeight))
             return std::nullopt;
-        layout.frame = QRectF(bounds);
-        layout.size = bounds.size();
+        layout.frame = QRectF(double(boundsLeft), double(boundsTop), double(boundsWidth), double(boundsHeight));
+        layout.size = QSize(int(boundsWidth), int(boundsHeight));
     }
     if (layout.size.width() < 1 || layout.size.height() < 1
         || !FitsMemoryLimit(layout.size.width(), layout.size.height()))
@@ -389,7 +394,7 @@ std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
         return std::nullopt;
 
     // libemf2svg draws in device pixels shifted so that the bounds start at 0,0.
-    const QRectF viewBox = layout->frame.translated(-layout->bounds.left(), -layout->bounds.top());
+    const QRectF viewBox = layout->frame.translated(-layout->origin);
     QByteArray rooted = WithRoot(svg, layout->size, viewBox);
     if (rooted.isEmpty())
         return std::nullopt;

@@ -96,6 +96,8 @@ private slots:
     void rasterStretchesWithoutKeepingAspect();
     void paintDrawsOnlyInsideTarget();
     void nullPicture();
+    void fuzzFindings_data();
+    void fuzzFindings();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -319,6 +321,38 @@ void TestPicture::rejectsBadFiles()
     try {
         const Picture picture = LoadPicture(path);
         QFAIL(qPrintable(QStringLiteral("loaded as %1x%2").arg(picture.size().width()).arg(picture.size().height())));
+    } catch (const PictureError& error) {
+        QCOMPARE(QString::fromStdString(error.what()), message);
+    }
+}
+
+// Inputs the fuzzers once crashed on, kept as files.
+void TestPicture::fuzzFindings_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message"); // empty: loads and draws
+    QTest::addColumn<QSize>("size");
+
+    // RLE8 pixels naming colours past a four-entry palette: read past Qt's colour table when drawn.
+    QTest::newRow("bmp index past the palette") << "rle8-index-past-palette.bmp" << QString() << QSize(6, 4);
+    // Bounds from INT_MIN: their height overflowed an int.
+    QTest::newRow("emf bounds overflow") << "emf-bounds-overflow.emf" << EmfInvalid << QSize();
+}
+
+void TestPicture::fuzzFindings()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QFETCH(QSize, size);
+
+    const QString path = QFINDTESTDATA(QStringLiteral("fuzz-findings/") + file);
+    QVERIFY(!path.isEmpty());
+    try {
+        const Picture picture = LoadPicture(path);
+        QVERIFY2(message.isEmpty(), "loaded a file that should fail");
+        QCOMPARE(picture.size(), size);
+        const QImage drawn = picture.rendered(QSize(32, 24));
+        QCOMPARE(drawn.size(), QSize(32, 24));
     } catch (const PictureError& error) {
         QCOMPARE(QString::fromStdString(error.what()), message);
     }
