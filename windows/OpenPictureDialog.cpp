@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 
 #include <array>
@@ -87,6 +88,15 @@ OpenPictureDialog::OpenPictureDialog(QWidget* parent) : QFileDialog(parent)
         layout()->addWidget(m_preview);
 
     connect(this, &QFileDialog::currentChanged, this, &OpenPictureDialog::showPreview);
+    // A typed name selects its file in the list without making it current;
+    // show that file too.
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        connect(name, &QLineEdit::textEdited, this, [this](const QString& text) {
+            const QFileInfo typed(directory(), text);
+            if (!text.isEmpty() && typed.isFile())
+                showPreview(typed.filePath());
+        });
+    }
 }
 
 std::optional<QString> OpenPictureDialog::execute()

@@ -227,6 +227,17 @@ void TestOpenPicture::previewFollowsTheSelection()
     // Beside the list, not over it.
     const QRect list(view->mapTo(&dialog, QPoint()), view->size());
     QVERIFY(!preview->geometry().intersects(list));
+
+    // Typing another picture's name shows that one.
+    WriteImage(dir.filePath("tall.png"), { 100, 400 }, "PNG");
+    QTRY_VERIFY(ListedNames(dialog).contains("tall.png"));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("tall.png"));
+    QCOMPARE(name->text(), QStringLiteral("tall.png"));
+    QTRY_COMPARE(preview->pixmap().size(), QSize(50, 200));
 }
 
 void TestOpenPicture::execute_data()
