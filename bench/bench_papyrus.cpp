@@ -135,11 +135,11 @@ int main(int argc, char** argv)
     auto& t = reporter.times;
     const auto ratio = [&t](const char* a, const char* b) { return t[b] > 0 ? t[a] / t[b] : 0.0; };
     std::printf("\nfirst paint, papyrus / minimal window : %.2f\n",
-                ratio("BM_PapyrusFirstPaint", "BM_MinimalWindowFirstPaint"));
+        ratio("BM_PapyrusFirstPaint", "BM_MinimalWindowFirstPaint"));
     std::printf("sample translation / empty repaint    : %.2f  (target < 2)\n",
-                ratio("BM_SampleTranslation", "BM_EmptyRepaint"));
+        ratio("BM_SampleTranslation", "BM_EmptyRepaint"));
     std::printf("loaded repaint / empty repaint        : %.2f  (target < 1.5)\n",
-                ratio("BM_LoadedRepaint", "BM_EmptyRepaint"));
+        ratio("BM_LoadedRepaint", "BM_EmptyRepaint"));
 
     Papyrus papyrus;
     Papiro->TraduzioneClick();
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
     }
     const long afterThousand = ResidentKiB();
     std::printf("resident memory after 1 run: %ld KiB, after 1000 more: %ld KiB (ratio %.3f)\n", afterOne,
-                afterThousand, afterOne > 0 ? double(afterThousand) / double(afterOne) : 0.0);
+        afterThousand, afterOne > 0 ? double(afterThousand) / double(afterOne) : 0.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -41,7 +41,7 @@ void BM_RunTranslation(benchmark::State& state)
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
     state.counters["ns_per_char"] = benchmark::Counter(double(text.size()) * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RunTranslation);
 

@@ -12,13 +12,13 @@ void PlacementCursor::ResetCursor()
 CellPosition PlacementCursor::PlaceNextCell(std::int32_t backgroundHeight)
 {
     // 64-bit arithmetic: a cursor driven by a huge height must not overflow.
-    std::int64_t top = std::int64_t{CellTop} + CellSize;
+    std::int64_t top = std::int64_t {CellTop} + CellSize;
     if (top + CellSize >= backgroundHeight) {
         CellLeft += ColumnPitch;
         top = 0;
     }
     CellTop = static_cast<std::int32_t>(top);
-    return CellPosition{CellLeft, CellTop};
+    return CellPosition {CellLeft, CellTop};
 }
 
 } // namespace nerumbo

@@ -20,7 +20,7 @@ struct CellPosition {
 /// Running position of the layout: columns top to bottom, left to right.
 struct PlacementCursor {
     std::int32_t CellTop = -40; ///< top edge of the cell placed last
-    std::int32_t CellLeft = 1;  ///< left edge of the column in use
+    std::int32_t CellLeft = 1; ///< left edge of the column in use
 
     void ResetCursor();
     /// Place the next 40 × 40 cell on a background of the given height and

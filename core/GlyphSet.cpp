@@ -7,8 +7,36 @@ namespace nerumbo {
 namespace {
 
 constexpr std::array<std::string_view, GlyphCount> Names = {
-    "a", "b", "c", "d", "e", "f", "g", "h", "i", "l", "m", "n", "o", "p", "q",
-    "r", "s", "t", "u", "v", "z", "j", "k", "x", "y", "w", "gh", "gl", "gn", "spazio",
+    "a",
+    "b",
+    "c",
+    "d",
+    "e",
+    "f",
+    "g",
+    "h",
+    "i",
+    "l",
+    "m",
+    "n",
+    "o",
+    "p",
+    "q",
+    "r",
+    "s",
+    "t",
+    "u",
+    "v",
+    "z",
+    "j",
+    "k",
+    "x",
+    "y",
+    "w",
+    "gh",
+    "gl",
+    "gn",
+    "spazio",
 };
 
 static_assert(static_cast<std::size_t>(GlyphId::spazio) + 1 == GlyphCount);
@@ -53,7 +81,7 @@ constexpr std::optional<GlyphId> LetterGlyph(char16_t lower)
 std::string_view GlyphName(GlyphId id)
 {
     const auto index = static_cast<std::size_t>(id);
-    return index < Names.size() ? Names[index] : std::string_view{};
+    return index < Names.size() ? Names[index] : std::string_view {};
 }
 
 std::optional<GlyphId> MapCharToGlyph(char16_t ch)

@@ -11,7 +11,7 @@ void RunTranslation(std::u16string_view text, PlacementCursor& cursor, CellSink&
         if (!glyph)
             continue;
         const CellPosition position = cursor.PlaceNextCell(sink.BackgroundHeight());
-        sink.CreateCell(PlacedCell{i + 1, *glyph, position, ch});
+        sink.CreateCell(PlacedCell {i + 1, *glyph, position, ch});
     }
 }
 
@@ -20,7 +20,8 @@ namespace {
 class ListSink final : public CellSink {
 public:
     explicit ListSink(std::int32_t height, std::vector<PlacedCell>& cells)
-        : m_height(height), m_cells(cells)
+        : m_height(height)
+        , m_cells(cells)
     {
     }
     std::int32_t BackgroundHeight() const override { return m_height; }

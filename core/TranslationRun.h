@@ -12,10 +12,10 @@ namespace nerumbo {
 
 /// One accepted character of the text, placed on the papyrus.
 struct PlacedCell {
-    std::size_t Index;     ///< 1-based UTF-16 position in the text; skipped positions count
+    std::size_t Index; ///< 1-based UTF-16 position in the text; skipped positions count
     GlyphId Glyph;
     CellPosition Position;
-    char16_t Hint;         ///< the character exactly as typed
+    char16_t Hint; ///< the character exactly as typed
 };
 
 /// Where the run puts its cells: the papyrus window, or a plain list.

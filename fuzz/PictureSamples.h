@@ -20,7 +20,8 @@ namespace nerumbo::samples {
 /// left, green at the top right, blue at the bottom left, yellow at the bottom right.
 inline const std::array<QRgb, 4>& QuadrantColors()
 {
-    static const std::array<QRgb, 4> colors{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+    static const std::array<QRgb, 4> colors {
+        qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
     return colors;
 }
 
@@ -50,12 +51,24 @@ inline QByteArray Encode(const QImage& image, const char* format)
 
 class Bytes {
 public:
-    Bytes& u8(int v) { m_data.append(char(v & 0xFF)); return *this; }
+    Bytes& u8(int v)
+    {
+        m_data.append(char(v & 0xFF));
+        return *this;
+    }
     Bytes& u16(int v) { return u8(v).u8(v >> 8); }
     Bytes& u32(std::uint32_t v) { return u16(int(v & 0xFFFF)).u16(int(v >> 16)); }
     Bytes& be32(std::uint32_t v) { return u8(int(v >> 24)).u8(int(v >> 16)).u8(int(v >> 8)).u8(int(v)); }
-    Bytes& raw(const QByteArray& bytes) { m_data.append(bytes); return *this; }
-    Bytes& zeros(int count) { m_data.append(QByteArray(count, '\0')); return *this; }
+    Bytes& raw(const QByteArray& bytes)
+    {
+        m_data.append(bytes);
+        return *this;
+    }
+    Bytes& zeros(int count)
+    {
+        m_data.append(QByteArray(count, '\0'));
+        return *this;
+    }
     qsizetype size() const { return m_data.size(); }
     void putU32(qsizetype at, std::uint32_t v) { qToLittleEndian<std::uint32_t>(v, m_data.data() + at); }
     void putU16(qsizetype at, std::uint16_t v) { qToLittleEndian<std::uint16_t>(v, m_data.data() + at); }
@@ -365,14 +378,14 @@ inline QByteArray Wmf(const WmfSpec& spec = {})
         for (int p : params)
             records.u16(p);
     };
-    record(0x020B, {spec.top, spec.left});                                  // SETWINDOWORG
-    record(0x020C, {spec.bottom - spec.top, spec.right - spec.left});       // SETWINDOWEXT
-    records.u32(7).u16(0x02FC).u16(0).u32(0x000000FF).u16(0);              // CREATEBRUSHINDIRECT red
-    record(0x012D, {0});                                                    // SELECTOBJECT
-    records.u32(8).u16(0x02FA).u16(5).u16(0).u16(0).u32(0);                // CREATEPENINDIRECT null pen
-    record(0x012D, {1});                                                    // SELECTOBJECT
+    record(0x020B, {spec.top, spec.left}); // SETWINDOWORG
+    record(0x020C, {spec.bottom - spec.top, spec.right - spec.left}); // SETWINDOWEXT
+    records.u32(7).u16(0x02FC).u16(0).u32(0x000000FF).u16(0); // CREATEBRUSHINDIRECT red
+    record(0x012D, {0}); // SELECTOBJECT
+    records.u32(8).u16(0x02FA).u16(5).u16(0).u16(0).u32(0); // CREATEPENINDIRECT null pen
+    record(0x012D, {1}); // SELECTOBJECT
     record(0x041B, {spec.rectBottom, spec.rectRight, spec.rectTop, spec.rectLeft}); // RECTANGLE
-    record(0x0000, {});                                                     // EOF
+    record(0x0000, {}); // EOF
 
     Bytes file;
     file.u32(0x9AC6CDD7).u16(0).u16(spec.left).u16(spec.top).u16(spec.right).u16(spec.bottom);
@@ -400,12 +413,12 @@ struct EmfSpec {
 inline QByteArray Emf(const EmfSpec& spec = {})
 {
     Bytes body;
-    body.u32(39).u32(24).u32(1).u32(0).u32(0x000000FF).u32(0);      // CREATEBRUSHINDIRECT red
-    body.u32(37).u32(12).u32(1);                                     // SELECTOBJECT
-    body.u32(37).u32(12).u32(0x80000008);                            // SELECTOBJECT stock NULL_PEN
+    body.u32(39).u32(24).u32(1).u32(0).u32(0x000000FF).u32(0); // CREATEBRUSHINDIRECT red
+    body.u32(37).u32(12).u32(1); // SELECTOBJECT
+    body.u32(37).u32(12).u32(0x80000008); // SELECTOBJECT stock NULL_PEN
     body.u32(43).u32(24).u32(std::uint32_t(spec.boundsLeft)).u32(std::uint32_t(spec.boundsTop));
     body.u32(std::uint32_t(spec.boundsRight + 1)).u32(std::uint32_t(spec.boundsBottom + 1)); // RECTANGLE
-    body.u32(14).u32(20).u32(0).u32(16).u32(20);                     // EOF
+    body.u32(14).u32(20).u32(0).u32(16).u32(20); // EOF
     Bytes file;
     file.u32(1).u32(88);
     file.u32(std::uint32_t(spec.boundsLeft)).u32(std::uint32_t(spec.boundsTop));

@@ -17,7 +17,8 @@ nerumbo::picture::PictureType FuzzedType()
 {
 #define NERUMBO_STRINGIFY2(x) #x
 #define NERUMBO_STRINGIFY(x) NERUMBO_STRINGIFY2(x)
-    const auto type = nerumbo::picture::TypeForExtension(QStringLiteral(NERUMBO_STRINGIFY(NERUMBO_FUZZ_TYPE)));
+    const auto type
+        = nerumbo::picture::TypeForExtension(QStringLiteral(NERUMBO_STRINGIFY(NERUMBO_FUZZ_TYPE)));
     if (!type)
         std::abort();
     return *type;

@@ -48,7 +48,9 @@ int main(int argc, char** argv)
     const int bitCounts[] = {1, 4, 8, 16, 24, 32};
     for (int header : headers)
         for (int bits : bitCounts)
-            ok = ok && Put(root, "bmp", QStringLiteral("h%1-b%2.bmp").arg(header).arg(bits), s::Bmp({header, bits, 0, false}));
+            ok = ok
+                && Put(root, "bmp", QStringLiteral("h%1-b%2.bmp").arg(header).arg(bits),
+                    s::Bmp({header, bits, 0, false}));
     ok = ok && Put(root, "bmp", "rle4.bmp", s::Bmp({40, 4, 2, false}));
     ok = ok && Put(root, "bmp", "rle8.bmp", s::Bmp({40, 8, 1, false}));
     ok = ok && Put(root, "bmp", "bitfields16.bmp", s::Bmp({40, 16, 3, false}));

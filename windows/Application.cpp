@@ -7,7 +7,8 @@
 
 namespace nerumbo {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
 {
     // No display name: it would be appended to every window caption.
     setApplicationName(QStringLiteral("nerumbo"));
@@ -32,7 +33,7 @@ QString Application::ErrorReportText(const QString& message)
 void Application::ShowErrorReport(const QString& message)
 {
     QMessageBox box(QMessageBox::Critical, Title(), ErrorReportText(message), QMessageBox::Ok,
-                    QApplication::activeWindow());
+        QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorReport"));
     box.exec();
 }

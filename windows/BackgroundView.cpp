@@ -1,13 +1,14 @@
 #include "BackgroundView.h"
 
 #include <QImage>
-#include <QPaintEvent>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace nerumbo {
 
-BackgroundView::BackgroundView(QWidget* parent) : QWidget(parent)
+BackgroundView::BackgroundView(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

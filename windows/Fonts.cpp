@@ -36,8 +36,8 @@ void RegisterStandInFonts()
         const QString family = AddFirstFont({QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")});
         AddFirstFont({QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf")});
         if (family.isEmpty())
-            QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                                       {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+            QFont::insertSubstitutions(
+                QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
         else if (family.compare(QStringLiteral("Tahoma"), Qt::CaseInsensitive) != 0)
             QFont::insertSubstitution(QStringLiteral("Tahoma"), family);
     }

@@ -16,7 +16,8 @@ QPixmap LoadGlyph(GlyphId id)
     if (id == GlyphId::spazio)
         return {};
     const auto name = GlyphName(id);
-    QImage image(QStringLiteral(":/glyphs/%1.bmp").arg(QString::fromLatin1(name.data(), qsizetype(name.size()))));
+    QImage image(
+        QStringLiteral(":/glyphs/%1.bmp").arg(QString::fromLatin1(name.data(), qsizetype(name.size()))));
     if (image.isNull())
         return {};
     // Drawn transparent: the colour of the bottom-left pixel is not painted.
@@ -35,7 +36,8 @@ QPixmap LoadGlyph(GlyphId id)
 // Pixmaps must not outlive the application object, so the store belongs to it.
 class GlyphStore : public QObject {
 public:
-    explicit GlyphStore(QObject* parent) : QObject(parent)
+    explicit GlyphStore(QObject* parent)
+        : QObject(parent)
     {
         for (std::size_t i = 0; i < GlyphCount; ++i)
             pictures[i] = LoadGlyph(static_cast<GlyphId>(i));

@@ -4,7 +4,8 @@
 
 namespace nerumbo {
 
-GlyphView::GlyphView(QWidget* parent) : QWidget(parent)
+GlyphView::GlyphView(QWidget* parent)
+    : QWidget(parent)
 {
     // Transparent cell: the background and older cells show through.
     setAttribute(Qt::WA_NoSystemBackground);

@@ -7,7 +7,9 @@
 
 TLettere* Lettere = nullptr;
 
-TLettere::TLettere(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TLettere>())
+TLettere::TLettere(QWidget* parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TLettere>())
 {
     ui->setupUi(this);
 
@@ -17,7 +19,8 @@ TLettere::TLettere(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
         const auto id = static_cast<nerumbo::GlyphId>(index);
         const auto name = nerumbo::GlyphName(id);
         auto* view = findChild<nerumbo::GlyphView*>(
-            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())), Qt::FindDirectChildrenOnly);
+            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
+            Qt::FindDirectChildrenOnly);
         if (view)
             view->setPicture(nerumbo::GlyphPicture(id));
     }

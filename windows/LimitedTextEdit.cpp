@@ -56,7 +56,10 @@ bool InsertsText(const QKeyEvent& event, bool tabChangesFocus)
 
 } // namespace
 
-LimitedTextEdit::LimitedTextEdit(QWidget* parent) : QPlainTextEdit(parent) { }
+LimitedTextEdit::LimitedTextEdit(QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+}
 
 int LimitedTextEdit::countedLength() const
 {
@@ -76,7 +79,8 @@ QString LimitedTextEdit::fitting(const QString& text) const
     qsizetype left = room();
     qsizetype end = 0;
     while (end < text.size()) {
-        const bool pair = text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        const bool pair
+            = text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
         const qsizetype units = pair ? 2 : 1;
         const qsizetype cost = IsLineBreak(text[end]) ? 2 : units;
         if (cost > left)

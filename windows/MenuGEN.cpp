@@ -23,8 +23,10 @@ namespace {
 class PapyrusSink final : public nerumbo::CellSink {
 public:
     PapyrusSink(TPapiro& papyrus, const nerumbo::BackgroundView& background,
-                std::vector<QPointer<nerumbo::GlyphView>>& cells)
-        : m_papyrus(papyrus), m_background(background), m_cells(cells)
+        std::vector<QPointer<nerumbo::GlyphView>>& cells)
+        : m_papyrus(papyrus)
+        , m_background(background)
+        , m_cells(cells)
     {
     }
 
@@ -50,7 +52,9 @@ private:
 
 } // namespace
 
-TPapiro::TPapiro(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TPapiro>())
+TPapiro::TPapiro(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TPapiro>())
 {
     ui->setupUi(this);
     // Letters show on hover even while another window has the focus, so the
@@ -66,7 +70,7 @@ TPapiro::TPapiro(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TPa
 
     const auto bind = [this](QAction* action, void (TPapiro::*handler)(QObject*)) {
         connect(action, &QAction::triggered, this,
-                [this, action, handler] { nerumbo::RunCommand([&] { (this->*handler)(action); }); });
+            [this, action, handler] { nerumbo::RunCommand([&] { (this->*handler)(action); }); });
     };
     bind(ui->alfabeto1, &TPapiro::alfabeto1Click);
     bind(ui->Traduci1, &TPapiro::Traduci1Click);
@@ -113,8 +117,9 @@ void TPapiro::TraduzioneClick(QObject*)
     m_glyphCells.assign(std::size_t(text.size()) + 1, nullptr);
 
     PapyrusSink sink(*this, *ui->sfondo, m_glyphCells);
-    nerumbo::RunTranslation(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())),
-                            m_cursor, sink);
+    nerumbo::RunTranslation(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())),
+        m_cursor, sink);
 }
 
 void TPapiro::alfabeto1Click(QObject*)

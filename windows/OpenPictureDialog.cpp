@@ -17,16 +17,16 @@ namespace nerumbo {
 namespace {
 
 // The picture types the loader reads, in the order the list offers them.
-constexpr std::array<std::pair<const char*, const char*>, 8> FileTypes { {
-    { "GIF Image", "gif" },
-    { "Portable Network Graphics", "png" },
-    { "Bitmaps", "bmp" },
-    { "TIFF Images", "tif" },
-    { "TIFF Images", "tiff" },
-    { "Icons", "ico" },
-    { "Enhanced Metafiles", "emf" },
-    { "Metafiles", "wmf" },
-} };
+constexpr std::array<std::pair<const char*, const char*>, 8> FileTypes {{
+    {"GIF Image", "gif"},
+    {"Portable Network Graphics", "png"},
+    {"Bitmaps", "bmp"},
+    {"TIFF Images", "tif"},
+    {"TIFF Images", "tiff"},
+    {"Icons", "ico"},
+    {"Enhanced Metafiles", "emf"},
+    {"Metafiles", "wmf"},
+}};
 
 QStringList Patterns()
 {
@@ -39,7 +39,7 @@ QStringList Patterns()
 // One entry per type after "All"; `separator` joins the patterns of "All".
 QStringList TypeList(QLatin1String separator)
 {
-    QStringList list { QStringLiteral("All (%1)").arg(Patterns().join(separator)) };
+    QStringList list {QStringLiteral("All (%1)").arg(Patterns().join(separator))};
     for (const auto& [description, extension] : FileTypes)
         list << QStringLiteral("%1 (*.%2)").arg(QLatin1String(description), QLatin1String(extension));
     return list;
@@ -57,7 +57,8 @@ QStringList OpenPictureDialog::FileTypeFilters()
     return TypeList(QLatin1String(" "));
 }
 
-OpenPictureDialog::OpenPictureDialog(QWidget* parent) : QFileDialog(parent)
+OpenPictureDialog::OpenPictureDialog(QWidget* parent)
+    : QFileDialog(parent)
 {
     setObjectName(QStringLiteral("ApriSfondo"));
     // Qt's own dialog, so that the preview can sit beside the file list.

@@ -26,7 +26,7 @@ public:
     std::optional<QString> execute();
 
     /// Greatest size of the preview picture; larger pictures are scaled down.
-    static constexpr QSize PreviewSize { 200, 200 };
+    static constexpr QSize PreviewSize {200, 200};
 
 private:
     void showPreview(const QString& path);

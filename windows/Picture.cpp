@@ -11,7 +11,11 @@
 
 namespace nerumbo {
 
-Picture::Picture(QImage raster) : m_raster(std::move(raster)), m_size(m_raster.size()) { }
+Picture::Picture(QImage raster)
+    : m_raster(std::move(raster))
+    , m_size(m_raster.size())
+{
+}
 
 Picture Picture::fromSvg(const QByteArray& svg, QSize naturalSize)
 {
@@ -21,8 +25,8 @@ Picture Picture::fromSvg(const QByteArray& svg, QSize naturalSize)
     renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
     Picture picture;
     picture.m_vector = std::move(renderer);
-    picture.m_size = naturalSize.isValid() && !naturalSize.isEmpty() ? naturalSize
-                                                                     : picture.m_vector->defaultSize();
+    picture.m_size
+        = naturalSize.isValid() && !naturalSize.isEmpty() ? naturalSize : picture.m_vector->defaultSize();
     return picture;
 }
 
@@ -123,8 +127,9 @@ Picture LoadPicture(const QString& fileName)
     const auto type = picture::TypeForExtension(extension);
     if (!type) {
         // A name without an extension shows empty parentheses, not a lone dot.
-        throw PictureError(extension.isEmpty() ? QStringLiteral("Unknown picture file extension ()")
-                                               : QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
+        throw PictureError(extension.isEmpty()
+                ? QStringLiteral("Unknown picture file extension ()")
+                : QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
     }
     return picture::Decode(*type, ReadWholeFile(fileName, *type));
 }

@@ -18,8 +18,14 @@ namespace nerumbo {
 /// A picture file that cannot be loaded; the message is the one the user sees.
 class PictureError : public std::runtime_error {
 public:
-    explicit PictureError(const std::string& message) : std::runtime_error(message) { }
-    explicit PictureError(const QString& message) : std::runtime_error(message.toStdString()) { }
+    explicit PictureError(const std::string& message)
+        : std::runtime_error(message)
+    {
+    }
+    explicit PictureError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
 };
 
 /// A decoded picture: a raster image, or a metafile kept as vectors so that

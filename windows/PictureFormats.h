@@ -52,7 +52,11 @@ std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes);
 /// Bounds-checked little/big-endian reads over a byte buffer.
 class ByteReader {
 public:
-    explicit ByteReader(QByteArrayView bytes, bool bigEndian = false) : m_bytes(bytes), m_big(bigEndian) { }
+    explicit ByteReader(QByteArrayView bytes, bool bigEndian = false)
+        : m_bytes(bytes)
+        , m_big(bigEndian)
+    {
+    }
 
     std::int64_t size() const { return m_bytes.size(); }
     bool has(std::int64_t offset, std::int64_t length) const

@@ -120,14 +120,14 @@ class WmfSession {
 public:
     explicit WmfSession(WmfBudget& budget)
     {
-        wmfAPI_Options options{};
+        wmfAPI_Options options {};
         options.context = &budget;
         options.malloc = BudgetMalloc;
         options.realloc = BudgetRealloc;
         options.free = BudgetFree;
         options.function = wmf_svg_function;
-        const unsigned long flags = WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR
-            | WMF_OPT_NO_DEBUG;
+        const unsigned long flags = WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL
+            | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
         if (wmf_api_create(&m_api, flags, &options) != wmf_E_None) {
             // On failure libwmf may still hand back a handle that needs freeing.
             close();
@@ -150,9 +150,9 @@ private:
 };
 
 struct WmfLayout {
-    QRect frame;           // the placeable header's box, in logical units
+    QRect frame; // the placeable header's box, in logical units
     int unitsPerInch = 0;
-    QPoint windowOrigin;   // first window origin the records set
+    QPoint windowOrigin; // first window origin the records set
 };
 
 std::optional<WmfLayout> CheckWmf(const ByteReader& in)
@@ -172,7 +172,7 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
     const int right = *in.s16(10);
     const int bottom = *in.s16(12);
     layout.frame = QRect(QPoint(std::min(left, right), std::min(top, bottom)),
-                         QSize(std::abs(right - left), std::abs(bottom - top)));
+        QSize(std::abs(right - left), std::abs(bottom - top)));
     layout.unitsPerInch = *in.u16(14);
     if (layout.frame.isEmpty() || layout.unitsPerInch == 0)
         return std::nullopt;
@@ -220,8 +220,8 @@ constexpr std::uint32_t EmrLastKnown = 122;
 
 struct EmfLayout {
     QPointF origin; // top left of the bounds, in device pixels
-    QRectF frame;  // the picture frame in the same device pixels
-    QSize size;    // natural size at 96 dpi
+    QRectF frame; // the picture frame in the same device pixels
+    QSize size; // natural size at 96 dpi
 };
 
 std::optional<EmfLayout> CheckEmf(const ByteReader& in)
@@ -236,7 +236,8 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
     for (;;) {
         const auto recordType = in.u32(pos);
         const auto recordSize = in.u32(pos + 4);
-        if (!recordType || !recordSize || *recordSize < 8 || *recordSize % 4 != 0 || !in.has(pos, *recordSize))
+        if (!recordType || !recordSize || *recordSize < 8 || *recordSize % 4 != 0
+            || !in.has(pos, *recordSize))
             return std::nullopt;
         if (*recordType == 0 || *recordType > EmrLastKnown || (pos > 0 && *recordType == EmrHeader))
             return std::nullopt;
@@ -249,8 +250,8 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
     // not fit in an int.
     const std::int64_t boundsLeft = *in.s32(8);
     const std::int64_t boundsTop = *in.s32(12);
-    const std::int64_t boundsWidth = std::int64_t { *in.s32(16) } - boundsLeft + 1;
-    const std::int64_t boundsHeight = std::int64_t { *in.s32(20) } - boundsTop + 1;
+    const std::int64_t boundsWidth = std::int64_t {*in.s32(16)} - boundsLeft + 1;
+    const std::int64_t boundsHeight = std::int64_t {*in.s32(20)} - boundsTop + 1;
     const std::int64_t frameLeft = *in.s32(24);
     const std::int64_t frameTop = *in.s32(28);
     const std::int64_t frameRight = *in.s32(32);
@@ -271,14 +272,15 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
         // around the drawing that the bounds leave out.
         const double pxPerHmmX = double(devicePixelsX) / (double(deviceMmX) * 100.0);
         const double pxPerHmmY = double(devicePixelsY) / (double(deviceMmY) * 100.0);
-        layout.frame = QRectF(frameLeft * pxPerHmmX, frameTop * pxPerHmmY, frameWidth * pxPerHmmX,
-                              frameHeight * pxPerHmmY);
+        layout.frame = QRectF(
+            frameLeft * pxPerHmmX, frameTop * pxPerHmmY, frameWidth * pxPerHmmX, frameHeight * pxPerHmmY);
         layout.size = QSize(int(std::min<double>(std::lround(frameWidth * 96.0 / 2540.0), INT_MAX)),
-                            int(std::min<double>(std::lround(frameHeight * 96.0 / 2540.0), INT_MAX)));
+            int(std::min<double>(std::lround(frameHeight * 96.0 / 2540.0), INT_MAX)));
     } else {
         if (boundsWidth <= 0 || boundsHeight <= 0 || !FitsMemoryLimit(boundsWidth, boundsHeight))
             return std::nullopt;
-        layout.frame = QRectF(double(boundsLeft), double(boundsTop), double(boundsWidth), double(boundsHeight));
+        layout.frame
+            = QRectF(double(boundsLeft), double(boundsTop), double(boundsWidth), double(boundsHeight));
         layout.size = QSize(int(boundsWidth), int(boundsHeight));
     }
     if (layout.size.width() < 1 || layout.size.height() < 1
@@ -295,16 +297,17 @@ QByteArray WithRoot(const QByteArray& svg, QSize size, const QRectF& viewBox)
     const qsizetype end = start < 0 ? -1 : svg.indexOf('>', start);
     if (end < 0)
         return {};
-    const QByteArray root = QStringLiteral("<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" "
-                                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"%1\" "
-                                           "height=\"%2\" viewBox=\"%3 %4 %5 %6\" preserveAspectRatio=\"none\">")
-                                .arg(size.width())
-                                .arg(size.height())
-                                .arg(viewBox.x(), 0, 'f', 4)
-                                .arg(viewBox.y(), 0, 'f', 4)
-                                .arg(viewBox.width(), 0, 'f', 4)
-                                .arg(viewBox.height(), 0, 'f', 4)
-                                .toUtf8();
+    const QByteArray root
+        = QStringLiteral("<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" "
+                         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"%1\" "
+                         "height=\"%2\" viewBox=\"%3 %4 %5 %6\" preserveAspectRatio=\"none\">")
+              .arg(size.width())
+              .arg(size.height())
+              .arg(viewBox.x(), 0, 'f', 4)
+              .arg(viewBox.y(), 0, 'f', 4)
+              .arg(viewBox.width(), 0, 'f', 4)
+              .arg(viewBox.height(), 0, 'f', 4)
+              .toUtf8();
     return svg.left(start) + root + svg.mid(end + 1);
 }
 
@@ -319,14 +322,14 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
 
     const double inches = 1.0 / layout->unitsPerInch;
     const QSize size(std::max(1, int(std::lround(layout->frame.width() * 96.0 * inches))),
-                     std::max(1, int(std::lround(layout->frame.height() * 96.0 * inches))));
+        std::max(1, int(std::lround(layout->frame.height() * 96.0 * inches))));
     if (!FitsMemoryLimit(size.width(), size.height()))
         return std::nullopt;
 
     // Declared before the session: libwmf may write to the sink until it is destroyed.
     SvgSink sink;
     sink.limit = MaxPictureBytes();
-    wmfStream stream{&sink, SinkPuts, SinkReset};
+    wmfStream stream {&sink, SinkPuts, SinkReset};
     WmfBudget budget;
     budget.limit = std::size_t(MaxPictureBytes());
     WmfSession session(budget);
@@ -342,7 +345,7 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
     clock.start();
     wmf_status_function(api, &clock, WmfStatus);
 
-    wmfD_Rect box{};
+    wmfD_Rect box {};
     if (wmf_scan(api, 0, &box) != wmf_E_None)
         return std::nullopt;
 
@@ -365,7 +368,7 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
     session.close();
     if (played != wmf_E_None || sink.overflow)
         return std::nullopt;
-    return SvgDrawing{sink.svg, size};
+    return SvgDrawing {sink.svg, size};
 }
 
 std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
@@ -375,7 +378,7 @@ std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
     if (!layout)
         return std::nullopt;
 
-    generatorOptions options{};
+    generatorOptions options {};
     char emptyNamespace[] = "";
     options.nameSpace = emptyNamespace;
     options.verbose = false;
@@ -398,7 +401,7 @@ std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
     QByteArray rooted = WithRoot(svg, layout->size, viewBox);
     if (rooted.isEmpty())
         return std::nullopt;
-    return SvgDrawing{std::move(rooted), layout->size};
+    return SvgDrawing {std::move(rooted), layout->size};
 }
 
 } // namespace nerumbo::picture

@@ -16,8 +16,8 @@ constexpr std::uint32_t BmpBitfields = 3;
 // Walks an RLE4/RLE8 stream and tells whether it ends (end of bitmap, or all
 // rows done) before the file does. Qt's reader stops quietly at the end of the
 // file and leaves the missing rows black.
-bool RleStreamComplete(const ByteReader& in, std::int64_t pos, std::int64_t width, std::int64_t height,
-                       bool fourBits)
+bool RleStreamComplete(
+    const ByteReader& in, std::int64_t pos, std::int64_t width, std::int64_t height, bool fourBits)
 {
     std::int64_t x = 0;
     std::int64_t y = 0;
@@ -67,8 +67,8 @@ bool RleStreamComplete(const ByteReader& in, std::int64_t pos, std::int64_t widt
 std::optional<int> TiffIntegerSize(std::uint16_t type)
 {
     switch (type) {
-    case 3: return 2;  // SHORT
-    case 4: return 4;  // LONG
+    case 3: return 2; // SHORT
+    case 4: return 4; // LONG
     case 13: return 4; // IFD
     case 16: return 8; // LONG8 (BigTIFF)
     default: return std::nullopt;
@@ -93,7 +93,8 @@ bool BmpHoldsItsPixels(QByteArrayView bytes)
     if (!offBits || !headerSize)
         return false;
     // The header sizes Qt reads: OS/2 core, Windows info, OS/2 2.x, v4 and v5.
-    if (*headerSize != 12 && *headerSize != 40 && *headerSize != 64 && *headerSize != 108 && *headerSize != 124)
+    if (*headerSize != 12 && *headerSize != 40 && *headerSize != 64 && *headerSize != 108
+        && *headerSize != 124)
         return false;
     if (!in.has(14, *headerSize))
         return false;
@@ -131,7 +132,9 @@ bool BmpHoldsItsPixels(QByteArrayView bytes)
         return false;
     const std::int64_t rows = height < 0 ? -height : height;
     // Memory of the decoded image: 32-bit for 16 to 32 bpp, 8-bit indexed for 4 and 8, 1-bit for 1.
-    const std::int64_t decodedWidth = bitCount >= 16 ? width : bitCount >= 4 ? (width + 3) / 4 : (width + 127) / 128;
+    const std::int64_t decodedWidth = bitCount >= 16 ? width
+        : bitCount >= 4                              ? (width + 3) / 4
+                                                     : (width + 127) / 128;
     if (!FitsMemoryLimit(decodedWidth, rows))
         return false;
 

@@ -24,14 +24,17 @@ const char* const JobFailed = "The print job could not be completed";
 // n × dpi / 96 to the nearest whole pixel, halves upwards.
 int ToPrinterPixels(int n, int dpi)
 {
-    const std::int64_t twice = std::int64_t { n } * dpi * 2;
+    const std::int64_t twice = std::int64_t {n} * dpi * 2;
     return static_cast<int>((twice + ScreenDpi) / (2 * ScreenDpi));
 }
 
 // Ends the job on every way out of PrintWidget, thrown or not.
 class JobGuard {
 public:
-    explicit JobGuard(QPainter& painter) : m_painter(painter) { }
+    explicit JobGuard(QPainter& painter)
+        : m_painter(painter)
+    {
+    }
     ~JobGuard()
     {
         if (m_painter.isActive())
@@ -47,9 +50,14 @@ private:
 // What the setup dialog may change on a printer.
 struct PrinterChoice {
     explicit PrinterChoice(const QPrinter& printer)
-        : format(printer.outputFormat()), fileName(printer.outputFileName()), printerName(printer.printerName()),
-          layout(printer.pageLayout()), copies(printer.copyCount()), collate(printer.collateCopies()),
-          duplex(printer.duplex()), colour(printer.colorMode())
+        : format(printer.outputFormat())
+        , fileName(printer.outputFileName())
+        , printerName(printer.printerName())
+        , layout(printer.pageLayout())
+        , copies(printer.copyCount())
+        , collate(printer.collateCopies())
+        , duplex(printer.duplex())
+        , colour(printer.colorMode())
     {
     }
 
@@ -105,7 +113,7 @@ void ShowEarlierChoice(QPrintDialog& dialog, const PrinterChoice& earlier)
 
 QSize PrintedSize(QSize client, int dpiX, int dpiY)
 {
-    return { ToPrinterPixels(client.width(), dpiX), ToPrinterPixels(client.height(), dpiY) };
+    return {ToPrinterPixels(client.width(), dpiX), ToPrinterPixels(client.height(), dpiY)};
 }
 
 void PrintWidget(QWidget& window, QPrinter& printer)
@@ -123,7 +131,7 @@ void PrintWidget(QWidget& window, QPrinter& printer)
     {
         QPainter recorder(&content);
         window.render(&recorder, QPoint(), QRegion(window.rect()),
-                      QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
 
     QPainter painter;
@@ -139,7 +147,7 @@ void PrintWidget(QWidget& window, QPrinter& printer)
         // Playing a recording scales it by the device's resolution over the
         // recording's own; undo that so the size is exactly the one above.
         painter.scale(double(content.logicalDpiX()) / printer.logicalDpiX(),
-                      double(content.logicalDpiY()) / printer.logicalDpiY());
+            double(content.logicalDpiY()) / printer.logicalDpiY());
         painter.drawPicture(0, 0, content);
     }
 

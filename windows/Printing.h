@@ -13,7 +13,10 @@ namespace nerumbo {
 /// A print that could not be done; the message is the one the user sees.
 class PrintError : public std::runtime_error {
 public:
-    explicit PrintError(const std::string& message) : std::runtime_error(message) { }
+    explicit PrintError(const std::string& message)
+        : std::runtime_error(message)
+    {
+    }
 };
 
 /// Size in printer pixels of a client area of `client` screen pixels (96 per

@@ -6,7 +6,8 @@
 
 namespace nerumbo {
 
-RuleView::RuleView(QWidget* parent) : QWidget(parent)
+RuleView::RuleView(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
 }

@@ -5,7 +5,9 @@
 
 TMTesto* MTesto = nullptr;
 
-TMTesto::TMTesto(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TMTesto>())
+TMTesto::TMTesto(QWidget* parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TMTesto>())
 {
     ui->setupUi(this);
     connect(ui->traduci, &QPushButton::clicked, this, [this] { traduciClick(ui->traduci); });

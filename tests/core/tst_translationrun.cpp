@@ -12,7 +12,10 @@ namespace {
 // window resized during a run would.
 class RecordingSink final : public CellSink {
 public:
-    explicit RecordingSink(std::vector<std::int32_t> heights) : m_heights(std::move(heights)) { }
+    explicit RecordingSink(std::vector<std::int32_t> heights)
+        : m_heights(std::move(heights))
+    {
+    }
 
     std::int32_t BackgroundHeight() const override
     {
@@ -56,24 +59,27 @@ void TestTranslationRun::cellsOfAText_data()
     QTest::addColumn<QString>("hints");
 
     const auto g = [](GlyphId id) { return int(id); };
-    QTest::newRow("empty") << QString() << QList<int>{} << QList<int>{} << QList<int>{} << QString();
-    QTest::newRow("A b blank è") << QStringLiteral("Ab è") << QList<int>{1, 2, 3, 4}
-                                 << QList<int>{g(GlyphId::a), g(GlyphId::b), g(GlyphId::spazio), g(GlyphId::e)}
-                                 << QList<int>{0, 40, 80, 120} << QStringLiteral("Ab è");
+    QTest::newRow("empty") << QString() << QList<int> {} << QList<int> {} << QList<int> {} << QString();
+    QTest::newRow("A b blank è") << QStringLiteral("Ab è") << QList<int> {1, 2, 3, 4}
+                                 << QList<int> {g(GlyphId::a), g(GlyphId::b), g(GlyphId::spazio),
+                                        g(GlyphId::e)}
+                                 << QList<int> {0, 40, 80, 120} << QStringLiteral("Ab è");
     QTest::newRow("skipped positions keep their index")
-        << QStringLiteral("l'a,\r\nè") << QList<int>{1, 3, 7} << QList<int>{g(GlyphId::l), g(GlyphId::a), g(GlyphId::e)}
-        << QList<int>{0, 40, 80} << QStringLiteral("laè");
-    QTest::newRow("gn stays two glyphs") << QStringLiteral("gn") << QList<int>{1, 2}
-                                         << QList<int>{g(GlyphId::g), g(GlyphId::n)} << QList<int>{0, 40}
-                                         << QStringLiteral("gn");
-    QTest::newRow("combining accent skipped") << QStringLiteral("e\u0300") << QList<int>{1} << QList<int>{g(GlyphId::e)}
-                                              << QList<int>{0} << QStringLiteral("e");
-    QTest::newRow("surrogate pair skipped") << QStringLiteral("a\U0001F600b") << QList<int>{1, 4}
-                                            << QList<int>{g(GlyphId::a), g(GlyphId::b)} << QList<int>{0, 40}
-                                            << QStringLiteral("ab");
+        << QStringLiteral("l'a,\r\nè") << QList<int> {1, 3, 7}
+        << QList<int> {g(GlyphId::l), g(GlyphId::a), g(GlyphId::e)} << QList<int> {0, 40, 80}
+        << QStringLiteral("laè");
+    QTest::newRow("gn stays two glyphs")
+        << QStringLiteral("gn") << QList<int> {1, 2} << QList<int> {g(GlyphId::g), g(GlyphId::n)}
+        << QList<int> {0, 40} << QStringLiteral("gn");
+    QTest::newRow("combining accent skipped")
+        << QStringLiteral("e\u0300") << QList<int> {1} << QList<int> {g(GlyphId::e)} << QList<int> {0}
+        << QStringLiteral("e");
+    QTest::newRow("surrogate pair skipped")
+        << QStringLiteral("a\U0001F600b") << QList<int> {1, 4} << QList<int> {g(GlyphId::a), g(GlyphId::b)}
+        << QList<int> {0, 40} << QStringLiteral("ab");
     QTest::newRow("capital È skipped, case kept in hint")
-        << QStringLiteral("ÈeE") << QList<int>{2, 3} << QList<int>{g(GlyphId::e), g(GlyphId::e)} << QList<int>{0, 40}
-        << QStringLiteral("eE");
+        << QStringLiteral("ÈeE") << QList<int> {2, 3} << QList<int> {g(GlyphId::e), g(GlyphId::e)}
+        << QList<int> {0, 40} << QStringLiteral("eE");
 }
 
 void TestTranslationRun::cellsOfAText()

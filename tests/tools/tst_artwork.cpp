@@ -15,8 +15,7 @@
 #include <cstdint>
 #include <set>
 
-namespace
-{
+namespace {
 
 const QString ResourceDir = QStringLiteral(NERUMBO_RESOURCES);
 
@@ -133,8 +132,7 @@ QStringList FilesUnder(const QString& root)
 
 } // namespace
 
-class ArtworkTest : public QObject
-{
+class ArtworkTest : public QObject {
     Q_OBJECT
 
 private slots:

@@ -18,7 +18,7 @@ namespace pdfcheck {
 inline QString PdfInfo(const QString& pdf)
 {
     QProcess info;
-    info.start(QStringLiteral("pdfinfo"), { pdf });
+    info.start(QStringLiteral("pdfinfo"), {pdf});
     if (!info.waitForFinished(30000) || info.exitStatus() != QProcess::NormalExit || info.exitCode() != 0)
         return {};
     return QString::fromUtf8(info.readAllStandardOutput());
@@ -27,8 +27,9 @@ inline QString PdfInfo(const QString& pdf)
 /// Number of pages, or -1 when the file is not a readable PDF.
 inline int PageCount(const QString& pdf)
 {
-    const auto match = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-                           .match(PdfInfo(pdf));
+    const auto match
+        = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+              .match(PdfInfo(pdf));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
@@ -38,9 +39,10 @@ inline QImage RenderFirstPage(const QString& pdf, int dpi)
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("page"));
     QProcess render;
-    render.start(QStringLiteral("pdftoppm"), { "-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile",
-                                               "-png", pdf, prefix });
-    if (!render.waitForFinished(120000) || render.exitStatus() != QProcess::NormalExit || render.exitCode() != 0)
+    render.start(QStringLiteral("pdftoppm"),
+        {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", "-png", pdf, prefix});
+    if (!render.waitForFinished(120000) || render.exitStatus() != QProcess::NormalExit
+        || render.exitCode() != 0)
         return {};
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }

@@ -19,16 +19,24 @@ void TestApplication::reportText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter gets a full stop") << "Bitmap image is not valid" << "Bitmap image is not valid.";
-    QTest::newRow("closing parenthesis is below the full stop")
-        << "Unknown picture file extension (.jpg)" << "Unknown picture file extension (.jpg)";
-    QTest::newRow("full stop kept single") << "Fine." << "Fine.";
-    QTest::newRow("hyphen is below the full stop") << "a-" << "a-";
-    QTest::newRow("exclamation mark") << "Attenzione!" << "Attenzione!";
-    QTest::newRow("slash is above the full stop") << "x/" << "x/.";
-    QTest::newRow("digit") << "Errore 5" << "Errore 5.";
-    QTest::newRow("accented letter") << "Non è così" << "Non è così.";
-    QTest::newRow("empty stays empty") << "" << "";
+    QTest::newRow("letter gets a full stop") << "Bitmap image is not valid"
+                                             << "Bitmap image is not valid.";
+    QTest::newRow("closing parenthesis is below the full stop") << "Unknown picture file extension (.jpg)"
+                                                                << "Unknown picture file extension (.jpg)";
+    QTest::newRow("full stop kept single") << "Fine."
+                                           << "Fine.";
+    QTest::newRow("hyphen is below the full stop") << "a-"
+                                                   << "a-";
+    QTest::newRow("exclamation mark") << "Attenzione!"
+                                      << "Attenzione!";
+    QTest::newRow("slash is above the full stop") << "x/"
+                                                  << "x/.";
+    QTest::newRow("digit") << "Errore 5"
+                           << "Errore 5.";
+    QTest::newRow("accented letter") << "Non è così"
+                                     << "Non è così.";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
 }
 
 void TestApplication::reportText()

@@ -174,8 +174,8 @@ void TestCommands::changeBackground_data()
     QTest::newRow("corrupt bitmap") << "bad.bmp" << QByteArray("BM not really a bitmap") << true
                                     << "Bitmap image is not valid.";
     QTest::newRow("png named bmp") << "png.bmp" << png << true << "Bitmap image is not valid.";
-    QTest::newRow("unknown type, no full stop added") << "photo.jpg" << png << false
-                                                      << "Unknown picture file extension (.jpg)";
+    QTest::newRow("unknown type, no full stop added")
+        << "photo.jpg" << png << false << "Unknown picture file extension (.jpg)";
 }
 
 void TestCommands::changeBackground()
@@ -227,7 +227,7 @@ void TestCommands::changeBackground()
     const QImage after = Grab();
     for (const QPoint point : {OpenPapyrus, QPoint(1, 1), QPoint(1078, 720)})
         QVERIFY2(pdfcheck::Near(after.pixelColor(point), QColor(200, 20, 30), 4),
-                 qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
+            qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
 }
 
 void TestCommands::printsThePapyrus()
@@ -253,9 +253,13 @@ void TestCommands::printsThePapyrus()
     const QRect ink = pdfcheck::InkBounds(page);
     const int fitting = std::min(1080, page.width() - ink.left());
     QVERIFY2(std::abs(ink.width() - fitting) <= 14 && std::abs(ink.height() - 722) <= 1,
-             qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
-                            .arg(ink.width()).arg(ink.height()).arg(ink.left()).arg(ink.top())
-                            .arg(page.width()).arg(page.height())));
+        qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+                       .arg(ink.width())
+                       .arg(ink.height())
+                       .arg(ink.left())
+                       .arg(ink.top())
+                       .arg(page.width())
+                       .arg(page.height())));
     const QImage printed = page.copy(ink);
     const QImage shown = Grab();
     qint64 difference = 0;
@@ -263,7 +267,8 @@ void TestCommands::printsThePapyrus()
         for (int x = 0; x < ink.width(); ++x) {
             const QColor a = printed.pixelColor(x, y);
             const QColor b = shown.pixelColor(x, y);
-            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                + std::abs(a.blue() - b.blue());
         }
     const double mean = double(difference) / (double(ink.width()) * ink.height() * 3.0);
     QVERIFY2(mean < 8.0, qPrintable(QString::number(mean)));

@@ -41,8 +41,9 @@ QStringList OutputFolders()
     QString out = QStringLiteral("${HOME}/PDF");
     QFile config(QStringLiteral("/etc/cups/cups-pdf.conf"));
     if (config.open(QIODevice::ReadOnly)) {
-        const auto match = QRegularExpression(QStringLiteral("^Out\\s+(\\S+)"), QRegularExpression::MultilineOption)
-                               .match(QString::fromUtf8(config.readAll()));
+        const auto match
+            = QRegularExpression(QStringLiteral("^Out\\s+(\\S+)"), QRegularExpression::MultilineOption)
+                  .match(QString::fromUtf8(config.readAll()));
         if (match.hasMatch())
             out = match.captured(1);
     }
@@ -56,7 +57,7 @@ QSet<QString> PdfFiles()
 {
     QSet<QString> files;
     for (const QString& folder : OutputFolders()) {
-        QDirIterator it(folder, { "*.pdf" }, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(folder, {"*.pdf"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files.insert(it.next());
     }
@@ -86,7 +87,8 @@ void TestCups::printsThroughTheQueue()
 {
     const QString queue = QueueName();
     if (!QPrinterInfo::availablePrinterNames().contains(queue)) {
-        const QString why = QStringLiteral("no CUPS queue \"%1\" (run scripts/start-cups.sh as root)").arg(queue);
+        const QString why
+            = QStringLiteral("no CUPS queue \"%1\" (run scripts/start-cups.sh as root)").arg(queue);
         if (OnCi())
             QFAIL(qPrintable(why));
         QSKIP(qPrintable(why));
@@ -121,8 +123,8 @@ void TestCups::printsThroughTheQueue()
                 written = m_written = file;
     }
     QVERIFY2(!written.isEmpty(),
-             qPrintable("no new PDF within 30 s in " + OutputFolders().join(", ")
-                        + "; see /var/log/cups/error_log"));
+        qPrintable(
+            "no new PDF within 30 s in " + OutputFolders().join(", ") + "; see /var/log/cups/error_log"));
     QCOMPARE(pdfcheck::PageCount(written), 1);
 
     // The page carries the window: beige with the black cell near the top left.
@@ -137,7 +139,7 @@ void TestCups::printsThroughTheQueue()
     QVERIFY(!black.isNull());
     const QPoint offset = black.topLeft() - ink.topLeft();
     QVERIFY2(std::abs(offset.x() - 40) <= 2 && std::abs(offset.y() - 40) <= 2,
-             qPrintable(QStringLiteral("cell at (%1, %2)").arg(offset.x()).arg(offset.y())));
+        qPrintable(QStringLiteral("cell at (%1, %2)").arg(offset.x()).arg(offset.y())));
     QVERIFY2(std::abs(black.width() - 40) <= 2 && std::abs(black.height() - 40) <= 2, "cell size");
 }
 

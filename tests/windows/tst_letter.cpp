@@ -117,35 +117,64 @@ void TestLetter::labels_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QPoint>("topLeft");
     QTest::addColumn<LetterKind>("kind");
-    QTest::newRow("Label1") << "Label1" << "A" << QPoint(8, 27) << Italian;
-    QTest::newRow("Label2") << "Label2" << "B" << QPoint(8, 75) << Italian;
-    QTest::newRow("Label3") << "Label3" << "C" << QPoint(8, 123) << Italian;
-    QTest::newRow("Label6") << "Label6" << "D" << QPoint(8, 171) << Italian;
-    QTest::newRow("Label5") << "Label5" << "E" << QPoint(8, 219) << Italian;
-    QTest::newRow("Label4") << "Label4" << "F" << QPoint(8, 267) << Italian;
-    QTest::newRow("Label9") << "Label9" << "G" << QPoint(8, 315) << Italian;
-    QTest::newRow("Label8") << "Label8" << "H" << QPoint(8, 363) << Italian;
-    QTest::newRow("Label7") << "Label7" << "I" << QPoint(8, 411) << Italian;
-    QTest::newRow("Label10") << "Label10" << "L" << QPoint(88, 27) << Italian;
-    QTest::newRow("Label11") << "Label11" << "M" << QPoint(88, 75) << Italian;
-    QTest::newRow("Label12") << "Label12" << "N" << QPoint(88, 123) << Italian;
-    QTest::newRow("Label15") << "Label15" << "O" << QPoint(88, 171) << Italian;
-    QTest::newRow("Label14") << "Label14" << "P" << QPoint(88, 219) << Italian;
-    QTest::newRow("Label13") << "Label13" << "Q" << QPoint(88, 267) << Italian;
-    QTest::newRow("Label18") << "Label18" << "R" << QPoint(88, 315) << Italian;
-    QTest::newRow("Label17") << "Label17" << "S" << QPoint(88, 363) << Italian;
-    QTest::newRow("Label16") << "Label16" << "T" << QPoint(88, 411) << Italian;
-    QTest::newRow("Label19") << "Label19" << "U" << QPoint(168, 27) << Italian;
-    QTest::newRow("Label20") << "Label20" << "V" << QPoint(168, 75) << Italian;
-    QTest::newRow("Label21") << "Label21" << "Z" << QPoint(168, 123) << Italian;
-    QTest::newRow("Label23") << "Label23" << "J" << QPoint(168, 219) << Foreign;
-    QTest::newRow("Label22") << "Label22" << "K" << QPoint(168, 267) << Foreign;
-    QTest::newRow("Label27") << "Label27" << "W" << QPoint(168, 315) << Foreign;
-    QTest::newRow("Label26") << "Label26" << "X" << QPoint(168, 363) << Foreign;
-    QTest::newRow("Label25") << "Label25" << "Y" << QPoint(168, 411) << Foreign;
-    QTest::newRow("Label24") << "Label24" << "GH" << QPoint(248, 27) << Digraph;
-    QTest::newRow("Label28") << "Label28" << "GL" << QPoint(248, 75) << Digraph;
-    QTest::newRow("Label29") << "Label29" << "GN" << QPoint(248, 123) << Digraph;
+    QTest::newRow("Label1") << "Label1"
+                            << "A" << QPoint(8, 27) << Italian;
+    QTest::newRow("Label2") << "Label2"
+                            << "B" << QPoint(8, 75) << Italian;
+    QTest::newRow("Label3") << "Label3"
+                            << "C" << QPoint(8, 123) << Italian;
+    QTest::newRow("Label6") << "Label6"
+                            << "D" << QPoint(8, 171) << Italian;
+    QTest::newRow("Label5") << "Label5"
+                            << "E" << QPoint(8, 219) << Italian;
+    QTest::newRow("Label4") << "Label4"
+                            << "F" << QPoint(8, 267) << Italian;
+    QTest::newRow("Label9") << "Label9"
+                            << "G" << QPoint(8, 315) << Italian;
+    QTest::newRow("Label8") << "Label8"
+                            << "H" << QPoint(8, 363) << Italian;
+    QTest::newRow("Label7") << "Label7"
+                            << "I" << QPoint(8, 411) << Italian;
+    QTest::newRow("Label10") << "Label10"
+                             << "L" << QPoint(88, 27) << Italian;
+    QTest::newRow("Label11") << "Label11"
+                             << "M" << QPoint(88, 75) << Italian;
+    QTest::newRow("Label12") << "Label12"
+                             << "N" << QPoint(88, 123) << Italian;
+    QTest::newRow("Label15") << "Label15"
+                             << "O" << QPoint(88, 171) << Italian;
+    QTest::newRow("Label14") << "Label14"
+                             << "P" << QPoint(88, 219) << Italian;
+    QTest::newRow("Label13") << "Label13"
+                             << "Q" << QPoint(88, 267) << Italian;
+    QTest::newRow("Label18") << "Label18"
+                             << "R" << QPoint(88, 315) << Italian;
+    QTest::newRow("Label17") << "Label17"
+                             << "S" << QPoint(88, 363) << Italian;
+    QTest::newRow("Label16") << "Label16"
+                             << "T" << QPoint(88, 411) << Italian;
+    QTest::newRow("Label19") << "Label19"
+                             << "U" << QPoint(168, 27) << Italian;
+    QTest::newRow("Label20") << "Label20"
+                             << "V" << QPoint(168, 75) << Italian;
+    QTest::newRow("Label21") << "Label21"
+                             << "Z" << QPoint(168, 123) << Italian;
+    QTest::newRow("Label23") << "Label23"
+                             << "J" << QPoint(168, 219) << Foreign;
+    QTest::newRow("Label22") << "Label22"
+                             << "K" << QPoint(168, 267) << Foreign;
+    QTest::newRow("Label27") << "Label27"
+                             << "W" << QPoint(168, 315) << Foreign;
+    QTest::newRow("Label26") << "Label26"
+                             << "X" << QPoint(168, 363) << Foreign;
+    QTest::newRow("Label25") << "Label25"
+                             << "Y" << QPoint(168, 411) << Foreign;
+    QTest::newRow("Label24") << "Label24"
+                             << "GH" << QPoint(248, 27) << Digraph;
+    QTest::newRow("Label28") << "Label28"
+                             << "GL" << QPoint(248, 75) << Digraph;
+    QTest::newRow("Label29") << "Label29"
+                             << "GN" << QPoint(248, 123) << Digraph;
 }
 
 void TestLetter::labels()

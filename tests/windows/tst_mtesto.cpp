@@ -23,7 +23,7 @@ constexpr int Limit = 370;
 int AcceptedCount(const QString& text)
 {
     return int(std::count_if(text.cbegin(), text.cend(),
-                             [](QChar ch) { return nerumbo::MapCharToGlyph(ch.unicode()).has_value(); }));
+        [](QChar ch) { return nerumbo::MapCharToGlyph(ch.unicode()).has_value(); }));
 }
 
 QString Repeat(QChar ch, int count)
@@ -221,12 +221,10 @@ void TestMTesto::paste_data()
                                 << QStringLiteral("aXYb");
     QTest::newRow("line break not split")
         << Repeat(u'a', 368) << -1 << 0 << QStringLiteral("x\ny") << Repeat(u'a', 368) + u'x';
-    QTest::newRow("CR LF from other programs counts two")
-        << Repeat(u'a', 366) << -1 << 0 << QStringLiteral("p\r\nq\r\nr")
-        << Repeat(u'a', 366) + QStringLiteral("p\nq");
-    QTest::newRow("replacing a selection")
-        << Repeat(u'a', Limit) << 10 << 5 << QStringLiteral("XYZXYZXYZ")
-        << Repeat(u'a', 10) + QStringLiteral("XYZXY") + Repeat(u'a', 355);
+    QTest::newRow("CR LF from other programs counts two") << Repeat(u'a',
+        366) << -1 << 0 << QStringLiteral("p\r\nq\r\nr") << Repeat(u'a', 366) + QStringLiteral("p\nq");
+    QTest::newRow("replacing a selection") << Repeat(u'a', Limit) << 10 << 5 << QStringLiteral("XYZXYZXYZ")
+                                           << Repeat(u'a', 10) + QStringLiteral("XYZXY") + Repeat(u'a', 355);
     QTest::newRow("full memo takes nothing")
         << Repeat(u'a', Limit) << -1 << 0 << QStringLiteral("b") << Repeat(u'a', Limit);
     QTest::newRow("nothing fits: the selection stays")
@@ -337,7 +335,8 @@ void TestMTesto::closing()
     const auto& cells = papyrus.GlyphCells();
     if (translates) {
         QCOMPARE(cells.size(), std::size_t(text.size()) + 1);
-        QCOMPARE(std::count_if(cells.begin(), cells.end(), [](const auto& cell) { return !cell.isNull(); }), 360);
+        QCOMPARE(
+            std::count_if(cells.begin(), cells.end(), [](const auto& cell) { return !cell.isNull(); }), 360);
     } else {
         QVERIFY(cells.empty());
     }

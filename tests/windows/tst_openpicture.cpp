@@ -50,7 +50,7 @@ QStringList ListedNames(const QFileDialog& dialog)
 {
     const auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
     if (!view)
-        return { "<no file list>" };
+        return {"<no file list>"};
     QStringList names;
     const QAbstractItemModel* model = view->model();
     for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
@@ -95,8 +95,8 @@ void TestOpenPicture::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     const QDir dir(m_dir.path());
-    for (const char* name : { "a.gif", "b.PNG", "c.bmp", "d.tif", "e.tiff", "f.ico", "g.emf", "h.wmf", "i.jpg",
-                              "j.txt", "k.Tiff", "l.gif.txt" })
+    for (const char* name : {"a.gif", "b.PNG", "c.bmp", "d.tif", "e.tiff", "f.ico", "g.emf", "h.wmf", "i.jpg",
+             "j.txt", "k.Tiff", "l.gif.txt"})
         WriteBytes(dir.filePath(name), "x");
     QVERIFY(dir.mkdir("sub"));
 }
@@ -128,14 +128,14 @@ void TestOpenPicture::filtersTheFileList_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QStringList>("listed");
 
-    const QStringList all { "a.gif", "b.PNG", "c.bmp", "d.tif", "e.tiff", "f.ico", "g.emf", "h.wmf", "k.Tiff",
-                            "sub" };
+    const QStringList all {
+        "a.gif", "b.PNG", "c.bmp", "d.tif", "e.tiff", "f.ico", "g.emf", "h.wmf", "k.Tiff", "sub"};
     QTest::newRow("all") << ShownTypes[0] << all;
-    QTest::newRow("gif") << ShownTypes[1] << QStringList { "a.gif", "sub" };
-    QTest::newRow("png, any case") << ShownTypes[2] << QStringList { "b.PNG", "sub" };
-    QTest::newRow("tif") << ShownTypes[4] << QStringList { "d.tif", "sub" };
-    QTest::newRow("tiff") << ShownTypes[5] << QStringList { "e.tiff", "k.Tiff", "sub" };
-    QTest::newRow("wmf") << ShownTypes[8] << QStringList { "h.wmf", "sub" };
+    QTest::newRow("gif") << ShownTypes[1] << QStringList {"a.gif", "sub"};
+    QTest::newRow("png, any case") << ShownTypes[2] << QStringList {"b.PNG", "sub"};
+    QTest::newRow("tif") << ShownTypes[4] << QStringList {"d.tif", "sub"};
+    QTest::newRow("tiff") << ShownTypes[5] << QStringList {"e.tiff", "k.Tiff", "sub"};
+    QTest::newRow("wmf") << ShownTypes[8] << QStringList {"h.wmf", "sub"};
 }
 
 void TestOpenPicture::filtersTheFileList()
@@ -173,11 +173,11 @@ void TestOpenPicture::preview()
     QFETCH(QString, text);
 
     const QDir dir(m_dir.path());
-    WriteImage(dir.filePath("wide.png"), { 800, 400 }, "PNG");
-    WriteImage(dir.filePath("tall.bmp"), { 100, 1000 }, "BMP");
-    WriteImage(dir.filePath("small.tif"), { 50, 30 }, "TIFF");
-    WriteImage(dir.filePath("thin.png"), { 1000, 2 }, "PNG");
-    WriteImage(dir.filePath("photo.jpg"), { 50, 50 }, "JPG");
+    WriteImage(dir.filePath("wide.png"), {800, 400}, "PNG");
+    WriteImage(dir.filePath("tall.bmp"), {100, 1000}, "BMP");
+    WriteImage(dir.filePath("small.tif"), {50, 30}, "TIFF");
+    WriteImage(dir.filePath("thin.png"), {1000, 2}, "PNG");
+    WriteImage(dir.filePath("photo.jpg"), {50, 50}, "JPG");
     WriteBytes(dir.filePath("broken.png"), "not a picture at all");
 
     OpenPictureDialog dialog;
@@ -199,7 +199,7 @@ void TestOpenPicture::preview()
 void TestOpenPicture::previewFollowsTheSelection()
 {
     const QDir dir(m_dir.path());
-    WriteImage(dir.filePath("wide.png"), { 800, 400 }, "PNG");
+    WriteImage(dir.filePath("wide.png"), {800, 400}, "PNG");
 
     OpenPictureDialog dialog;
     dialog.setDirectory(m_dir.path());
@@ -207,8 +207,9 @@ void TestOpenPicture::previewFollowsTheSelection()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // The list or the detail view, whichever the dialog shows.
     QAbstractItemView* view = nullptr;
-    for (const char* name : { "listView", "treeView" })
-        if (auto* candidate = dialog.findChild<QAbstractItemView*>(QLatin1String(name)); candidate->isVisible())
+    for (const char* name : {"listView", "treeView"})
+        if (auto* candidate = dialog.findChild<QAbstractItemView*>(QLatin1String(name));
+            candidate->isVisible())
             view = candidate;
     QVERIFY(view);
     QTRY_VERIFY(ListedNames(dialog).contains("wide.png"));
@@ -229,7 +230,7 @@ void TestOpenPicture::previewFollowsTheSelection()
     QVERIFY(!preview->geometry().intersects(list));
 
     // Typing another picture's name shows that one.
-    WriteImage(dir.filePath("tall.png"), { 100, 400 }, "PNG");
+    WriteImage(dir.filePath("tall.png"), {100, 400}, "PNG");
     QTRY_VERIFY(ListedNames(dialog).contains("tall.png"));
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name);
@@ -275,7 +276,8 @@ void TestOpenPicture::execute()
         QVERIFY(!result);
     } else {
         QVERIFY(result);
-        QCOMPARE(QFileInfo(*result).canonicalFilePath(), QFileInfo(QDir(m_dir.path()), chosen).canonicalFilePath());
+        QCOMPARE(QFileInfo(*result).canonicalFilePath(),
+            QFileInfo(QDir(m_dir.path()), chosen).canonicalFilePath());
     }
 }
 

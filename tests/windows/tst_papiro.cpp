@@ -19,10 +19,9 @@ using nerumbo::GlyphView;
 
 namespace {
 
-const char* const SeparatorNames[20] = {"separatore0", "Shape1",  "Shape2",  "Shape3",  "Shape7",
-                                        "Shape6",      "Shape5",  "Shape4",  "Shape11", "Shape10",
-                                        "Shape9",      "Shape8",  "Shape15", "Shape14", "Shape13",
-                                        "Shape12",     "Shape19", "Shape18", "Shape17", "Shape16"};
+const char* const SeparatorNames[20] = {"separatore0", "Shape1", "Shape2", "Shape3", "Shape7", "Shape6",
+    "Shape5", "Shape4", "Shape11", "Shape10", "Shape9", "Shape8", "Shape15", "Shape14", "Shape13", "Shape12",
+    "Shape19", "Shape18", "Shape17", "Shape16"};
 
 void SetMemoText(const QString& text)
 {
@@ -134,15 +133,16 @@ void TestPapiro::menuItemsInOrder()
 {
     QMenu* menu = Papiro->findChild<QMenu*>(QStringLiteral("PopupMenu"));
     QVERIFY(menu);
-    const QStringList expected = {"alfabeto1:Ideogrammi", "N1:", "Traduci1:Traduci", "N2:",
-                                  "PapiroON1:Papiro ON", "PapiroOFF1:Papiro OFF", "N3:", "Stampa1:Stampa",
-                                  "N4:", "cambiaPapiro1:Cambia Papiro"};
+    const QStringList expected
+        = {"alfabeto1:Ideogrammi", "N1:", "Traduci1:Traduci", "N2:", "PapiroON1:Papiro ON",
+            "PapiroOFF1:Papiro OFF", "N3:", "Stampa1:Stampa", "N4:", "cambiaPapiro1:Cambia Papiro"};
     QStringList actual;
     for (QAction* action : menu->actions()) {
         QVERIFY(action->isEnabled());
         QVERIFY(!action->isCheckable());
         QVERIFY(action->shortcut().isEmpty());
-        actual << action->objectName() + QLatin1Char(':') + (action->isSeparator() ? QString() : action->text());
+        actual << action->objectName() + QLatin1Char(':')
+                + (action->isSeparator() ? QString() : action->text());
     }
     QCOMPARE(actual, expected);
 }

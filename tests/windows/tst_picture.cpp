@@ -66,9 +66,9 @@ Picture TryLoad(const QString& path, QString* message)
 } // namespace
 
 // Loads or fails the current test with the loader's message.
-#define LOAD_OR_FAIL(picture, path)                                                                              \
-    QString loadError_;                                                                                          \
-    const Picture picture = TryLoad(path, &loadError_);                                                         \
+#define LOAD_OR_FAIL(picture, path)                                                                          \
+    QString loadError_;                                                                                      \
+    const Picture picture = TryLoad(path, &loadError_);                                                      \
     QVERIFY2(loadError_.isEmpty(), qPrintable(loadError_))
 
 class TestPicture : public QObject {
@@ -168,10 +168,10 @@ void TestPicture::loadsEveryType()
         const int y = (q & 2) ? size.height() - 1 : 0;
         const QRgb expected = s::QuadrantColors()[q];
         QVERIFY2(Near(image.pixel(x, y), expected),
-                 qPrintable(QStringLiteral("(%1,%2) is %3, expected %4")
-                                .arg(x)
-                                .arg(y)
-                                .arg(Describe(image.pixel(x, y)), Describe(expected))));
+            qPrintable(QStringLiteral("(%1,%2) is %3, expected %4")
+                           .arg(x)
+                           .arg(y)
+                           .arg(Describe(image.pixel(x, y)), Describe(expected))));
     }
 }
 
@@ -179,7 +179,7 @@ void TestPicture::bmpVariants_data()
 {
     QTest::addColumn<s::BmpSpec>("spec");
     const auto add = [](const char* name, int headerSize, int bitCount, int compression, bool topDown) {
-        QTest::newRow(name) << s::BmpSpec{headerSize, bitCount, compression, topDown};
+        QTest::newRow(name) << s::BmpSpec {headerSize, bitCount, compression, topDown};
     };
     add("core 24", 12, 24, 0, false);
     add("core 8", 12, 8, 0, false);
@@ -215,7 +215,7 @@ void TestPicture::bmpVariants()
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             QVERIFY2(Near(image.pixel(x, y), s::BmpColor(spec, size, x, y)),
-                     qPrintable(QStringLiteral("(%1,%2) is %3").arg(x).arg(y).arg(Describe(image.pixel(x, y)))));
+                qPrintable(QStringLiteral("(%1,%2) is %3").arg(x).arg(y).arg(Describe(image.pixel(x, y)))));
 
     // Run-length data may lose its end-of-bitmap marker and still be whole:
     // cut into the last row instead.
@@ -252,23 +252,31 @@ void TestPicture::rejectsBadFiles_data()
         QByteArray valid;
         QString message;
     } types[] = {
-        {"png", png, PngInvalid},  {"bmp", bmp, BmpInvalid},         {"gif", gif, GifInvalid},
-        {"ico", ico, IcoInvalid},  {"tif", tif, TiffInvalid},        {"tiff", tiffBytes, TiffInvalid},
-        {"wmf", wmf, WmfInvalid},  {"emf", emf, EmfInvalid},
+        {"png", png, PngInvalid},
+        {"bmp", bmp, BmpInvalid},
+        {"gif", gif, GifInvalid},
+        {"ico", ico, IcoInvalid},
+        {"tif", tif, TiffInvalid},
+        {"tiff", tiffBytes, TiffInvalid},
+        {"wmf", wmf, WmfInvalid},
+        {"emf", emf, EmfInvalid},
     };
     for (const auto& type : types) {
         const QString name = QStringLiteral("bad.%1").arg(type.ext);
         QTest::addRow("%s empty", type.ext) << name << QByteArray() << type.message;
         QTest::addRow("%s garbage", type.ext) << name << garbage << type.message;
-        QTest::addRow("%s half", type.ext) << name << Truncated(type.valid, type.valid.size() / 2) << type.message;
+        QTest::addRow("%s half", type.ext)
+            << name << Truncated(type.valid, type.valid.size() / 2) << type.message;
         // A PNG under any other name, or a bitmap called .png, is refused by the named decoder.
         const QByteArray other = QByteArray(type.ext) == "png" ? bmp : png;
         QTest::addRow("%s mislabelled", type.ext) << name << other << type.message;
     }
 
     // Truncations that Qt's readers would turn into partial pictures.
-    QTest::newRow("gif without its last data blocks") << "t.gif" << Truncated(gif, gif.size() - 3) << GifInvalid;
-    QTest::newRow("tiff strip cut short") << "t.tiff" << Truncated(tiffBytes, tiffBytes.size() - 1) << TiffInvalid;
+    QTest::newRow("gif without its last data blocks")
+        << "t.gif" << Truncated(gif, gif.size() - 3) << GifInvalid;
+    QTest::newRow("tiff strip cut short")
+        << "t.tiff" << Truncated(tiffBytes, tiffBytes.size() - 1) << TiffInvalid;
     QTest::newRow("png data cut short") << "t.png" << Truncated(png, png.size() * 3 / 4) << PngInvalid;
     QTest::newRow("ico image cut short") << "t.ico" << Truncated(ico, ico.size() - 1) << IcoInvalid;
     QTest::newRow("wmf without end record") << "t.wmf" << Truncated(wmf, wmf.size() - 6) << WmfInvalid;
@@ -291,11 +299,11 @@ void TestPicture::rejectsBadFiles_data()
     hugeGifFrame.replace(6, 4, QByteArray("\x60\xea\x60\xea", 4));
     hugeGifFrame.replace(13 + 12 + 5, 4, QByteArray("\x60\xea\x60\xea", 4));
     QTest::newRow("gif frame 60000x60000") << "h.gif" << hugeGifFrame << GifInvalid;
-    QTest::newRow("ico holding a png of 60000x60000") << "h.ico" << s::IcoOf(s::PngHeaderOnly(huge), 0)
-                                                      << IcoInvalid;
+    QTest::newRow("ico holding a png of 60000x60000")
+        << "h.ico" << s::IcoOf(s::PngHeaderOnly(huge), 0) << IcoInvalid;
     QTest::newRow("tiff 60000x60000") << "h.tiff" << s::Tiff(QSize(6, 4), huge) << TiffInvalid;
-    QTest::newRow("wmf 60000x60000")
-        << "h.wmf" << s::Wmf({-30000, -30000, 30000, 30000, 96, 0, 0, 100, 100}) << WmfInvalid;
+    QTest::newRow("wmf 60000x60000") << "h.wmf" << s::Wmf({-30000, -30000, 30000, 30000, 96, 0, 0, 100, 100})
+                                     << WmfInvalid;
     s::EmfSpec hugeEmf;
     hugeEmf.frameRight = hugeEmf.frameBottom = 60000 * 2540 / 96;
     QTest::newRow("emf 60000x60000") << "h.emf" << s::Emf(hugeEmf) << EmfInvalid;
@@ -320,7 +328,8 @@ void TestPicture::rejectsBadFiles()
     QVERIFY(!path.isEmpty());
     try {
         const Picture picture = LoadPicture(path);
-        QFAIL(qPrintable(QStringLiteral("loaded as %1x%2").arg(picture.size().width()).arg(picture.size().height())));
+        QFAIL(qPrintable(
+            QStringLiteral("loaded as %1x%2").arg(picture.size().width()).arg(picture.size().height())));
     } catch (const PictureError& error) {
         QCOMPARE(QString::fromStdString(error.what()), message);
     }
@@ -369,9 +378,9 @@ void TestPicture::fileSystemErrors_data()
     QTest::newRow("missing file") << missing
                                   << QStringLiteral("Cannot open file \"%1\". No such file or directory")
                                          .arg(QDir::toNativeSeparators(missing));
-    QTest::newRow("directory") << folder
-                               << QStringLiteral("Cannot open file \"%1\". Is a directory")
-                                      .arg(QDir::toNativeSeparators(folder));
+    QTest::newRow("directory")
+        << folder
+        << QStringLiteral("Cannot open file \"%1\". Is a directory").arg(QDir::toNativeSeparators(folder));
     // The extension is looked at before the file.
     QTest::newRow("missing jpg") << m_dir.filePath("missing.jpg")
                                  << QStringLiteral("Unknown picture file extension (.jpg)");
@@ -386,8 +395,9 @@ void TestPicture::fileSystemErrors_data()
     // A FIFO would block the reader forever.
     const QString fifo = m_dir.filePath("pipe.bmp");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QTest::newRow("fifo") << fifo
-                          << QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(QDir::toNativeSeparators(fifo));
+    QTest::newRow("fifo")
+        << fifo
+        << QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(QDir::toNativeSeparators(fifo));
 }
 
 void TestPicture::fileSystemErrors()
@@ -413,7 +423,7 @@ void TestPicture::unreadableFile()
         QFAIL("loaded");
     } catch (const PictureError& error) {
         QCOMPARE(QString::fromStdString(error.what()),
-                 QStringLiteral("Cannot open file \"%1\". Permission denied").arg(QDir::toNativeSeparators(path)));
+            QStringLiteral("Cannot open file \"%1\". Permission denied").arg(QDir::toNativeSeparators(path)));
     }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -433,7 +443,7 @@ void TestPicture::metafilesKeepTheirMargins_data()
 
     // The drawing is a red rectangle 10% in from each side of the placeable box.
     QTest::newRow("wmf") << "m.wmf" << s::Wmf() << QPoint(4, 4) << QPoint(48, 24);
-    s::WmfSpec shifted{200, 300, 1200, 800, 1000, 300, 400, 1100, 700};
+    s::WmfSpec shifted {200, 300, 1200, 800, 1000, 300, 400, 1100, 700};
     QTest::newRow("wmf box not at origin") << "s.wmf" << s::Wmf(shifted) << QPoint(4, 4) << QPoint(48, 24);
     // The frame is 100 x 50 pixels; the ink covers 10..89 x 10..39.
     QTest::newRow("emf") << "m.emf" << s::Emf() << QPoint(4, 4) << QPoint(50, 25);
@@ -499,7 +509,8 @@ void TestPicture::nullPicture()
     QVERIFY(!picture.isVector());
     QCOMPARE(picture.rendered(QSize(5, 7)).size(), QSize(5, 7));
     QVERIFY(Picture::fromSvg("not svg", QSize(10, 10)).isNull());
-    const Picture svg = Picture::fromSvg("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='6'/>", QSize());
+    const Picture svg
+        = Picture::fromSvg("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='6'/>", QSize());
     QVERIFY(svg.isVector());
     QCOMPARE(svg.size(), QSize(8, 6));
 }

@@ -2,8 +2,8 @@
 #include "Printing.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
@@ -51,11 +51,11 @@ struct Scene {
         QPalette palette = window.palette();
         palette.setColor(QPalette::Window, windowColour);
         window.setPalette(palette);
-        background = Patch(&window, { 0, 0, 240, 160 }, Beige);
-        Patch(&window, { 20, 30, 40, 40 }, Blue);
-        Patch(&window, { 220, 100, 40, 40 }, Red);
-        Patch(&window, { 300, 10, 30, 30 }, Green);
-        Patch(&window, { 100, 110, 20, 20 }, Magenta)->hide();
+        background = Patch(&window, {0, 0, 240, 160}, Beige);
+        Patch(&window, {20, 30, 40, 40}, Blue);
+        Patch(&window, {220, 100, 40, 40}, Red);
+        Patch(&window, {300, 10, 30, 30}, Green);
+        Patch(&window, {100, 110, 20, 20}, Magenta)->hide();
     }
 
     QWidget window;
@@ -87,9 +87,9 @@ void WhenModal(std::function<void(QPrintDialog&)> action)
     });
 }
 
-#define QCOMPARE_NEAR(actual, expected, tolerance)                                                             \
-    QVERIFY2(std::abs((actual) - (expected)) <= (tolerance),                                                   \
-             qPrintable(QStringLiteral("%1 is %2, expected %3").arg(#actual).arg(actual).arg(expected)))
+#define QCOMPARE_NEAR(actual, expected, tolerance)                                                           \
+    QVERIFY2(std::abs((actual) - (expected)) <= (tolerance),                                                 \
+        qPrintable(QStringLiteral("%1 is %2, expected %3").arg(#actual).arg(actual).arg(expected)))
 
 } // namespace
 
@@ -172,8 +172,9 @@ void TestPrinting::printsTheClientArea()
     const QImage page = pdfcheck::RenderFirstPage(pdf, dpi);
     QVERIFY(!page.isNull());
     // Window pixel (x, y) lands at origin + (x, y) · dpi / 96.
-    const auto at = [&](double x, double y) { return origin + QPoint(qRound(x * dpi / 96), qRound(y * dpi / 96)); };
-    const QSize printed = PrintedSize({ 240, 160 }, dpi, dpi);
+    const auto at
+        = [&](double x, double y) { return origin + QPoint(qRound(x * dpi / 96), qRound(y * dpi / 96)); };
+    const QSize printed = PrintedSize({240, 160}, dpi, dpi);
 
     const QRect blue = pdfcheck::BoundsOf(page, Blue);
     QCOMPARE_NEAR(blue.left(), at(20, 30).x(), 2);
@@ -223,8 +224,10 @@ void TestPrinting::failures_data()
     QTest::addColumn<QString>("fileName"); // PDF output
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("no printer, nowhere to write") << "" << "No printer is available";
-    QTest::newRow("job refused") << "no-such-folder/out.pdf" << "The printer did not accept the print job";
+    QTest::newRow("no printer, nowhere to write") << ""
+                                                  << "No printer is available";
+    QTest::newRow("job refused") << "no-such-folder/out.pdf"
+                                 << "The printer did not accept the print job";
 }
 
 void TestPrinting::failures()

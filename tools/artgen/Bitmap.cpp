@@ -2,11 +2,9 @@
 
 #include <QBuffer>
 
-namespace artgen
-{
+namespace artgen {
 
-namespace
-{
+namespace {
 
 constexpr std::array<std::array<std::uint8_t, 3>, 16> Palette {{
     {0, 0, 0},

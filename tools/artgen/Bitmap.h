@@ -6,8 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace artgen
-{
+namespace artgen {
 
 constexpr int GlyphSize = 40;
 

@@ -8,11 +8,9 @@
 #include <initializer_list>
 #include <numbers>
 
-namespace artgen
-{
+namespace artgen {
 
-namespace
-{
+namespace {
 
 /// Drawing happens on a grid this many times finer than the final pixels.
 constexpr int Oversample = 8;
@@ -21,8 +19,7 @@ constexpr double Line = 2.4;
 constexpr double InkThreshold = 0.5;
 
 /// Thin wrapper over QPainter in glyph units (0..40, y down).
-class Sketch
-{
+class Sketch {
 public:
     explicit Sketch(QPainter& painter)
         : m_painter(painter)

@@ -6,8 +6,7 @@
 
 #include <vector>
 
-namespace artgen
-{
+namespace artgen {
 
 struct NamedGlyph {
     QString name;

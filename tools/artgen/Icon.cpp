@@ -4,11 +4,9 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-namespace artgen
-{
+namespace artgen {
 
-namespace
-{
+namespace {
 
 void PutU16(QByteArray& out, int v)
 {

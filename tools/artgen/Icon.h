@@ -6,8 +6,7 @@
 
 #include <array>
 
-namespace artgen
-{
+namespace artgen {
 
 constexpr std::array<int, 4> IconSizes {16, 32, 48, 128};
 

@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace artgen
-{
+namespace artgen {
 
-namespace
-{
+namespace {
 
 double Smooth(double t)
 {

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace artgen
-{
+namespace artgen {
 
 struct PapyrusSheet {
     QString name;

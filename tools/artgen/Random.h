@@ -2,13 +2,11 @@
 
 #include <cstdint>
 
-namespace artgen
-{
+namespace artgen {
 
 /// SplitMix64. The artwork must come out byte for byte the same on every
 /// machine and library version, which std:: distributions do not promise.
-class Random
-{
+class Random {
 public:
     explicit Random(std::uint64_t seed)
         : m_state(seed)

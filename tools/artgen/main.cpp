@@ -12,8 +12,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-namespace
-{
+namespace {
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
