@@ -9,37 +9,12 @@ namespace nerumbo {
 
 /// The glyph alphabet: 21 Italian letters, 5 foreign letters, 3 digraphs and
 /// the blank cell. The order is also the order of the chart and of the files.
-// clang-format off: one line per group reads better than one per glyph.
+// One line per group reads better than one line per glyph.
+// clang-format off
 enum class GlyphId : std::uint8_t {
-    a,
-    b,
-    c,
-    d,
-    e,
-    f,
-    g,
-    h,
-    i,
-    l,
-    m,
-    n,
-    o,
-    p,
-    q,
-    r,
-    s,
-    t,
-    u,
-    v,
-    z,
-    j,
-    k,
-    x,
-    y,
-    w,
-    gh,
-    gl,
-    gn,
+    a, b, c, d, e, f, g, h, i, l, m, n, o, p, q, r, s, t, u, v, z,
+    j, k, x, y, w,
+    gh, gl, gn,
     spazio
 };
 // clang-format on
