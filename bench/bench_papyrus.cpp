@@ -8,6 +8,7 @@
 #include "Nerumbo.h"
 #include "Test.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -83,6 +84,9 @@ void BM_SampleTranslation(benchmark::State& state)
     Papyrus papyrus;
     for (auto _ : state) {
         Papiro->TraduzioneClick();
+        // What the event loop does before the next frame: the cells' own
+        // posted events (polish requests) are handled, then the window painted.
+        QCoreApplication::sendPostedEvents();
         PaintNow(*Papiro);
     }
 }
@@ -92,6 +96,7 @@ void BM_LoadedRepaint(benchmark::State& state)
 {
     Papyrus papyrus;
     Papiro->TraduzioneClick();
+    QCoreApplication::sendPostedEvents();
     for (auto _ : state)
         PaintNow(*Papiro);
 }
@@ -101,8 +106,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // With --benchmark_repetitions the medians stand for each benchmark:
+        // this machine's speed wanders, and a ratio of two single runs with it.
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && !times.count(run.run_name.function_name);
+            if (median || single)
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -147,6 +158,7 @@ int main(int argc, char** argv)
     const long afterOne = ResidentKiB();
     for (int n = 0; n < 1000; ++n) {
         Papiro->TraduzioneClick();
+        QCoreApplication::sendPostedEvents();
         PaintNow(*Papiro);
     }
     const long afterThousand = ResidentKiB();

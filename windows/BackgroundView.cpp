@@ -16,11 +16,24 @@ BackgroundView::BackgroundView(QWidget* parent)
 void BackgroundView::setSource(const QString& source)
 {
     m_source = source;
-    setPicture(Picture(QImage(source)));
+    m_sourcePending = true;
+    m_picture = Picture();
+    m_cache = QPixmap();
+    update();
+}
+
+const Picture& BackgroundView::picture() const
+{
+    if (m_sourcePending) {
+        m_sourcePending = false;
+        m_picture = Picture(QImage(m_source));
+    }
+    return m_picture;
 }
 
 void BackgroundView::setPicture(const Picture& picture)
 {
+    m_sourcePending = false;
     m_picture = picture;
     m_cache = QPixmap();
     update();
@@ -29,14 +42,14 @@ void BackgroundView::setPicture(const Picture& picture)
 const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize)
 {
     if (m_cache.size() != pixelSize)
-        m_cache = QPixmap::fromImage(m_picture.rendered(pixelSize));
+        m_cache = QPixmap::fromImage(picture().rendered(pixelSize));
     return m_cache;
 }
 
 void BackgroundView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (m_picture.isNull()) {
+    if (picture().isNull()) {
         painter.fillRect(event->rect(), Qt::white);
         return;
     }

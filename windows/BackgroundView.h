@@ -19,7 +19,7 @@ public:
     QString source() const { return m_source; }
     void setSource(const QString& source);
 
-    const Picture& picture() const { return m_picture; }
+    const Picture& picture() const;
     void setPicture(const Picture& picture);
 
 protected:
@@ -29,7 +29,10 @@ private:
     const QPixmap& scaledPicture(const QSize& pixelSize);
 
     QString m_source;
-    Picture m_picture;
+    // The source is decoded when first needed: a window built but not yet
+    // shown (the chart) costs nothing at start-up.
+    mutable bool m_sourcePending = false;
+    mutable Picture m_picture;
     QPixmap m_cache; // the picture at the last painted size; rebuilt on resize only
 };
 

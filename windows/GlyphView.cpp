@@ -1,12 +1,48 @@
 #include "GlyphView.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace nerumbo {
 
+namespace {
+
+// Screen readers name a cell by its letter. The name is asked for only when
+// an assistive tool looks, rather than pushed as each of hundreds of cells is
+// made, which would build an accessibility object for every one of them.
+class GlyphAccessible : public QAccessibleWidget {
+public:
+    explicit GlyphAccessible(GlyphView* view)
+        : QAccessibleWidget(view, QAccessible::Graphic)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const auto* view = static_cast<const GlyphView*>(widget());
+        if (kind == QAccessible::Name && view->accessibleName().isEmpty() && !view->letter().isEmpty())
+            return view->letter();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* GlyphAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(GlyphView::staticMetaObject.className()) && object->isWidgetType())
+        return new GlyphAccessible(static_cast<GlyphView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 GlyphView::GlyphView(QWidget* parent)
     : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(GlyphAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     // Transparent cell: the background and older cells show through.
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -17,13 +53,23 @@ void GlyphView::setPicture(const QPixmap& picture)
     update();
 }
 
+void GlyphView::setLetter(const QString& letter)
+{
+    m_letter = letter;
+    setToolTip(letter);
+}
+
 void GlyphView::paintEvent(QPaintEvent*)
 {
     if (m_picture.isNull())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawPixmap(rect(), m_picture);
+    // At its own size the plain copy is the fast path; otherwise stretch.
+    if (m_picture.deviceIndependentSize().toSize() == size())
+        painter.drawPixmap(0, 0, m_picture);
+    else
+        painter.drawPixmap(rect(), m_picture);
 }
 
 } // namespace nerumbo

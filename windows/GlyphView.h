@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 namespace nerumbo {
@@ -15,11 +16,17 @@ public:
     void setPicture(const QPixmap& picture);
     const QPixmap& picture() const { return m_picture; }
 
+    /// The character the glyph stands for: its tooltip, and its name for
+    /// screen readers.
+    void setLetter(const QString& letter);
+    const QString& letter() const { return m_letter; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QPixmap m_picture;
+    QString m_letter;
 };
 
 } // namespace nerumbo

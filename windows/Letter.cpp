@@ -29,10 +29,8 @@ TLettere::TLettere(QWidget* parent)
     // style sheet has given them their font.
     ensurePolished();
     const auto labels = findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    for (QLabel* label : labels) {
-        if (label != ui->sfondo)
-            label->adjustSize();
-    }
+    for (QLabel* label : labels)
+        label->adjustSize();
 }
 
 TLettere::~TLettere() = default;

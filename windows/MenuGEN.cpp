@@ -37,9 +37,7 @@ public:
         auto* cell = new nerumbo::GlyphView(&m_papyrus);
         cell->setGeometry(placed.Position.Left, placed.Position.Top, nerumbo::CellSize, nerumbo::CellSize);
         cell->setPicture(nerumbo::GlyphPicture(placed.Glyph));
-        const QString hint(QChar(placed.Hint));
-        cell->setToolTip(hint);
-        cell->setAccessibleName(hint);
+        cell->setLetter(QString(QChar(placed.Hint)));
         cell->show();
         m_cells[placed.Index] = cell;
     }

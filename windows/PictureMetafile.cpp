@@ -224,12 +224,34 @@ struct EmfLayout {
     QSize size; // natural size at 96 dpi
 };
 
+// The converter reads the header's description string wherever its offset
+// points, and up to a terminating zero when no length is given: it must lie
+// within the header record, after the fixed fields.
+bool EmfDescriptionInside(const ByteReader& in, std::int64_t headerSize)
+{
+    const std::int64_t length = *in.u32(60);
+    const std::int64_t offset = *in.u32(64);
+    if (offset == 0)
+        return length == 0;
+    if (offset < EmfHeaderMinSize || offset % 2 != 0 || offset + 2 * length > headerSize)
+        return false;
+    if (length > 0)
+        return true;
+    for (std::int64_t at = offset; at + 2 <= headerSize; at += 2) {
+        if (*in.u16(at) == 0)
+            return true;
+    }
+    return false;
+}
+
 std::optional<EmfLayout> CheckEmf(const ByteReader& in)
 {
     const auto type = in.u32(0);
     const auto headerSize = in.u32(4);
     if (!type || !headerSize || *type != EmrHeader || *headerSize < EmfHeaderMinSize || *headerSize % 4 != 0
         || !in.has(0, *headerSize) || *in.u32(40) != EmfSignature)
+        return std::nullopt;
+    if (!EmfDescriptionInside(in, *headerSize))
         return std::nullopt;
 
     std::int64_t pos = 0;

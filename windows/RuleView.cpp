@@ -1,10 +1,44 @@
 #include "RuleView.h"
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 
 namespace nerumbo {
+
+namespace {
+
+void DrawRule(QPainter& painter, const QRectF& area)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::black);
+    // Corner radius of a quarter of the shorter side, as rounded shapes have.
+    const qreal radius = std::min(area.width(), area.height()) / 4.0;
+    painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+// All twenty rules have one size: they share one drawing of it, made once
+// per size and pixel ratio, because an antialiased rounded path costs far
+// more than copying its pixels.
+const QPixmap& CachedRule(QSize size, qreal dpr)
+{
+    static QPixmap cache;
+    if (cache.deviceIndependentSize().toSize() != size || !qFuzzyCompare(cache.devicePixelRatio(), dpr)) {
+        QPixmap pixmap((QSizeF(size) * dpr).toSize());
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        DrawRule(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        painter.end();
+        cache = pixmap;
+    }
+    return cache;
+}
+
+} // namespace
 
 RuleView::RuleView(QWidget* parent)
     : QWidget(parent)
@@ -15,12 +49,18 @@ RuleView::RuleView(QWidget* parent)
 void RuleView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(Qt::black);
-    // Corner radius of a quarter of the shorter side, as rounded shapes have.
-    const qreal radius = std::min(width(), height()) / 4.0;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    // Printing records or scales the painting: draw the vectors, so the rule
+    // is sharp at the printer's resolution.
+    const QTransform device = painter.deviceTransform();
+    const qreal dpr = devicePixelRatioF();
+    const bool recording = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
+    const bool screenScale = !recording && device.type() <= QTransform::TxScale
+        && qFuzzyCompare(device.m11(), dpr) && qFuzzyCompare(device.m22(), dpr);
+    if (!screenScale) {
+        DrawRule(painter, QRectF(rect()));
+        return;
+    }
+    painter.drawPixmap(0, 0, CachedRule(size(), dpr));
 }
 
 } // namespace nerumbo

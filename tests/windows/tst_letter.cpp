@@ -1,3 +1,4 @@
+#include "BackgroundView.h"
 #include "GlyphPictures.h"
 #include "GlyphSet.h"
 #include "GlyphView.h"
@@ -44,11 +45,10 @@ void TestLetter::window()
 
 void TestLetter::backgroundFillsTheWindow()
 {
-    auto* sfondo = chart.findChild<QLabel*>(QStringLiteral("sfondo"));
+    auto* sfondo = chart.findChild<nerumbo::BackgroundView*>(QStringLiteral("sfondo"));
     QVERIFY(sfondo);
-    QVERIFY(sfondo->hasScaledContents());
-    if (QFile::exists(QStringLiteral(":/papyrus/chart.png")))
-        QVERIFY(!sfondo->pixmap().isNull());
+    QCOMPARE(sfondo->source(), QStringLiteral(":/papyrus/chart.png"));
+    QCOMPARE(sfondo->picture().size(), QSize(1080, 718));
 
     chart.show();
     QCOMPARE(sfondo->geometry(), chart.rect());

@@ -8,6 +8,7 @@
 #include "Test.h"
 #include "TranslationRun.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
@@ -197,7 +198,10 @@ void TestPapiro::translationMakesCells()
         GlyphView* cell = cells[n];
         QCOMPARE(cell->geometry(), QRect(positions[n], QSize(40, 40)));
         QCOMPARE(cell->toolTip(), hints[n]);
-        QCOMPARE(cell->accessibleName(), hints[n]);
+        // What a screen reader reads.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(cell);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), hints[n]);
         QVERIFY(cell->isVisible());
         QCOMPARE(cell->picture().cacheKey(), nerumbo::GlyphPicture(glyphs[n]).cacheKey());
         QCOMPARE(Papiro->GlyphCells()[std::size_t(n) + 1].data(), cell);

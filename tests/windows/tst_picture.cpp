@@ -346,6 +346,9 @@ void TestPicture::fuzzFindings_data()
     QTest::newRow("bmp index past the palette") << "rle8-index-past-palette.bmp" << QString() << QSize(6, 4);
     // Bounds from INT_MIN: their height overflowed an int.
     QTest::newRow("emf bounds overflow") << "emf-bounds-overflow.emf" << EmfInvalid << QSize();
+    // A header whose description string starts past the header record: the converter read past the data.
+    QTest::newRow("emf description outside the header")
+        << "emf-description-outside-header.emf" << EmfInvalid << QSize();
 }
 
 void TestPicture::fuzzFindings()
