@@ -80,37 +80,37 @@ private:
 
 // ---- BMP ------------------------------------------------------------------
 
-struct BmpSpec {
+struct BmpShape {
     int headerSize = 40; // 12, 40, 64, 108, 124
     int bitCount = 24;
     int compression = 0; // 0 RGB, 1 RLE8, 2 RLE4, 3 bitfields
     bool topDown = false;
 };
 
-/// The colour a pixel of Bmp(spec) decodes to: 1-bit pictures have two colours only.
-inline QRgb BmpColor(const BmpSpec& spec, QSize size, int x, int y)
+/// The colour a pixel of Bmp(shape) decodes to: 1-bit pictures have two colours only.
+inline QRgb BmpColor(const BmpShape& shape, QSize size, int x, int y)
 {
     const int q = Quadrant(size, x, y);
-    return QuadrantColors()[spec.bitCount == 1 ? q & 1 : q];
+    return QuadrantColors()[shape.bitCount == 1 ? q & 1 : q];
 }
 
-inline QByteArray Bmp(const BmpSpec& spec, QSize size = QSize(6, 4))
+inline QByteArray Bmp(const BmpShape& shape, QSize size = QSize(6, 4))
 {
     const int w = size.width();
     const int h = size.height();
-    const bool indexed = spec.bitCount <= 8;
+    const bool indexed = shape.bitCount <= 8;
     // The core header has no colour count: its table always has 2^bits entries.
-    const int colors = spec.headerSize == 12 ? (1 << spec.bitCount) : spec.bitCount == 1 ? 2 : 4;
-    const bool masksAfterHeader = spec.compression == 3 && spec.headerSize < 108;
+    const int colors = shape.headerSize == 12 ? (1 << shape.bitCount) : shape.bitCount == 1 ? 2 : 4;
+    const bool masksAfterHeader = shape.compression == 3 && shape.headerSize < 108;
 
     // Pixel data, rows in file order.
     Bytes pixels;
     for (int row = 0; row < h; ++row) {
-        const int y = spec.topDown ? row : h - 1 - row;
-        if (spec.compression == 1 || spec.compression == 2) {
+        const int y = shape.topDown ? row : h - 1 - row;
+        if (shape.compression == 1 || shape.compression == 2) {
             for (int x = 0; x < w; ++x) {
                 const int index = Quadrant(size, x, y);
-                pixels.u8(1).u8(spec.compression == 2 ? (index << 4) : index);
+                pixels.u8(1).u8(shape.compression == 2 ? (index << 4) : index);
             }
             pixels.u8(0).u8(0);
             continue;
@@ -122,22 +122,22 @@ inline QByteArray Bmp(const BmpSpec& spec, QSize size = QSize(6, 4))
             const int q = Quadrant(size, x, y);
             const QRgb c = QuadrantColors()[q];
             if (indexed) {
-                const int index = spec.bitCount == 1 ? (q & 1) : q;
-                bitBuffer = (bitBuffer << spec.bitCount) | index;
-                bits += spec.bitCount;
+                const int index = shape.bitCount == 1 ? (q & 1) : q;
+                bitBuffer = (bitBuffer << shape.bitCount) | index;
+                bits += shape.bitCount;
                 if (bits == 8) {
                     line.u8(bitBuffer);
                     bitBuffer = 0;
                     bits = 0;
                 }
-            } else if (spec.bitCount == 16) {
-                if (spec.compression == 3) // 5-6-5
+            } else if (shape.bitCount == 16) {
+                if (shape.compression == 3) // 5-6-5
                     line.u16(((qRed(c) >> 3) << 11) | ((qGreen(c) >> 2) << 5) | (qBlue(c) >> 3));
                 else // 5-5-5
                     line.u16(((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3));
             } else {
                 line.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c));
-                if (spec.bitCount == 32)
+                if (shape.bitCount == 32)
                     line.u8(0xFF);
             }
         }
@@ -147,33 +147,33 @@ inline QByteArray Bmp(const BmpSpec& spec, QSize size = QSize(6, 4))
             line.u8(0);
         pixels.raw(line.data());
     }
-    if (spec.compression == 1 || spec.compression == 2)
+    if (shape.compression == 1 || shape.compression == 2)
         pixels.u8(0).u8(1);
 
     Bytes file;
     file.u8('B').u8('M').u32(0).u16(0).u16(0).u32(0);
-    if (spec.headerSize == 12) {
-        file.u32(12).u16(w).u16(h).u16(1).u16(spec.bitCount);
+    if (shape.headerSize == 12) {
+        file.u32(12).u16(w).u16(h).u16(1).u16(shape.bitCount);
     } else {
-        file.u32(spec.headerSize).u32(w).u32(spec.topDown ? -h : h).u16(1).u16(spec.bitCount);
-        file.u32(spec.compression).u32(std::uint32_t(pixels.size())).u32(2835).u32(2835);
+        file.u32(shape.headerSize).u32(w).u32(shape.topDown ? -h : h).u16(1).u16(shape.bitCount);
+        file.u32(shape.compression).u32(std::uint32_t(pixels.size())).u32(2835).u32(2835);
         file.u32(indexed ? colors : 0).u32(0);
-        if (spec.headerSize >= 108) {
-            if (spec.compression == 3 && spec.bitCount == 16)
+        if (shape.headerSize >= 108) {
+            if (shape.compression == 3 && shape.bitCount == 16)
                 file.u32(0xF800).u32(0x07E0).u32(0x001F).u32(0);
-            else if (spec.compression == 3)
+            else if (shape.compression == 3)
                 file.u32(0x00FF0000).u32(0x0000FF00).u32(0x000000FF).u32(0xFF000000);
             else
                 file.zeros(16);
             file.u32(0x73524742).zeros(36).zeros(12);
-            if (spec.headerSize == 124)
+            if (shape.headerSize == 124)
                 file.zeros(16);
-        } else if (spec.headerSize == 64) {
+        } else if (shape.headerSize == 64) {
             file.zeros(24);
         }
     }
     if (masksAfterHeader) {
-        if (spec.bitCount == 16)
+        if (shape.bitCount == 16)
             file.u32(0xF800).u32(0x07E0).u32(0x001F);
         else
             file.u32(0x00FF0000).u32(0x0000FF00).u32(0x000000FF);
@@ -182,7 +182,7 @@ inline QByteArray Bmp(const BmpSpec& spec, QSize size = QSize(6, 4))
         for (int i = 0; i < colors; ++i) {
             const QRgb c = i < 4 ? QuadrantColors()[i] : qRgb(0, 0, 0);
             file.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c));
-            if (spec.headerSize != 12)
+            if (shape.headerSize != 12)
                 file.u8(0);
         }
     }
@@ -363,14 +363,14 @@ inline QByteArray PngHeaderOnly(QSize declared)
 
 // ---- WMF ------------------------------------------------------------------
 
-struct WmfSpec {
+struct WmfShape {
     int left = 0, top = 0, right = 1000, bottom = 500; // placeable box
     int unitsPerInch = 1000;
     // A red rectangle drawn inside the box, leaving a margin.
     int rectLeft = 100, rectTop = 100, rectRight = 900, rectBottom = 400;
 };
 
-inline QByteArray Wmf(const WmfSpec& spec = {})
+inline QByteArray Wmf(const WmfShape& shape = {})
 {
     Bytes records;
     const auto record = [&records](int function, std::initializer_list<int> params) {
@@ -378,18 +378,18 @@ inline QByteArray Wmf(const WmfSpec& spec = {})
         for (int p : params)
             records.u16(p);
     };
-    record(0x020B, {spec.top, spec.left}); // SETWINDOWORG
-    record(0x020C, {spec.bottom - spec.top, spec.right - spec.left}); // SETWINDOWEXT
+    record(0x020B, {shape.top, shape.left}); // SETWINDOWORG
+    record(0x020C, {shape.bottom - shape.top, shape.right - shape.left}); // SETWINDOWEXT
     records.u32(7).u16(0x02FC).u16(0).u32(0x000000FF).u16(0); // CREATEBRUSHINDIRECT red
     record(0x012D, {0}); // SELECTOBJECT
     records.u32(8).u16(0x02FA).u16(5).u16(0).u16(0).u32(0); // CREATEPENINDIRECT null pen
     record(0x012D, {1}); // SELECTOBJECT
-    record(0x041B, {spec.rectBottom, spec.rectRight, spec.rectTop, spec.rectLeft}); // RECTANGLE
+    record(0x041B, {shape.rectBottom, shape.rectRight, shape.rectTop, shape.rectLeft}); // RECTANGLE
     record(0x0000, {}); // EOF
 
     Bytes file;
-    file.u32(0x9AC6CDD7).u16(0).u16(spec.left).u16(spec.top).u16(spec.right).u16(spec.bottom);
-    file.u16(spec.unitsPerInch).u32(0);
+    file.u32(0x9AC6CDD7).u16(0).u16(shape.left).u16(shape.top).u16(shape.right).u16(shape.bottom);
+    file.u16(shape.unitsPerInch).u32(0);
     std::uint16_t checksum = 0;
     for (int i = 0; i < 10; ++i)
         checksum ^= qFromLittleEndian<std::uint16_t>(file.data().constData() + 2 * i);
@@ -401,7 +401,7 @@ inline QByteArray Wmf(const WmfSpec& spec = {})
 
 // ---- EMF ------------------------------------------------------------------
 
-struct EmfSpec {
+struct EmfShape {
     // Device pixels of the drawing's ink, inclusive.
     int boundsLeft = 10, boundsTop = 10, boundsRight = 89, boundsBottom = 39;
     // Picture frame in hundredths of a millimetre: 0..100 by 0..50 pixels at 96 dpi.
@@ -410,24 +410,24 @@ struct EmfSpec {
     int devicePixelsX = 1024, devicePixelsY = 768, deviceMmX = 271, deviceMmY = 203;
 };
 
-inline QByteArray Emf(const EmfSpec& spec = {})
+inline QByteArray Emf(const EmfShape& shape = {})
 {
     Bytes body;
     body.u32(39).u32(24).u32(1).u32(0).u32(0x000000FF).u32(0); // CREATEBRUSHINDIRECT red
     body.u32(37).u32(12).u32(1); // SELECTOBJECT
     body.u32(37).u32(12).u32(0x80000008); // SELECTOBJECT stock NULL_PEN
-    body.u32(43).u32(24).u32(std::uint32_t(spec.boundsLeft)).u32(std::uint32_t(spec.boundsTop));
-    body.u32(std::uint32_t(spec.boundsRight + 1)).u32(std::uint32_t(spec.boundsBottom + 1)); // RECTANGLE
+    body.u32(43).u32(24).u32(std::uint32_t(shape.boundsLeft)).u32(std::uint32_t(shape.boundsTop));
+    body.u32(std::uint32_t(shape.boundsRight + 1)).u32(std::uint32_t(shape.boundsBottom + 1)); // RECTANGLE
     body.u32(14).u32(20).u32(0).u32(16).u32(20); // EOF
     Bytes file;
     file.u32(1).u32(88);
-    file.u32(std::uint32_t(spec.boundsLeft)).u32(std::uint32_t(spec.boundsTop));
-    file.u32(std::uint32_t(spec.boundsRight)).u32(std::uint32_t(spec.boundsBottom));
-    file.u32(0).u32(0).u32(std::uint32_t(spec.frameRight)).u32(std::uint32_t(spec.frameBottom));
+    file.u32(std::uint32_t(shape.boundsLeft)).u32(std::uint32_t(shape.boundsTop));
+    file.u32(std::uint32_t(shape.boundsRight)).u32(std::uint32_t(shape.boundsBottom));
+    file.u32(0).u32(0).u32(std::uint32_t(shape.frameRight)).u32(std::uint32_t(shape.frameBottom));
     file.u32(0x464D4520).u32(0x10000).u32(std::uint32_t(88 + body.size())).u32(6).u16(2).u16(0);
     file.u32(0).u32(0).u32(0);
-    file.u32(std::uint32_t(spec.devicePixelsX)).u32(std::uint32_t(spec.devicePixelsY));
-    file.u32(std::uint32_t(spec.deviceMmX)).u32(std::uint32_t(spec.deviceMmY));
+    file.u32(std::uint32_t(shape.devicePixelsX)).u32(std::uint32_t(shape.devicePixelsY));
+    file.u32(std::uint32_t(shape.deviceMmX)).u32(std::uint32_t(shape.deviceMmY));
     file.raw(body.data());
     return file.data();
 }

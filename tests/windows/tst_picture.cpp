@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Q_DECLARE_METATYPE(nerumbo::samples::BmpSpec)
+Q_DECLARE_METATYPE(nerumbo::samples::BmpShape)
 
 using namespace nerumbo;
 namespace s = nerumbo::samples;
@@ -177,9 +177,9 @@ void TestPicture::loadsEveryType()
 
 void TestPicture::bmpVariants_data()
 {
-    QTest::addColumn<s::BmpSpec>("spec");
+    QTest::addColumn<s::BmpShape>("shape");
     const auto add = [](const char* name, int headerSize, int bitCount, int compression, bool topDown) {
-        QTest::newRow(name) << s::BmpSpec {headerSize, bitCount, compression, topDown};
+        QTest::newRow(name) << s::BmpShape {headerSize, bitCount, compression, topDown};
     };
     add("core 24", 12, 24, 0, false);
     add("core 8", 12, 8, 0, false);
@@ -206,20 +206,20 @@ void TestPicture::bmpVariants_data()
 // become an error rather than a picture with a black row.
 void TestPicture::bmpVariants()
 {
-    QFETCH(s::BmpSpec, spec);
+    QFETCH(s::BmpShape, shape);
     const QSize size(6, 4);
-    const QByteArray bytes = s::Bmp(spec, size);
+    const QByteArray bytes = s::Bmp(shape, size);
 
     LOAD_OR_FAIL(picture, write("v.bmp", bytes));
     const QImage image = picture.rendered(size);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            QVERIFY2(Near(image.pixel(x, y), s::BmpColor(spec, size, x, y)),
+            QVERIFY2(Near(image.pixel(x, y), s::BmpColor(shape, size, x, y)),
                 qPrintable(QStringLiteral("(%1,%2) is %3").arg(x).arg(y).arg(Describe(image.pixel(x, y)))));
 
     // Run-length data may lose its end-of-bitmap marker and still be whole:
     // cut into the last row instead.
-    const qsizetype lastBytes = spec.compression == 1 || spec.compression == 2 ? 3 : 1;
+    const qsizetype lastBytes = shape.compression == 1 || shape.compression == 2 ? 3 : 1;
     for (const qsizetype cut : {lastBytes, bytes.size() / 4}) {
         try {
             LoadPicture(write("v.bmp", bytes.left(bytes.size() - cut)));
@@ -304,7 +304,7 @@ void TestPicture::rejectsBadFiles_data()
     QTest::newRow("tiff 60000x60000") << "h.tiff" << s::Tiff(QSize(6, 4), huge) << TiffInvalid;
     QTest::newRow("wmf 60000x60000") << "h.wmf" << s::Wmf({-30000, -30000, 30000, 30000, 96, 0, 0, 100, 100})
                                      << WmfInvalid;
-    s::EmfSpec hugeEmf;
+    s::EmfShape hugeEmf;
     hugeEmf.frameRight = hugeEmf.frameBottom = 60000 * 2540 / 96;
     QTest::newRow("emf 60000x60000") << "h.emf" << s::Emf(hugeEmf) << EmfInvalid;
 
@@ -446,7 +446,7 @@ void TestPicture::metafilesKeepTheirMargins_data()
 
     // The drawing is a red rectangle 10% in from each side of the placeable box.
     QTest::newRow("wmf") << "m.wmf" << s::Wmf() << QPoint(4, 4) << QPoint(48, 24);
-    s::WmfSpec shifted {200, 300, 1200, 800, 1000, 300, 400, 1100, 700};
+    s::WmfShape shifted {200, 300, 1200, 800, 1000, 300, 400, 1100, 700};
     QTest::newRow("wmf box not at origin") << "s.wmf" << s::Wmf(shifted) << QPoint(4, 4) << QPoint(48, 24);
     // The frame is 100 x 50 pixels; the ink covers 10..89 x 10..39.
     QTest::newRow("emf") << "m.emf" << s::Emf() << QPoint(4, 4) << QPoint(50, 25);
