@@ -17,6 +17,10 @@
 
 extern "C" {
 #include <emf2svg.h>
+
+// From libUEMF, which libemf2svg is built on; its headers are not packaged.
+// Checks one record's sizes and the offsets it holds against its own length.
+extern "C" int U_emf_record_safe(const char* record);
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
 }
@@ -410,6 +414,19 @@ std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
     options.imgHeight = 0;
 
     QByteArray input(bytes.data(), bytes.size());
+    // The converter trusts each record's fields (bitmap offsets, counts);
+    // the walk above has checked every record lies within the file, so the
+    // record checker may read each one in full.
+    for (std::int64_t pos = 0; pos < input.size();) {
+        const char* record = input.constData() + pos;
+        if (U_emf_record_safe(record) == 0)
+            return std::nullopt;
+        const std::uint32_t recordType = *in.u32(pos);
+        if (recordType == EmrEof)
+            break;
+        pos += *in.u32(pos + 4);
+    }
+
     char* out = nullptr;
     std::size_t length = 0;
     const int converted = emf2svg(input.data(), std::size_t(input.size()), &out, &length, &options);

@@ -349,6 +349,9 @@ void TestPicture::fuzzFindings_data()
     // A header whose description string starts past the header record: the converter read past the data.
     QTest::newRow("emf description outside the header")
         << "emf-description-outside-header.emf" << EmfInvalid << QSize();
+    // A pattern-brush record too short for its own bitmap offsets: the converter copied from past it.
+    QTest::newRow("emf record shorter than its fields")
+        << "emf-pattern-brush-record-too-short.emf" << EmfInvalid << QSize();
 }
 
 void TestPicture::fuzzFindings()
