@@ -1,6 +1,8 @@
 // Checks the committed artwork: file formats byte by byte, the look that the
 // program relies on, and that the generator still makes exactly these files.
 
+#include "GlyphSet.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -19,37 +21,21 @@ namespace {
 
 const QString ResourceDir = QStringLiteral(NERUMBO_RESOURCES);
 
-const QStringList GlyphNames = {
-    "a",
-    "b",
-    "c",
-    "d",
-    "e",
-    "f",
-    "g",
-    "h",
-    "i",
-    "l",
-    "m",
-    "n",
-    "o",
-    "p",
-    "q",
-    "r",
-    "s",
-    "t",
-    "u",
-    "v",
-    "z",
-    "j",
-    "k",
-    "x",
-    "y",
-    "w",
-    "gh",
-    "gl",
-    "gn",
-};
+// Every glyph with a picture: the whole alphabet but the blank.
+QStringList GlyphNamesWithPictures()
+{
+    QStringList names;
+    for (std::size_t i = 0; i < nerumbo::GlyphCount; ++i) {
+        const auto id = static_cast<nerumbo::GlyphId>(i);
+        if (id == nerumbo::GlyphId::spazio)
+            continue;
+        const std::string_view name = nerumbo::GlyphName(id);
+        names << QString::fromLatin1(name.data(), qsizetype(name.size()));
+    }
+    return names;
+}
+
+const QStringList GlyphNames = GlyphNamesWithPictures();
 
 constexpr std::array<std::array<int, 3>, 16> WindowsPalette {{
     {0, 0, 0},
