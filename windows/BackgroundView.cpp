@@ -1,7 +1,8 @@
 #include "BackgroundView.h"
 
+#include "PaintTarget.h"
+
 #include <QImage>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -54,13 +55,7 @@ void BackgroundView::paintEvent(QPaintEvent* event)
         return;
     }
     const qreal dpr = devicePixelRatioF();
-    const QTransform device = painter.deviceTransform();
-    // A recording (the print path) is played back at the printer's
-    // resolution, so it must hold the source, not the screen-sized copy.
-    const bool recording = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
-    const bool screenScale = !recording && device.type() <= QTransform::TxScale
-        && qFuzzyCompare(device.m11(), dpr) && qFuzzyCompare(device.m22(), dpr);
-    if (!screenScale) {
+    if (!PaintsAtScreenScale(painter, dpr)) {
         // Printing or rendering at another scale: draw from the source, at
         // the target's own resolution.
         m_picture.paint(painter, QRectF(rect()));

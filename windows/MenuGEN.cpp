@@ -55,6 +55,12 @@ TPapiro::TPapiro(QWidget* parent)
     , ui(std::make_unique<Ui::TPapiro>())
 {
     ui->setupUi(this);
+    // The window's font is 11 pixels of Tahoma. Designer fonts come in points
+    // only, and a style sheet would put every glyph cell through the slow
+    // style-sheet style, so it is set here.
+    QFont papyrusFont(QStringLiteral("Tahoma"));
+    papyrusFont.setPixelSize(11);
+    setFont(papyrusFont);
     // Letters show on hover even while another window has the focus, so the
     // papyrus can be read beside the text being typed.
     setAttribute(Qt::WA_AlwaysShowToolTips);

@@ -213,10 +213,11 @@ const char* QtFormat(PictureType type)
 // Qt's decoders keep a file's short palette even when its pixels name
 // colours beyond it (an RLE bitmap can), and drawing such an image reads past
 // the table. Fill the table up with black, so every index has a colour.
+// Only for the indexed formats (8-bit and 1-bit).
 void CompleteColourTable(QImage& image)
 {
-    const int needed = image.depth() == 8 ? 256 : image.depth() == 1 ? 2 : 0;
-    if (image.format() == QImage::Format_Invalid || needed == 0 || image.colorCount() >= needed)
+    const int needed = image.depth() == 8 ? 256 : 2;
+    if (image.colorCount() >= needed)
         return;
     QList<QRgb> table = image.colorTable();
     while (table.size() < needed)

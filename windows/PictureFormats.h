@@ -59,6 +59,7 @@ public:
     }
 
     std::int64_t size() const { return m_bytes.size(); }
+    const char* data() const { return m_bytes.data(); }
     bool has(std::int64_t offset, std::int64_t length) const
     {
         return offset >= 0 && length >= 0 && offset <= size() && length <= size() - offset;

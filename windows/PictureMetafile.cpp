@@ -5,7 +5,8 @@
 // first: headers, the record chain (every record inside the file, the end
 // record present) and the declared size against the memory limit. libwmf
 // also gets an allocator with a budget and a deadline; libemf2svg offers
-// neither, so the record checks are all that stands before it.
+// neither, so the record checks (ours and libUEMF's per-record checker) are
+// all that stands before it.
 
 #include "PictureFormats.h"
 
@@ -17,12 +18,12 @@
 
 extern "C" {
 #include <emf2svg.h>
+#include <libwmf/api.h>
+#include <libwmf/svg.h>
 
 // From libUEMF, which libemf2svg is built on; its headers are not packaged.
 // Checks one record's sizes and the offsets it holds against its own length.
-extern "C" int U_emf_record_safe(const char* record);
-#include <libwmf/api.h>
-#include <libwmf/svg.h>
+int U_emf_record_safe(const char* record);
 }
 
 namespace nerumbo::picture {
@@ -267,6 +268,11 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
             return std::nullopt;
         if (*recordType == 0 || *recordType > EmrLastKnown || (pos > 0 && *recordType == EmrHeader))
             return std::nullopt;
+        // The converter trusts each record's own fields (bitmap offsets,
+        // counts); the record lies within the file, so the checker may read
+        // all of it.
+        if (U_emf_record_safe(in.data() + pos) == 0)
+            return std::nullopt;
         if (*recordType == EmrEof)
             break;
         pos += *recordSize;
@@ -414,19 +420,6 @@ std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
     options.imgHeight = 0;
 
     QByteArray input(bytes.data(), bytes.size());
-    // The converter trusts each record's fields (bitmap offsets, counts);
-    // the walk above has checked every record lies within the file, so the
-    // record checker may read each one in full.
-    for (std::int64_t pos = 0; pos < input.size();) {
-        const char* record = input.constData() + pos;
-        if (U_emf_record_safe(record) == 0)
-            return std::nullopt;
-        const std::uint32_t recordType = *in.u32(pos);
-        if (recordType == EmrEof)
-            break;
-        pos += *in.u32(pos + 4);
-    }
-
     char* out = nullptr;
     std::size_t length = 0;
     const int converted = emf2svg(input.data(), std::size_t(input.size()), &out, &length, &options);

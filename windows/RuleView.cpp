@@ -1,6 +1,7 @@
 #include "RuleView.h"
 
-#include <QPaintEngine>
+#include "PaintTarget.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -51,12 +52,8 @@ void RuleView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     // Printing records or scales the painting: draw the vectors, so the rule
     // is sharp at the printer's resolution.
-    const QTransform device = painter.deviceTransform();
     const qreal dpr = devicePixelRatioF();
-    const bool recording = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
-    const bool screenScale = !recording && device.type() <= QTransform::TxScale
-        && qFuzzyCompare(device.m11(), dpr) && qFuzzyCompare(device.m22(), dpr);
-    if (!screenScale) {
+    if (!PaintsAtScreenScale(painter, dpr)) {
         DrawRule(painter, QRectF(rect()));
         return;
     }

@@ -92,6 +92,8 @@ void TestPapiro::startUpState()
     QCOMPARE(Papiro->size(), QSize(1080, 722));
     QVERIFY(Papiro->isWindow());
     QCOMPARE(Papiro->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(Papiro->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(Papiro->font().pixelSize(), 11);
     QVERIFY(!Lettere->isVisible());
     QVERIFY(!MTesto->isVisible());
     // Transient for the papyrus, so they die with it and centre on it.
