@@ -11,21 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-nerumbo::picture::PictureType FuzzedType()
-{
-#define NERUMBO_STRINGIFY2(x) #x
-#define NERUMBO_STRINGIFY(x) NERUMBO_STRINGIFY2(x)
-    const auto type
-        = nerumbo::picture::TypeForExtension(QStringLiteral(NERUMBO_STRINGIFY(NERUMBO_FUZZ_TYPE)));
-    if (!type)
-        std::abort();
-    return *type;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -36,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const nerumbo::picture::PictureType type = FuzzedType();
+    constexpr nerumbo::PictureType type = nerumbo::PictureType::NERUMBO_FUZZ_TYPE;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         const nerumbo::Picture picture = nerumbo::picture::Decode(type, bytes);

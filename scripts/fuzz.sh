@@ -3,14 +3,14 @@
 #   fuzz.sh [seconds in all, default 60]
 #   BUILD_DIR   build folder (default build-fuzz)
 #   FUZZ_OUT    where corpora and findings go (default fuzz-out)
-#   FUZZ_TYPES  decoders to run (default: all seven)
+#   FUZZ_TYPES  decoders to run (default: every fuzz target the build made,
+#               one per decoder of the picture type table)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 nerumbo_install_packages "${NERUMBO_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 
 total=${1:-60}
-types=(${FUZZ_TYPES:-gif png bmp ico tiff wmf emf})
 BUILD_DIR=${BUILD_DIR:-build-fuzz}
 FUZZ_OUT=${FUZZ_OUT:-fuzz-out}
 
@@ -18,6 +18,15 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DNERUMBO_BUILD_FUZZERS=ON -DNERUMBO_BUILD_TESTS=OFF
 cmake --build "$BUILD_DIR" --target fuzzers
+
+if [ -n "${FUZZ_TYPES:-}" ]; then
+    read -r -a types <<<"$FUZZ_TYPES"
+else
+    types=()
+    for target in "$BUILD_DIR"/fuzz/fuzz_picture_*; do
+        types+=("${target##*/fuzz_picture_}")
+    done
+fi
 
 per=$(( total / ${#types[@]} ))
 (( per >= 1 )) || per=1

@@ -1,6 +1,7 @@
 #include "OpenPictureDialog.h"
 
 #include "Picture.h"
+#include "PictureTypes.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -9,30 +10,15 @@
 #include <QLineEdit>
 #include <QPixmap>
 
-#include <array>
-#include <utility>
-
 namespace nerumbo {
 
 namespace {
 
-// The picture types the loader reads, in the order the list offers them.
-constexpr std::array<std::pair<const char*, const char*>, 8> FileTypes {{
-    {"GIF Image", "gif"},
-    {"Portable Network Graphics", "png"},
-    {"Bitmaps", "bmp"},
-    {"TIFF Images", "tif"},
-    {"TIFF Images", "tiff"},
-    {"Icons", "ico"},
-    {"Enhanced Metafiles", "emf"},
-    {"Metafiles", "wmf"},
-}};
-
 QStringList Patterns()
 {
     QStringList patterns;
-    for (const auto& [description, extension] : FileTypes)
-        patterns << QStringLiteral("*.") + QLatin1String(extension);
+    for (const PictureFileType& type : PictureFileTypes())
+        patterns << QStringLiteral("*.") + QLatin1String(type.extension);
     return patterns;
 }
 
@@ -40,8 +26,8 @@ QStringList Patterns()
 QStringList TypeList(QLatin1String separator)
 {
     QStringList list {QStringLiteral("All (%1)").arg(Patterns().join(separator))};
-    for (const auto& [description, extension] : FileTypes)
-        list << QStringLiteral("%1 (*.%2)").arg(QLatin1String(description), QLatin1String(extension));
+    for (const PictureFileType& type : PictureFileTypes())
+        list << QStringLiteral("%1 (*.%2)").arg(QLatin1String(type.caption), QLatin1String(type.extension));
     return list;
 }
 

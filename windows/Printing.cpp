@@ -121,7 +121,7 @@ void PrintWidget(QWidget& window, QPrinter& printer)
     // Without any printer Qt falls back to PDF output, which needs a file.
     if (!printer.isValid()
         || (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()))
-        throw PrintError(NoPrinter);
+        throw Error(NoPrinter);
 
     // Record the client area as paint commands rather than pixels: played on
     // the printer's scaled painter, rules and vector pictures come out at the
@@ -136,7 +136,7 @@ void PrintWidget(QWidget& window, QPrinter& printer)
 
     QPainter painter;
     if (!painter.begin(&printer))
-        throw PrintError(JobRefused);
+        throw Error(JobRefused);
     const JobGuard guard(painter);
 
     if (!client.isEmpty()) {
@@ -152,7 +152,7 @@ void PrintWidget(QWidget& window, QPrinter& printer)
     }
 
     if (!painter.end() || printer.printerState() == QPrinter::Error)
-        throw PrintError(JobFailed);
+        throw Error(JobFailed);
 }
 
 bool RunPrintSetup(QPrinter& printer, QWidget* parent)

@@ -1,23 +1,13 @@
 #pragma once
 
-#include <QSize>
+#include "Error.h"
 
-#include <stdexcept>
-#include <string>
+#include <QSize>
 
 class QPrinter;
 class QWidget;
 
 namespace nerumbo {
-
-/// A print that could not be done; the message is the one the user sees.
-class PrintError : public std::runtime_error {
-public:
-    explicit PrintError(const std::string& message)
-        : std::runtime_error(message)
-    {
-    }
-};
 
 /// Size in printer pixels of a client area of `client` screen pixels (96 per
 /// inch) printed at its physical size on a printer of dpiX × dpiY pixels per
@@ -27,7 +17,7 @@ QSize PrintedSize(QSize client, int dpiX, int dpiY);
 /// Print one page holding the widget as it is shown: white, then the widget's
 /// background and its visible children, clipped to its rectangle, from the top
 /// left printable corner, at the size PrintedSize gives for the printer's
-/// resolution. Throws PrintError when there is no printer or the job fails;
+/// resolution. Throws Error when there is no printer or the job fails;
 /// the job is ended either way.
 void PrintWidget(QWidget& window, QPrinter& printer);
 

@@ -18,8 +18,8 @@
 #include <functional>
 #include <memory>
 
+using nerumbo::Error;
 using nerumbo::PrintedSize;
-using nerumbo::PrintError;
 using nerumbo::PrintWidget;
 using nerumbo::RunPrintSetup;
 
@@ -241,7 +241,7 @@ void TestPrinting::failures()
     try {
         PrintWidget(scene.window, *printer);
         QFAIL("printed without a working printer");
-    } catch (const PrintError& error) {
+    } catch (const Error& error) {
         QCOMPARE(QString::fromStdString(error.what()), message);
     }
     if (!path.isEmpty())

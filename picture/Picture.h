@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Error.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
@@ -7,8 +9,6 @@
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
-#include <string>
 
 class QPainter;
 class QSvgRenderer;
@@ -16,17 +16,7 @@ class QSvgRenderer;
 namespace nerumbo {
 
 /// A picture file that cannot be loaded; the message is the one the user sees.
-class PictureError : public std::runtime_error {
-public:
-    explicit PictureError(const std::string& message)
-        : std::runtime_error(message)
-    {
-    }
-    explicit PictureError(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
-};
+using PictureError = Error;
 
 /// A decoded picture: a raster image, or a metafile kept as vectors so that
 /// it stays sharp at any size it is drawn at. Cheap to copy.

@@ -98,7 +98,7 @@ QString OpenFailureReason(const QString& fileName, const QFile& file)
         QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason));
 }
 
-QByteArray ReadWholeFile(const QString& fileName, picture::PictureType type)
+QByteArray ReadWholeFile(const QString& fileName, PictureType type)
 {
     QFile file(fileName);
     const QFileInfo info(fileName);
@@ -110,12 +110,12 @@ QByteArray ReadWholeFile(const QString& fileName, picture::PictureType type)
     // No picture that fits the memory limit comes from a larger file.
     const qint64 limit = picture::MaxPictureBytes();
     if (file.size() > limit)
-        throw PictureError(picture::InvalidMessage(type));
+        throw PictureError(InvalidMessage(type));
     QByteArray bytes = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError)
         ThrowCannotOpen(fileName, file.errorString());
     if (bytes.size() > limit)
-        throw PictureError(picture::InvalidMessage(type));
+        throw PictureError(InvalidMessage(type));
     return bytes;
 }
 
@@ -124,7 +124,7 @@ QByteArray ReadWholeFile(const QString& fileName, picture::PictureType type)
 Picture LoadPicture(const QString& fileName)
 {
     const QString extension = QFileInfo(fileName).suffix();
-    const auto type = picture::TypeForExtension(extension);
+    const auto type = TypeForExtension(extension);
     if (!type) {
         // A name without an extension shows empty parentheses, not a lone dot.
         throw PictureError(extension.isEmpty()
@@ -135,40 +135,6 @@ Picture LoadPicture(const QString& fileName)
 }
 
 namespace picture {
-
-std::optional<PictureType> TypeForExtension(const QString& extension)
-{
-    const QString ext = extension.toLower();
-    if (ext == u"gif")
-        return PictureType::Gif;
-    if (ext == u"png")
-        return PictureType::Png;
-    if (ext == u"bmp")
-        return PictureType::Bmp;
-    if (ext == u"ico")
-        return PictureType::Ico;
-    if (ext == u"tif" || ext == u"tiff")
-        return PictureType::Tiff;
-    if (ext == u"wmf")
-        return PictureType::Wmf;
-    if (ext == u"emf")
-        return PictureType::Emf;
-    return std::nullopt;
-}
-
-QString InvalidMessage(PictureType type)
-{
-    switch (type) {
-    case PictureType::Gif: return QStringLiteral("GIF image is not valid");
-    case PictureType::Png: return QStringLiteral("PNG image is not valid");
-    case PictureType::Bmp: return QStringLiteral("Bitmap image is not valid");
-    case PictureType::Ico: return QStringLiteral("Icon image is not valid");
-    case PictureType::Tiff: return QStringLiteral("TIFF image is not valid");
-    case PictureType::Wmf: return QStringLiteral("Metafile is not valid");
-    case PictureType::Emf: return QStringLiteral("Enhanced metafile is not valid");
-    }
-    return {};
-}
 
 std::int64_t MaxPictureBytes()
 {
@@ -196,18 +162,14 @@ namespace {
     throw PictureError(InvalidMessage(type));
 }
 
-const char* QtFormat(PictureType type)
+// Qt's readers are keyed by extension; the type's first one names its reader.
+QByteArray QtFormat(PictureType type)
 {
-    switch (type) {
-    case PictureType::Gif: return "gif";
-    case PictureType::Png: return "png";
-    case PictureType::Bmp: return "bmp";
-    case PictureType::Ico: return "ico";
-    case PictureType::Tiff: return "tiff";
-    case PictureType::Wmf:
-    case PictureType::Emf: break;
+    for (const PictureFileType& entry : PictureFileTypes()) {
+        if (entry.type == type)
+            return QByteArray(entry.extension);
     }
-    return "";
+    return {};
 }
 
 // Qt's decoders keep a file's short palette even when its pixels name

@@ -3,6 +3,7 @@
 // Internals of the picture layer, shared by its sources, its tests and its fuzzers.
 
 #include "Picture.h"
+#include "PictureTypes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,14 +14,6 @@
 #include <optional>
 
 namespace nerumbo::picture {
-
-enum class PictureType { Gif, Png, Bmp, Ico, Tiff, Wmf, Emf };
-
-/// The type named by a file extension (without its dot, any case).
-std::optional<PictureType> TypeForExtension(const QString& extension);
-
-/// What the user is told when a file of this type cannot be decoded.
-QString InvalidMessage(PictureType type);
 
 /// Decodes a whole file held in memory; throws PictureError.
 Picture Decode(PictureType type, const QByteArray& bytes);
