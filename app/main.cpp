@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return RunNerumbo(argc, argv);
+    return nerumbo::RunNerumbo(argc, argv);
 }

@@ -1,24 +1,56 @@
-// How the papyrus feels: start-up to the first painted window, the sample
-// translation and repaints, each against a plain baseline, and memory over
-// many runs. Prints the ratios after the usual table.
+// How the papyrus feels, each measure beside its floor in the same process:
+// the floor is the 360 glyphs of the sample drawn with drawPixmap in one
+// paint event of a plain widget of the papyrus' size.
+//
+//   bench_papyrus                     wall-clock table (Google Benchmark) and ratios
+//   bench_papyrus --measure NAME [N]  run one measure N times between callgrind's
+//                                     collection toggles (see bench/measure.sh):
+//                                     floor, translation, repaint, cells-<count>
+//   bench_papyrus --memory            resident memory after the first paint and
+//                                     after 1,000 translations, in a process of its own
 #include "Application.h"
-#include "Fonts.h"
-#include "Letter.h"
-#include "MenuGEN.h"
+#include "GlyphPictures.h"
 #include "Nerumbo.h"
-#include "Test.h"
+#include "PapyrusWindow.h"
+#include "TextWindow.h"
+#include "TranslationRun.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
 
 namespace {
+
+QString SampleText()
+{
+    return nerumbo::TextWindow().text();
+}
+
+// The sample's first `count` accepted characters, skipped ones included.
+QString SampleHead(int count)
+{
+    const QString sample = SampleText();
+    QString head;
+    int accepted = 0;
+    for (const QChar ch : sample) {
+        if (accepted == count)
+            break;
+        head += ch;
+        if (nerumbo::MapCharToGlyph(ch.unicode()))
+            ++accepted;
+    }
+    return head;
+}
 
 // Paints the whole widget with its children, as an expose of the window
 // does, into an image of the window's size.
@@ -32,75 +64,98 @@ void PaintNow(QWidget& widget)
     benchmark::DoNotOptimize(target.constBits());
 }
 
-void BM_MinimalWindowFirstPaint(benchmark::State& state)
-{
-    for (auto _ : state) {
-        QWidget window;
-        window.resize(1080, 722);
-        window.show();
-        PaintNow(window);
+// The floor: the same glyphs, drawn as plainly as Qt allows.
+class FloorWidget : public QWidget {
+public:
+    explicit FloorWidget(const QString& text)
+        : m_cells(nerumbo::LayoutText(
+            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())),
+            722))
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        resize(1080, 722);
     }
-}
-BENCHMARK(BM_MinimalWindowFirstPaint)->Unit(benchmark::kMicrosecond);
 
-void BM_PapyrusFirstPaint(benchmark::State& state)
-{
-    for (auto _ : state) {
-        CreateWindows();
-        Papiro->show();
-        PaintNow(*Papiro);
-        state.PauseTiming();
-        delete Papiro;
-        Papiro = nullptr;
-        state.ResumeTiming();
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        for (const auto& cell : m_cells) {
+            const QPixmap& glyph = nerumbo::GlyphPicture(cell.Glyph);
+            if (!glyph.isNull())
+                painter.drawPixmap(cell.Position.Left, cell.Position.Top, glyph);
+        }
     }
-}
-BENCHMARK(BM_PapyrusFirstPaint)->Unit(benchmark::kMicrosecond);
+
+private:
+    std::vector<nerumbo::PlacedCell> m_cells;
+};
 
 struct Papyrus {
     Papyrus()
+        : window(nerumbo::CreateWindows())
     {
-        CreateWindows();
-        Papiro->show();
-        PaintNow(*Papiro);
+        window->resize(1080, 722);
+        window->show();
+        PaintNow(*window);
     }
-    ~Papyrus()
-    {
-        delete Papiro;
-        Papiro = nullptr;
-    }
+    std::unique_ptr<nerumbo::PapyrusWindow> window;
 };
 
-void BM_EmptyRepaint(benchmark::State& state)
-{
+// One step of each measure, shared by the wall-clock and the callgrind runs.
+struct Measures {
+    explicit Measures(const QString& text)
+        : text(text)
+        , floor(text)
+    {
+        floor.show();
+    }
+    void floorPaint() { PaintNow(floor); }
+    void translation()
+    {
+        papyrus.window->translate(text);
+        PaintNow(*papyrus.window);
+    }
+    void repaint() { PaintNow(*papyrus.window); }
+
+    QString text;
+    FloorWidget floor;
     Papyrus papyrus;
+};
+
+void BM_Floor(benchmark::State& state)
+{
+    Measures m(SampleText());
     for (auto _ : state)
-        PaintNow(*Papiro);
+        m.floorPaint();
 }
-BENCHMARK(BM_EmptyRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
 
 void BM_SampleTranslation(benchmark::State& state)
 {
-    Papyrus papyrus;
-    for (auto _ : state) {
-        Papiro->TraduzioneClick();
-        // What the event loop does before the next frame: the cells' own
-        // posted events (polish requests) are handled, then the window painted.
-        QCoreApplication::sendPostedEvents();
-        PaintNow(*Papiro);
-    }
+    Measures m(SampleText());
+    for (auto _ : state)
+        m.translation();
 }
 BENCHMARK(BM_SampleTranslation)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadedRepaint(benchmark::State& state)
 {
-    Papyrus papyrus;
-    Papiro->TraduzioneClick();
-    QCoreApplication::sendPostedEvents();
+    Measures m(SampleText());
+    m.translation();
     for (auto _ : state)
-        PaintNow(*Papiro);
+        m.repaint();
 }
 BENCHMARK(BM_LoadedRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_Translation(benchmark::State& state)
+{
+    Measures m(SampleHead(int(state.range(0))));
+    for (auto _ : state)
+        m.translation();
+}
+BENCHMARK(BM_Translation)->Arg(0)->Arg(10)->Arg(30)->Arg(100)->Arg(360)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -109,10 +164,11 @@ public:
         // With --benchmark_repetitions the medians stand for each benchmark:
         // this machine's speed wanders, and a ratio of two single runs with it.
         for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const bool single = run.run_type == Run::RT_Iteration && !times.count(run.run_name.function_name);
-            if (median || single)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            const std::string key = median ? name.substr(0, name.rfind('_')) : name;
+            if (median || (run.run_type == Run::RT_Iteration && !times.count(key)))
+                times[key] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -133,37 +189,80 @@ long ResidentKiB()
     return 0;
 }
 
+int RunCallgrindMeasure(const std::string& name, int count)
+{
+    std::function<void()> step;
+    std::unique_ptr<Measures> m;
+    if (name == "floor") {
+        m = std::make_unique<Measures>(SampleText());
+        step = [&] { m->floorPaint(); };
+    } else if (name == "translation") {
+        m = std::make_unique<Measures>(SampleText());
+        step = [&] { m->translation(); };
+    } else if (name == "repaint") {
+        m = std::make_unique<Measures>(SampleText());
+        m->translation();
+        step = [&] { m->repaint(); };
+    } else if (name.rfind("cells-", 0) == 0) {
+        m = std::make_unique<Measures>(SampleHead(std::stoi(name.substr(6))));
+        step = [&] { m->translation(); };
+    } else {
+        std::fprintf(stderr, "unknown measure %s\n", name.c_str());
+        return 2;
+    }
+    step(); // warm: first-use loading is start-up's cost, not the measure's
+    CALLGRIND_TOGGLE_COLLECT;
+    for (int n = 0; n < count; ++n)
+        step();
+    CALLGRIND_TOGGLE_COLLECT;
+    return 0;
+}
+
+int RunMemory()
+{
+    Papyrus papyrus;
+    const QString sample = SampleText();
+    papyrus.window->translate(sample);
+    PaintNow(*papyrus.window);
+    const long afterOne = ResidentKiB();
+    for (int n = 0; n < 1000; ++n) {
+        papyrus.window->translate(sample);
+        PaintNow(*papyrus.window);
+    }
+    const long afterThousand = ResidentKiB();
+    std::printf("resident memory after 1 run: %ld KiB, after 1000 more: %ld KiB (ratio %.3f)\n", afterOne,
+        afterThousand, afterOne > 0 ? double(afterThousand) / double(afterOne) : 0.0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     nerumbo::Application app(argc, argv);
-    nerumbo::RegisterStandInFonts();
+    if (argc >= 3 && std::strcmp(argv[1], "--measure") == 0)
+        return RunCallgrindMeasure(argv[2], argc >= 4 ? std::atoi(argv[3]) : 10);
+    if (argc >= 2 && std::strcmp(argv[1], "--memory") == 0)
+        return RunMemory();
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto& t = reporter.times;
-    const auto ratio = [&t](const char* a, const char* b) { return t[b] > 0 ? t[a] / t[b] : 0.0; };
-    std::printf("\nfirst paint, papyrus / minimal window : %.2f\n",
-        ratio("BM_PapyrusFirstPaint", "BM_MinimalWindowFirstPaint"));
-    std::printf("sample translation / empty repaint    : %.2f  (target < 2)\n",
-        ratio("BM_SampleTranslation", "BM_EmptyRepaint"));
-    std::printf("loaded repaint / empty repaint        : %.2f  (target < 1.5)\n",
-        ratio("BM_LoadedRepaint", "BM_EmptyRepaint"));
-
-    Papyrus papyrus;
-    Papiro->TraduzioneClick();
-    PaintNow(*Papiro);
-    const long afterOne = ResidentKiB();
-    for (int n = 0; n < 1000; ++n) {
-        Papiro->TraduzioneClick();
-        QCoreApplication::sendPostedEvents();
-        PaintNow(*Papiro);
+    const auto ratio
+        = [&t](const std::string& a, const std::string& b) { return t[b] > 0 ? t[a] / t[b] : 0.0; };
+    std::printf("\nwall-clock ratios against the floor (360 glyphs drawn with drawPixmap in one paint)\n");
+    std::printf("  sample translation with its paint : %.2f  (target <= 1.5)\n",
+        ratio("BM_SampleTranslation", "BM_Floor"));
+    std::printf("  repaint with 360 cells            : %.2f  (target <= 1.3)\n",
+        ratio("BM_LoadedRepaint", "BM_Floor"));
+    std::printf("\ngrowth: cost per cell above the empty papyrus\n");
+    const double empty = t["BM_Translation/0"];
+    for (const int n : {10, 30, 100, 360}) {
+        const double total = t["BM_Translation/" + std::to_string(n)];
+        std::printf("  %3d cells: %8.1f us in all, %6.3f us per cell\n", n, total, (total - empty) / n);
     }
-    const long afterThousand = ResidentKiB();
-    std::printf("resident memory after 1 run: %ld KiB, after 1000 more: %ld KiB (ratio %.3f)\n", afterOne,
-        afterThousand, afterOne > 0 ? double(afterThousand) / double(afterOne) : 0.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,5 @@
 // The translation run over a full memo: 370 characters, letters, accents,
-// blanks and punctuation, into a sink that only counts.
+// blanks and punctuation.
 #include "TranslationRun.h"
 
 #include <benchmark/benchmark.h>
@@ -7,18 +7,6 @@
 #include <string>
 
 namespace {
-
-class CountingSink final : public nerumbo::CellSink {
-public:
-    std::int32_t BackgroundHeight() const override { return 722; }
-    void CreateCell(const nerumbo::PlacedCell& cell) override
-    {
-        ++count;
-        checksum += cell.Position.Left + cell.Position.Top;
-    }
-    std::size_t count = 0;
-    std::int64_t checksum = 0;
-};
 
 std::u16string MemoText()
 {
@@ -30,20 +18,18 @@ std::u16string MemoText()
     return text;
 }
 
-void BM_RunTranslation(benchmark::State& state)
+void BM_LayoutText(benchmark::State& state)
 {
     const std::u16string text = MemoText();
-    nerumbo::PlacementCursor cursor;
     for (auto _ : state) {
-        CountingSink sink;
-        nerumbo::RunTranslation(text, cursor, sink);
-        benchmark::DoNotOptimize(sink.checksum);
+        const auto cells = nerumbo::LayoutText(text, 722);
+        benchmark::DoNotOptimize(cells.data());
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
     state.counters["ns_per_char"] = benchmark::Counter(double(text.size()) * double(state.iterations()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RunTranslation);
+BENCHMARK(BM_LayoutText);
 
 void BM_MapCharToGlyph(benchmark::State& state)
 {

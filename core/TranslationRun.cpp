@@ -2,45 +2,18 @@
 
 namespace nerumbo {
 
-void RunTranslation(std::u16string_view text, PlacementCursor& cursor, CellSink& sink)
+std::vector<PlacedCell> LayoutText(std::u16string_view text, std::int32_t backgroundHeight)
 {
-    cursor.ResetCursor();
+    std::vector<PlacedCell> cells;
+    cells.reserve(text.size());
+    PlacementCursor cursor;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t ch = text[i];
         const auto glyph = MapCharToGlyph(ch);
         if (!glyph)
             continue;
-        const CellPosition position = cursor.PlaceNextCell(sink.BackgroundHeight());
-        sink.CreateCell(PlacedCell {i + 1, *glyph, position, ch});
+        cells.push_back(PlacedCell {i + 1, *glyph, cursor.PlaceNextCell(backgroundHeight), ch});
     }
-}
-
-namespace {
-
-class ListSink final : public CellSink {
-public:
-    explicit ListSink(std::int32_t height, std::vector<PlacedCell>& cells)
-        : m_height(height)
-        , m_cells(cells)
-    {
-    }
-    std::int32_t BackgroundHeight() const override { return m_height; }
-    void CreateCell(const PlacedCell& cell) override { m_cells.push_back(cell); }
-
-private:
-    std::int32_t m_height;
-    std::vector<PlacedCell>& m_cells;
-};
-
-} // namespace
-
-std::vector<PlacedCell> LayoutText(std::u16string_view text, std::int32_t backgroundHeight)
-{
-    std::vector<PlacedCell> cells;
-    cells.reserve(text.size());
-    ListSink sink(backgroundHeight, cells);
-    PlacementCursor cursor;
-    RunTranslation(text, cursor, sink);
     return cells;
 }
 

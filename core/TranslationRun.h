@@ -18,20 +18,9 @@ struct PlacedCell {
     char16_t Hint; ///< the character exactly as typed
 };
 
-/// Where the run puts its cells: the papyrus window, or a plain list.
-class CellSink {
-public:
-    virtual ~CellSink() = default;
-    /// Current height of the papyrus background, asked afresh for every cell.
-    virtual std::int32_t BackgroundHeight() const = 0;
-    virtual void CreateCell(const PlacedCell& cell) = 0;
-};
-
-/// Reset the cursor, then hand the sink one placed cell per accepted
-/// character, in text order.
-void RunTranslation(std::u16string_view text, PlacementCursor& cursor, CellSink& sink);
-
-/// The cells of a text on a background of fixed height.
+/// The translation run: one placed cell per accepted character of the text,
+/// in text order, laid out in columns on a background of the given height.
+/// Every run starts again at the top of the first column.
 std::vector<PlacedCell> LayoutText(std::u16string_view text, std::int32_t backgroundHeight);
 
 } // namespace nerumbo

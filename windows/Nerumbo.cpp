@@ -2,16 +2,19 @@
 
 #include "Application.h"
 #include "Fonts.h"
-#include "Letter.h"
-#include "MenuGEN.h"
-#include "Test.h"
+#include "PapyrusWindow.h"
 
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QScreen>
 #include <QTranslator>
+
+namespace nerumbo {
 
 namespace {
 
@@ -28,6 +31,22 @@ void InstallItalian(QApplication& app)
         delete translator;
 }
 
+// Every drawn size, so that title bars and task bars need not scale one. The
+// format is named, so no image plugin is asked whether it knows the files.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("nerumbo-*.png")}, QDir::Files);
+    while (sizes.hasNext()) {
+        QImageReader reader(sizes.next(), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 void CentreOnScreen(QWidget& window)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -40,33 +59,37 @@ void CentreOnScreen(QWidget& window)
 
 } // namespace
 
-void CreateWindows()
+std::unique_ptr<PapyrusWindow> CreateWindows()
 {
-    Papiro = new TPapiro;
-    // The other two are transient for the papyrus and die with it.
-    Lettere = new TLettere(Papiro);
-    MTesto = new TMTesto(Papiro);
+    auto papyrus = std::make_unique<PapyrusWindow>();
+    papyrus->chart();
+    papyrus->textWindow();
+    return papyrus;
+}
+
+std::unique_ptr<PapyrusWindow> ShowPapyrus(Application& app)
+{
+    QApplication::setWindowIcon(ProgramIcon());
+    auto papyrus = std::make_unique<PapyrusWindow>();
+    QObject::connect(
+        papyrus.get(), &PapyrusWindow::firstPainted, &app,
+        [&app, window = papyrus.get()] {
+            InstallItalian(app);
+            RegisterStandInFonts();
+            window->chart();
+            window->textWindow();
+        },
+        Qt::QueuedConnection);
+    CentreOnScreen(*papyrus);
+    papyrus->show();
+    return papyrus;
 }
 
 int RunNerumbo(int argc, char** argv)
 {
-    nerumbo::Application app(argc, argv);
-    // Every drawn size, so that title bars and task bars need not scale one.
-    QIcon icon;
-    for (const int size : {16, 32, 48, 128})
-        icon.addFile(QStringLiteral(":/icons/nerumbo-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
-    InstallItalian(app);
-    nerumbo::RegisterStandInFonts();
-
-    CreateWindows();
-    CentreOnScreen(*Papiro);
-    Papiro->show();
-    const int result = QApplication::exec();
-
-    delete Papiro;
-    Papiro = nullptr;
-    Lettere = nullptr;
-    MTesto = nullptr;
-    return result;
+    Application app(argc, argv);
+    const auto papyrus = ShowPapyrus(app);
+    return QApplication::exec();
 }
+
+} // namespace nerumbo

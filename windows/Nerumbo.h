@@ -1,7 +1,22 @@
 #pragma once
 
-/// Create the three windows in their fixed order: Papiro, Lettere, MTesto.
-void CreateWindows();
+#include <memory>
+
+namespace nerumbo {
+
+class Application;
+class PapyrusWindow;
+
+/// The three windows, made at once in their fixed order: the papyrus, then
+/// the glyph chart and the text window, which the papyrus owns.
+std::unique_ptr<PapyrusWindow> CreateWindows();
+
+/// Start-up up to the papyrus on screen: the icon and the papyrus alone,
+/// centred and shown. What only the dialogs need (their fonts, Qt's Italian
+/// texts, the dialogs themselves) is made once the papyrus has been painted.
+std::unique_ptr<PapyrusWindow> ShowPapyrus(Application& app);
 
 /// The whole program: application object, windows, event loop, shut-down.
 int RunNerumbo(int argc, char** argv);
+
+} // namespace nerumbo

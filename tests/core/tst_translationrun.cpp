@@ -8,30 +8,6 @@ using namespace nerumbo;
 
 namespace {
 
-// A sink whose background height can change from one cell to the next, as a
-// window resized during a run would.
-class RecordingSink final : public CellSink {
-public:
-    explicit RecordingSink(std::vector<std::int32_t> heights)
-        : m_heights(std::move(heights))
-    {
-    }
-
-    std::int32_t BackgroundHeight() const override
-    {
-        ++m_heightReads;
-        const std::size_t n = cells.size();
-        return n < m_heights.size() ? m_heights[n] : m_heights.back();
-    }
-    void CreateCell(const PlacedCell& cell) override { cells.push_back(cell); }
-
-    std::vector<PlacedCell> cells;
-    mutable int m_heightReads = 0;
-
-private:
-    std::vector<std::int32_t> m_heights;
-};
-
 std::u16string FromQString(const QString& text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
@@ -45,8 +21,9 @@ private slots:
     void cellsOfAText_data();
     void cellsOfAText();
     void fillsTwentyColumnsWith360Cells();
-    void resetsTheCursorAndReadsHeightPerCell();
-    void skippedTextLeavesCursorReset();
+    void columnsFollowTheBackgroundHeight_data();
+    void columnsFollowTheBackgroundHeight();
+    void skippedTextMakesNoCell();
 };
 
 void TestTranslationRun::cellsOfAText_data()
@@ -119,32 +96,40 @@ void TestTranslationRun::fillsTwentyColumnsWith360Cells()
         QVERIFY(cells[n].Index > cells[n - 1].Index);
 }
 
-void TestTranslationRun::resetsTheCursorAndReadsHeightPerCell()
+void TestTranslationRun::columnsFollowTheBackgroundHeight_data()
 {
-    PlacementCursor cursor;
-    cursor.CellLeft = 1081; // left over from an earlier run
-    cursor.CellTop = 200;
-    // The background shrinks after the second cell.
-    RecordingSink sink({722, 722, 100});
-    RunTranslation(u"abc, d", cursor, sink);
-    QCOMPARE(sink.m_heightReads, 5);
-    QCOMPARE(sink.cells.size(), std::size_t(5));
-    const CellPosition expected[] = {{1, 0}, {1, 40}, {55, 0}, {55, 40}, {109, 0}};
-    for (std::size_t n = 0; n < 5; ++n)
-        QVERIFY(sink.cells[n].Position == expected[n]);
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QList<QPoint>>("positions");
+    // A column holds the cells whose bottom lies strictly above the height.
+    QTest::newRow("722") << 722 << QList<QPoint> {{1, 0}, {1, 40}, {1, 80}, {1, 120}, {1, 160}};
+    QTest::newRow("100: two a column") << 100 << QList<QPoint> {{1, 0}, {1, 40}, {55, 0}, {55, 40}, {109, 0}};
+    QTest::newRow("81: two a column") << 81 << QList<QPoint> {{1, 0}, {1, 40}, {55, 0}, {55, 40}, {109, 0}};
+    QTest::newRow("80: one a column") << 80 << QList<QPoint> {{1, 0}, {55, 0}, {109, 0}, {163, 0}, {217, 0}};
+    // Too low for any cell: the first still starts a new column, one column a cell.
+    QTest::newRow("40") << 40 << QList<QPoint> {{55, 0}, {109, 0}, {163, 0}, {217, 0}, {271, 0}};
 }
 
-void TestTranslationRun::skippedTextLeavesCursorReset()
+void TestTranslationRun::columnsFollowTheBackgroundHeight()
 {
-    PlacementCursor cursor;
-    cursor.CellLeft = 500;
-    RecordingSink sink({722});
-    RunTranslation(std::u16string_view(u"123"), cursor, sink);
-    RunTranslation(u"',.;:!?\r\n\t0", cursor, sink);
-    QVERIFY(sink.cells.empty());
-    QCOMPARE(sink.m_heightReads, 0);
-    QCOMPARE(cursor.CellTop, -40);
-    QCOMPARE(cursor.CellLeft, 1);
+    QFETCH(int, height);
+    QFETCH(QList<QPoint>, positions);
+    // Two runs give the same cells: nothing of the first carries over.
+    for (int run = 0; run < 2; ++run) {
+        const auto cells = LayoutText(u"abc, d", height);
+        QCOMPARE(qsizetype(cells.size()), positions.size());
+        for (std::size_t n = 0; n < cells.size(); ++n)
+            QCOMPARE(QPoint(cells[n].Position.Left, cells[n].Position.Top), positions[qsizetype(n)]);
+    }
+}
+
+void TestTranslationRun::skippedTextMakesNoCell()
+{
+    QVERIFY(LayoutText(u"123", 722).empty());
+    QVERIFY(LayoutText(u"',.;:!?\r\n\t0", 722).empty());
+    // After a skipped text the next one starts at the top of the first column.
+    const auto cells = LayoutText(u"'a", 722);
+    QCOMPARE(cells.size(), std::size_t(1));
+    QCOMPARE(QPoint(cells[0].Position.Left, cells[0].Position.Top), QPoint(1, 0));
 }
 
 QTEST_GUILESS_MAIN(TestTranslationRun)

@@ -3,12 +3,10 @@
 
 #include "Application.h"
 #include "BackgroundView.h"
-#include "Letter.h"
-#include "MenuGEN.h"
 #include "Nerumbo.h"
 #include "OpenPictureDialog.h"
+#include "PapyrusWindow.h"
 #include "PdfCheck.h"
-#include "Test.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +19,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -90,14 +89,17 @@ void PrintToFile(QPrintDialog& dialog, const QString& path)
     dialog.accept();
 }
 
+// The window under test, made afresh for each test.
+std::unique_ptr<nerumbo::PapyrusWindow> Papyrus;
+
 QAction* MenuAction(const char* name)
 {
-    return Papiro->findChild<QAction*>(QString::fromLatin1(name));
+    return Papyrus->findChild<QAction*>(QString::fromLatin1(name));
 }
 
 QImage Grab()
 {
-    return Papiro->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return Papyrus->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // A point of the background clear of separators and cells.
@@ -130,17 +132,14 @@ void TestCommands::initTestCase()
 
 void TestCommands::init()
 {
-    CreateWindows();
-    Papiro->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Papiro));
+    Papyrus = nerumbo::CreateWindows();
+    Papyrus->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Papyrus.get()));
 }
 
 void TestCommands::cleanup()
 {
-    delete Papiro;
-    Papiro = nullptr;
-    Lettere = nullptr;
-    MTesto = nullptr;
+    Papyrus.reset();
 }
 
 QString TestCommands::write(const QString& name, const QByteArray& bytes)
@@ -185,7 +184,7 @@ void TestCommands::changeBackground()
     QFETCH(bool, shown);
     QFETCH(QString, report);
 
-    auto* background = Papiro->findChild<nerumbo::BackgroundView*>(QStringLiteral("sfondo"));
+    auto* background = Papyrus->findChild<nerumbo::BackgroundView*>(QStringLiteral("sfondo"));
     QVERIFY(background);
     if (!shown)
         MenuAction("PapiroOFF1")->trigger();
@@ -204,7 +203,7 @@ void TestCommands::changeBackground()
 
     QVERIFY(offered);
     QCOMPARE(background->isVisible(), shown);
-    QCOMPARE(background->geometry(), Papiro->rect());
+    QCOMPARE(background->geometry(), Papyrus->rect());
     if (!report.isEmpty()) {
         QCOMPARE(driver.reports, 1);
         QCOMPARE(driver.reportCaption, QStringLiteral("Valtrisco Nerumbo"));
@@ -233,9 +232,7 @@ void TestCommands::changeBackground()
 void TestCommands::printsThePapyrus()
 {
     // Some cells, so that the print shows more than the background.
-    auto* memo = MTesto->findChild<QWidget*>(QStringLiteral("Testo"));
-    QVERIFY(memo && memo->setProperty("plainText", QStringLiteral("Nerumbo scrive")));
-    Papiro->TraduzioneClick();
+    Papyrus->translate(QStringLiteral("Nerumbo scrive"));
 
     const QString first = m_dir.filePath(QStringLiteral("papyrus.pdf"));
     ModalDriver driver;

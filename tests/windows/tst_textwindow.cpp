@@ -1,8 +1,8 @@
 #include "BackgroundView.h"
 #include "GlyphSet.h"
 #include "LimitedTextEdit.h"
-#include "MenuGEN.h"
-#include "Test.h"
+#include "PapyrusWindow.h"
+#include "TextWindow.h"
 
 #include <QClipboard>
 #include <QMimeData>
@@ -33,7 +33,7 @@ QString Repeat(QChar ch, int count)
 
 } // namespace
 
-class TestMTesto : public QObject {
+class TestTextWindow : public QObject {
     Q_OBJECT
 public:
     enum class CloseBy { Button, Reject, TitleBar };
@@ -64,24 +64,22 @@ private:
     /// Set the memo's text as the program does and select [start, start + length).
     void prepare(const QString& text, int start, int length);
 
-    std::unique_ptr<TMTesto> dialog;
+    std::unique_ptr<nerumbo::TextWindow> dialog;
 };
 
-void TestMTesto::init()
+void TestTextWindow::init()
 {
-    dialog = std::make_unique<TMTesto>();
+    dialog = std::make_unique<nerumbo::TextWindow>();
     QVERIFY(memo());
     QVERIFY(button());
 }
 
-void TestMTesto::cleanup()
+void TestTextWindow::cleanup()
 {
-    if (MTesto == dialog.get())
-        MTesto = nullptr;
     dialog.reset();
 }
 
-void TestMTesto::prepare(const QString& text, int start, int length)
+void TestTextWindow::prepare(const QString& text, int start, int length)
 {
     memo()->setPlainText(text);
     QTextCursor cursor = memo()->textCursor();
@@ -94,17 +92,24 @@ void TestMTesto::prepare(const QString& text, int start, int length)
     memo()->setTextCursor(cursor);
 }
 
-void TestMTesto::window()
+void TestTextWindow::window()
 {
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Testo da tradurre in ideogrammi egizi"));
-    QCOMPARE(dialog->size(), QSize(599, 261));
-    QVERIFY(dialog->minimumSize().width() < 599 && dialog->maximumSize().width() > 599);
+    QCOMPARE(dialog->objectName(), QStringLiteral("MTesto"));
+    QVERIFY(
+        dialog->minimumSize().width() < dialog->width() && dialog->maximumSize().width() > dialog->width());
     dialog->ensurePolished();
     QCOMPARE(dialog->palette().color(QPalette::Window), QColor(0, 64, 0));
     QCOMPARE(dialog->font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(dialog->font().pixelSize(), 11);
 
-    QCOMPARE(memo()->geometry(), QRect(8, 8, 583, 206));
+    // The memo above the button, both inside the window and clear of each other.
+    const QRect client = dialog->rect();
+    QVERIFY(client.contains(memo()->geometry()));
+    QVERIFY(client.contains(button()->geometry()));
+    QVERIFY(memo()->geometry().bottom() < button()->geometry().top());
+    QCOMPARE(memo()->geometry().left(), button()->geometry().left());
+    QCOMPARE(memo()->width(), button()->width());
     QCOMPARE(memo()->font().family(), QStringLiteral("Tempus Sans ITC"));
     QCOMPARE(memo()->font().pixelSize(), 21);
     QCOMPARE(memo()->document()->defaultFont().pixelSize(), 21);
@@ -112,7 +117,6 @@ void TestMTesto::window()
     QCOMPARE(memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(memo()->maxLength(), Limit);
 
-    QCOMPARE(button()->geometry(), QRect(8, 220, 583, 33));
     QCOMPARE(button()->text(), QStringLiteral("Traduci in ideogrammi"));
     QCOMPARE(button()->font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(button()->font().pixelSize(), 19);
@@ -124,9 +128,9 @@ void TestMTesto::window()
     dialog->hide();
 }
 
-void TestMTesto::sampleText()
+void TestTextWindow::sampleText()
 {
-    const QString text = dialog->MemoText();
+    const QString text = dialog->text();
     QVERIFY(text.startsWith(
         QStringLiteral("Se la città d'Erakleous risorgerà, il male scomparirà per sempre, ")));
     QCOMPARE(text.split(QStringLiteral("\r\n")).size(), 6);
@@ -141,15 +145,15 @@ void TestMTesto::sampleText()
     QVERIFY(text.back().isLetter());
 }
 
-void TestMTesto::memoTextJoinsLinesWithCrLf()
+void TestTextWindow::memoTextJoinsLinesWithCrLf()
 {
     memo()->setPlainText(QStringLiteral("uno\ndue\n\ntre"));
-    QCOMPARE(dialog->MemoText(), QStringLiteral("uno\r\ndue\r\n\r\ntre"));
+    QCOMPARE(dialog->text(), QStringLiteral("uno\r\ndue\r\n\r\ntre"));
     memo()->clear();
-    QCOMPARE(dialog->MemoText(), QString());
+    QCOMPARE(dialog->text(), QString());
 }
 
-void TestMTesto::typing_data()
+void TestTextWindow::typing_data()
 {
     // In `keys`, \n stands for the Enter key and \b for Backspace.
     QTest::addColumn<QString>("initial");
@@ -182,7 +186,7 @@ void TestMTesto::typing_data()
         << Repeat(u'a', 367) + QStringLiteral("xyz");
 }
 
-void TestMTesto::typing()
+void TestTextWindow::typing()
 {
     QFETCH(QString, initial);
     QFETCH(int, selectStart);
@@ -206,7 +210,7 @@ void TestMTesto::typing()
     QVERIFY(!dialog->isVisible() || dialog->result() == 0);
 }
 
-void TestMTesto::paste_data()
+void TestTextWindow::paste_data()
 {
     QTest::addColumn<QString>("initial");
     QTest::addColumn<int>("selectStart");
@@ -233,7 +237,7 @@ void TestMTesto::paste_data()
         << Repeat(u'a', 375) << 0 << 20 << Repeat(u'b', 30) << Repeat(u'b', 15) + Repeat(u'a', 355);
 }
 
-void TestMTesto::paste()
+void TestTextWindow::paste()
 {
     QFETCH(QString, initial);
     QFETCH(int, selectStart);
@@ -249,7 +253,7 @@ void TestMTesto::paste()
     QCOMPARE(memo()->toPlainText(), expected);
 }
 
-void TestMTesto::otherInput_data()
+void TestTextWindow::otherInput_data()
 {
     QTest::addColumn<Route>("route");
     QTest::addColumn<QString>("text");
@@ -259,7 +263,7 @@ void TestMTesto::otherInput_data()
     QTest::newRow("input method") << Route::InputMethod << Repeat(u'è', 20);
 }
 
-void TestMTesto::otherInput()
+void TestTextWindow::otherInput()
 {
     QFETCH(Route, route);
     QFETCH(QString, text);
@@ -292,7 +296,7 @@ void TestMTesto::otherInput()
     QVERIFY(result.size() > 365);
 }
 
-void TestMTesto::closing_data()
+void TestTextWindow::closing_data()
 {
     QTest::addColumn<CloseBy>("closeBy");
     QTest::addColumn<int>("result");
@@ -303,17 +307,20 @@ void TestMTesto::closing_data()
     QTest::newRow("title bar") << CloseBy::TitleBar << int(QDialog::Rejected) << false;
 }
 
-void TestMTesto::closing()
+void TestTextWindow::closing()
 {
     QFETCH(CloseBy, closeBy);
     QFETCH(int, result);
     QFETCH(bool, translates);
 
-    TPapiro papyrus;
-    papyrus.resize(1080, 718);
-    Papiro = &papyrus;
-    MTesto = dialog.get();
-    const QString text = dialog->MemoText();
+    nerumbo::PapyrusWindow papyrus;
+    papyrus.resize(1080, 722);
+    connect(
+        dialog.get(), &nerumbo::TextWindow::translateRequested, &papyrus, &nerumbo::PapyrusWindow::translate);
+    const QString text = dialog->text();
+    QStringList requested;
+    connect(dialog.get(), &nerumbo::TextWindow::translateRequested, this,
+        [&requested](const QString& asked) { requested << asked; });
 
     bool textSeenByRun = false;
     QTimer::singleShot(0, dialog.get(), [&] {
@@ -322,39 +329,37 @@ void TestMTesto::closing()
         case CloseBy::Reject: dialog->reject(); break;
         case CloseBy::TitleBar: dialog->close(); break;
         }
-        textSeenByRun = !papyrus.GlyphCells().empty();
+        // The papyrus is written before the modal display ends.
+        textSeenByRun = !papyrus.cells().empty();
     });
     // A stuck modal loop would hang the test; end it as a failure instead.
     QTimer::singleShot(5000, dialog.get(), [&] { dialog->done(-1); });
     const int shown = dialog->exec();
-    Papiro = nullptr;
 
     QCOMPARE(shown, result);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(textSeenByRun, translates);
-    const auto& cells = papyrus.GlyphCells();
     if (translates) {
-        QCOMPARE(cells.size(), std::size_t(text.size()) + 1);
-        QCOMPARE(
-            std::count_if(cells.begin(), cells.end(), [](const auto& cell) { return !cell.isNull(); }), 360);
+        QCOMPARE(requested, QStringList {text});
+        QCOMPARE(papyrus.cells().size(), std::size_t(360));
     } else {
-        QVERIFY(cells.empty());
+        QVERIFY(requested.isEmpty());
+        QVERIFY(papyrus.cells().empty());
     }
 
     // The text stays for the next opening.
     QTimer::singleShot(0, dialog.get(), [&] { dialog->reject(); });
     dialog->exec();
-    QCOMPARE(dialog->MemoText(), text);
+    QCOMPARE(dialog->text(), text);
 }
 
-void TestMTesto::buttonWithoutPapyrus()
+void TestTextWindow::buttonWithoutPapyrus()
 {
-    QVERIFY(!Papiro);
     dialog->show();
-    dialog->traduciClick();
+    button()->click();
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
 }
 
-QTEST_MAIN(TestMTesto)
-#include "tst_mtesto.moc"
+QTEST_MAIN(TestTextWindow)
+#include "tst_textwindow.moc"

@@ -1,8 +1,8 @@
 #include "BackgroundView.h"
+#include "GlyphChart.h"
 #include "GlyphPictures.h"
 #include "GlyphSet.h"
 #include "GlyphView.h"
-#include "Letter.h"
 
 #include <QFile>
 #include <QLabel>
@@ -10,7 +10,7 @@
 
 using nerumbo::GlyphView;
 
-class TestLetter : public QObject {
+class TestGlyphChart : public QObject {
     Q_OBJECT
 public:
     enum LetterKind { Italian, Foreign, Digraph };
@@ -19,18 +19,18 @@ public:
 private slots:
     void window();
     void backgroundFillsTheWindow();
-    void glyphPositions_data();
-    void glyphPositions();
     void labels_data();
     void labels();
+    void nothingOverlaps();
     void pictures();
 
 private:
-    TLettere chart;
+    nerumbo::GlyphChart chart;
 };
 
-void TestLetter::window()
+void TestGlyphChart::window()
 {
+    QCOMPARE(chart.objectName(), QStringLiteral("Lettere"));
     QCOMPARE(chart.windowTitle(), QStringLiteral("Ideogrammi"));
     QCOMPARE(chart.size(), QSize(325, 447));
     QVERIFY(!chart.isVisible());
@@ -43,7 +43,7 @@ void TestLetter::window()
     QCOMPARE(chart.palette().color(QPalette::Window), QColor(Qt::white));
 }
 
-void TestLetter::backgroundFillsTheWindow()
+void TestGlyphChart::backgroundFillsTheWindow()
 {
     auto* sfondo = chart.findChild<nerumbo::BackgroundView*>(QStringLiteral("sfondo"));
     QVERIFY(sfondo);
@@ -66,129 +66,129 @@ void TestLetter::backgroundFillsTheWindow()
     chart.hide();
 }
 
-void TestLetter::glyphPositions_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QPoint>("topLeft");
-    QTest::newRow("a") << "a" << QPoint(25, 14);
-    QTest::newRow("b") << "b" << QPoint(25, 62);
-    QTest::newRow("c") << "c" << QPoint(25, 110);
-    QTest::newRow("d") << "d" << QPoint(25, 158);
-    QTest::newRow("e") << "e" << QPoint(25, 206);
-    QTest::newRow("f") << "f" << QPoint(25, 254);
-    QTest::newRow("g") << "g" << QPoint(25, 302);
-    QTest::newRow("h") << "h" << QPoint(25, 350);
-    QTest::newRow("i") << "i" << QPoint(27, 396);
-    QTest::newRow("l") << "l" << QPoint(105, 14);
-    QTest::newRow("m") << "m" << QPoint(105, 62);
-    QTest::newRow("n") << "n" << QPoint(105, 110);
-    QTest::newRow("o") << "o" << QPoint(105, 158);
-    QTest::newRow("p") << "p" << QPoint(105, 206);
-    QTest::newRow("q") << "q" << QPoint(105, 254);
-    QTest::newRow("r") << "r" << QPoint(105, 302);
-    QTest::newRow("s") << "s" << QPoint(105, 350);
-    QTest::newRow("t") << "t" << QPoint(105, 398);
-    QTest::newRow("u") << "u" << QPoint(185, 14);
-    QTest::newRow("v") << "v" << QPoint(185, 62);
-    QTest::newRow("z") << "z" << QPoint(185, 110);
-    QTest::newRow("j") << "j" << QPoint(185, 206);
-    QTest::newRow("k") << "k" << QPoint(185, 254);
-    QTest::newRow("w") << "w" << QPoint(185, 302);
-    QTest::newRow("x") << "x" << QPoint(185, 350);
-    QTest::newRow("y") << "y" << QPoint(185, 398);
-    QTest::newRow("gh") << "gh" << QPoint(273, 14);
-    QTest::newRow("gl") << "gl" << QPoint(273, 62);
-    QTest::newRow("gn") << "gn" << QPoint(273, 110);
-    QTest::newRow("spazio") << "spazio" << QPoint(273, 206);
-}
-
-void TestLetter::glyphPositions()
-{
-    QFETCH(QString, name);
-    QFETCH(QPoint, topLeft);
-    auto* view = chart.findChild<GlyphView*>(name);
-    QVERIFY(view);
-    QCOMPARE(view->geometry(), QRect(topLeft, QSize(40, 40)));
-}
-
-void TestLetter::labels_data()
+void TestGlyphChart::labels_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QPoint>("topLeft");
+    QTest::addColumn<QString>("glyph");
     QTest::addColumn<LetterKind>("kind");
     QTest::newRow("Label1") << "Label1"
-                            << "A" << QPoint(8, 27) << Italian;
+                            << "A"
+                            << "a" << Italian;
     QTest::newRow("Label2") << "Label2"
-                            << "B" << QPoint(8, 75) << Italian;
+                            << "B"
+                            << "b" << Italian;
     QTest::newRow("Label3") << "Label3"
-                            << "C" << QPoint(8, 123) << Italian;
+                            << "C"
+                            << "c" << Italian;
     QTest::newRow("Label6") << "Label6"
-                            << "D" << QPoint(8, 171) << Italian;
+                            << "D"
+                            << "d" << Italian;
     QTest::newRow("Label5") << "Label5"
-                            << "E" << QPoint(8, 219) << Italian;
+                            << "E"
+                            << "e" << Italian;
     QTest::newRow("Label4") << "Label4"
-                            << "F" << QPoint(8, 267) << Italian;
+                            << "F"
+                            << "f" << Italian;
     QTest::newRow("Label9") << "Label9"
-                            << "G" << QPoint(8, 315) << Italian;
+                            << "G"
+                            << "g" << Italian;
     QTest::newRow("Label8") << "Label8"
-                            << "H" << QPoint(8, 363) << Italian;
+                            << "H"
+                            << "h" << Italian;
     QTest::newRow("Label7") << "Label7"
-                            << "I" << QPoint(8, 411) << Italian;
+                            << "I"
+                            << "i" << Italian;
     QTest::newRow("Label10") << "Label10"
-                             << "L" << QPoint(88, 27) << Italian;
+                             << "L"
+                             << "l" << Italian;
     QTest::newRow("Label11") << "Label11"
-                             << "M" << QPoint(88, 75) << Italian;
+                             << "M"
+                             << "m" << Italian;
     QTest::newRow("Label12") << "Label12"
-                             << "N" << QPoint(88, 123) << Italian;
+                             << "N"
+                             << "n" << Italian;
     QTest::newRow("Label15") << "Label15"
-                             << "O" << QPoint(88, 171) << Italian;
+                             << "O"
+                             << "o" << Italian;
     QTest::newRow("Label14") << "Label14"
-                             << "P" << QPoint(88, 219) << Italian;
+                             << "P"
+                             << "p" << Italian;
     QTest::newRow("Label13") << "Label13"
-                             << "Q" << QPoint(88, 267) << Italian;
+                             << "Q"
+                             << "q" << Italian;
     QTest::newRow("Label18") << "Label18"
-                             << "R" << QPoint(88, 315) << Italian;
+                             << "R"
+                             << "r" << Italian;
     QTest::newRow("Label17") << "Label17"
-                             << "S" << QPoint(88, 363) << Italian;
+                             << "S"
+                             << "s" << Italian;
     QTest::newRow("Label16") << "Label16"
-                             << "T" << QPoint(88, 411) << Italian;
+                             << "T"
+                             << "t" << Italian;
     QTest::newRow("Label19") << "Label19"
-                             << "U" << QPoint(168, 27) << Italian;
+                             << "U"
+                             << "u" << Italian;
     QTest::newRow("Label20") << "Label20"
-                             << "V" << QPoint(168, 75) << Italian;
+                             << "V"
+                             << "v" << Italian;
     QTest::newRow("Label21") << "Label21"
-                             << "Z" << QPoint(168, 123) << Italian;
+                             << "Z"
+                             << "z" << Italian;
     QTest::newRow("Label23") << "Label23"
-                             << "J" << QPoint(168, 219) << Foreign;
+                             << "J"
+                             << "j" << Foreign;
     QTest::newRow("Label22") << "Label22"
-                             << "K" << QPoint(168, 267) << Foreign;
+                             << "K"
+                             << "k" << Foreign;
     QTest::newRow("Label27") << "Label27"
-                             << "W" << QPoint(168, 315) << Foreign;
+                             << "W"
+                             << "w" << Foreign;
     QTest::newRow("Label26") << "Label26"
-                             << "X" << QPoint(168, 363) << Foreign;
+                             << "X"
+                             << "x" << Foreign;
     QTest::newRow("Label25") << "Label25"
-                             << "Y" << QPoint(168, 411) << Foreign;
+                             << "Y"
+                             << "y" << Foreign;
     QTest::newRow("Label24") << "Label24"
-                             << "GH" << QPoint(248, 27) << Digraph;
+                             << "GH"
+                             << "gh" << Digraph;
     QTest::newRow("Label28") << "Label28"
-                             << "GL" << QPoint(248, 75) << Digraph;
+                             << "GL"
+                             << "gl" << Digraph;
     QTest::newRow("Label29") << "Label29"
-                             << "GN" << QPoint(248, 123) << Digraph;
+                             << "GN"
+                             << "gn" << Digraph;
 }
 
-void TestLetter::labels()
+void TestGlyphChart::labels()
 {
     QFETCH(QString, name);
     QFETCH(QString, caption);
-    QFETCH(QPoint, topLeft);
+    QFETCH(QString, glyph);
     QFETCH(LetterKind, kind);
 
     auto* label = chart.findChild<QLabel*>(name);
     QVERIFY(label);
     QCOMPARE(label->text(), caption);
-    QCOMPARE(label->pos(), topLeft);
     QCOMPARE(label->size(), label->sizeHint()); // sized to its text
+
+    // The label stands just left of the glyph it names, level with it, and
+    // no other label comes between them.
+    auto* view = chart.findChild<GlyphView*>(glyph);
+    QVERIFY(view);
+    QCOMPARE(view->size(), QSize(40, 40));
+    const QRect mark = label->geometry();
+    const QRect picture = view->geometry();
+    QVERIFY(mark.right() < picture.left());
+    QVERIFY(picture.left() - mark.right() < 20);
+    QVERIFY(mark.center().y() >= picture.top() && mark.center().y() <= picture.bottom());
+    for (QLabel* other : chart.findChildren<QLabel*>()) {
+        if (other != label
+            && other->geometry().intersects(
+                QRect(mark.right(), mark.top(), picture.left() - mark.right(), mark.height())))
+            QFAIL(qPrintable(other->objectName() + QStringLiteral(" stands between")));
+    }
 
     const QFont font = label->font();
     QCOMPARE(font.family(), QStringLiteral("Tahoma"));
@@ -199,7 +199,24 @@ void TestLetter::labels()
     QCOMPARE(label->palette().color(QPalette::WindowText), colours[kind]);
 }
 
-void TestLetter::pictures()
+void TestGlyphChart::nothingOverlaps()
+{
+    QList<QWidget*> items;
+    for (QWidget* child : chart.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->objectName() != QLatin1String("sfondo"))
+            items << child;
+    }
+    QCOMPARE(items.size(), 59); // thirty glyphs and their twenty-nine letters
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QVERIFY2(chart.rect().contains(items[i]->geometry()), qPrintable(items[i]->objectName()));
+        for (qsizetype j = i + 1; j < items.size(); ++j) {
+            QVERIFY2(!items[i]->geometry().intersects(items[j]->geometry()),
+                qPrintable(items[i]->objectName() + QLatin1Char('/') + items[j]->objectName()));
+        }
+    }
+}
+
+void TestGlyphChart::pictures()
 {
     if (!QFile::exists(QStringLiteral(":/glyphs/a.bmp")))
         QSKIP("The glyph pictures are not built into this binary yet (:/glyphs/a.bmp missing)");
@@ -220,5 +237,5 @@ void TestLetter::pictures()
     }
 }
 
-QTEST_MAIN(TestLetter)
-#include "tst_letter.moc"
+QTEST_MAIN(TestGlyphChart)
+#include "tst_glyphchart.moc"

@@ -1,0 +1,415 @@
+#include "Application.h"
+#include "BackgroundView.h"
+#include "GlyphChart.h"
+#include "GlyphPictures.h"
+#include "Nerumbo.h"
+#include "PapyrusWindow.h"
+#include "TextWindow.h"
+#include "TranslationRun.h"
+
+#include <QAccessible>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+
+#include <memory>
+
+using nerumbo::GlyphId;
+using nerumbo::PapyrusWindow;
+using nerumbo::PlacedCell;
+
+namespace {
+
+const char* const SeparatorNames[20] = {"separatore0", "Shape1", "Shape2", "Shape3", "Shape7", "Shape6",
+    "Shape5", "Shape4", "Shape11", "Shape10", "Shape9", "Shape8", "Shape15", "Shape14", "Shape13", "Shape12",
+    "Shape19", "Shape18", "Shape17", "Shape16"};
+
+std::u16string Utf16(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
+}
+
+QPoint TopLeft(const PlacedCell& cell)
+{
+    return {cell.Position.Left, cell.Position.Top};
+}
+
+// The accessible children of the papyrus that stand for glyph cells.
+QList<QAccessibleInterface*> AccessibleCells(PapyrusWindow& papyrus)
+{
+    QList<QAccessibleInterface*> cells;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&papyrus);
+    for (int i = 0; window && i < window->childCount(); ++i) {
+        QAccessibleInterface* child = window->child(i);
+        if (child && child->role() == QAccessible::Graphic && !child->object())
+            cells << child;
+    }
+    return cells;
+}
+
+} // namespace
+
+class TestPapyrusWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void startUpState();
+    void separatorsStandBetweenColumns();
+    void menuItemsInOrder();
+    void rightClickAnywhereOpensMenu_data();
+    void rightClickAnywhereOpensMenu();
+    void translationMakesCells();
+    void tooltipShowsTheCharacter_data();
+    void tooltipShowsTheCharacter();
+    void screenReadersReadTheCells();
+    void secondRunReplacesFirst();
+    void emptyAndSkippedTextsMakeNoCell();
+    void hiddenButtonTranslatesTheText();
+    void sampleTextFillsThePapyrus();
+    void backgroundOnOff();
+    void resizedWindowUsesNewHeight();
+
+private:
+    std::unique_ptr<PapyrusWindow> papyrus;
+};
+
+void TestPapyrusWindow::initTestCase()
+{
+    papyrus = nerumbo::CreateWindows();
+    papyrus->show();
+    QVERIFY(QTest::qWaitForWindowExposed(papyrus.get()));
+}
+
+void TestPapyrusWindow::cleanupTestCase()
+{
+    papyrus.reset();
+}
+
+void TestPapyrusWindow::init()
+{
+    papyrus->resize(1080, 722);
+    papyrus->showPapyrus();
+}
+
+void TestPapyrusWindow::startUpState()
+{
+    QCOMPARE(papyrus->objectName(), QStringLiteral("Papiro"));
+    QCOMPARE(papyrus->windowTitle(), QStringLiteral("Valtrisco Papiro     di Ardelmo ver. 7-12-2009"));
+    QCOMPARE(papyrus->size(), QSize(1080, 722));
+    QVERIFY(papyrus->isWindow());
+    QCOMPARE(papyrus->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(papyrus->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(papyrus->font().pixelSize(), 11);
+
+    // The papyrus owns the other two windows, which the others find by name.
+    auto* chart = papyrus->findChild<nerumbo::GlyphChart*>(QStringLiteral("Lettere"));
+    auto* text = papyrus->findChild<nerumbo::TextWindow*>(QStringLiteral("MTesto"));
+    QVERIFY(chart && text);
+    QCOMPARE(chart, papyrus->chart());
+    QCOMPARE(text, papyrus->textWindow());
+    QVERIFY(!chart->isVisible());
+    QVERIFY(!text->isVisible());
+
+    auto* background = papyrus->findChild<nerumbo::BackgroundView*>(QStringLiteral("sfondo"));
+    QVERIFY(background);
+    QCOMPARE(background->geometry(), QRect(0, 0, 1080, 722));
+    QVERIFY(background->isVisible());
+
+    auto* hidden = papyrus->findChild<QPushButton*>(QStringLiteral("Traduzione"));
+    QVERIFY(hidden);
+    QCOMPARE(hidden->text(), QStringLiteral("Traduzione"));
+    QVERIFY(!hidden->isVisible());
+    QVERIFY(papyrus->cells().empty());
+}
+
+// Each rule stands in the margin between two columns of cells, one rule for
+// each gap, and none moves or stretches with the window.
+void TestPapyrusWindow::separatorsStandBetweenColumns()
+{
+    QList<int> gaps;
+    for (const char* name : SeparatorNames) {
+        auto* rule = papyrus->findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY2(rule, name);
+        const QRect area = rule->geometry();
+        const int gap = (area.left() - 1) / nerumbo::ColumnPitch;
+        const int gapLeft = 1 + gap * nerumbo::ColumnPitch + nerumbo::CellSize;
+        const int gapRight = 1 + (gap + 1) * nerumbo::ColumnPitch;
+        QVERIFY2(area.left() >= gapLeft && area.right() < gapRight, name);
+        // Beside the full column of 18 cells, not beyond the window.
+        QVERIFY2(area.top() < nerumbo::CellSize && area.bottom() >= 17 * nerumbo::CellSize, name);
+        QVERIFY2(area.bottom() < 722, name);
+        gaps << gap;
+        papyrus->resize(700, 300);
+        QCOMPARE(rule->geometry(), area);
+        papyrus->resize(1080, 722);
+    }
+    QList<int> expected;
+    for (int k = 0; k < 20; ++k)
+        expected << k;
+    std::sort(gaps.begin(), gaps.end());
+    QCOMPARE(gaps, expected);
+}
+
+void TestPapyrusWindow::menuItemsInOrder()
+{
+    QMenu* menu = papyrus->findChild<QMenu*>(QStringLiteral("PopupMenu"));
+    QVERIFY(menu);
+    const QStringList expected
+        = {"alfabeto1:Ideogrammi", "N1:", "Traduci1:Traduci", "N2:", "PapiroON1:Papiro ON",
+            "PapiroOFF1:Papiro OFF", "N3:", "Stampa1:Stampa", "N4:", "cambiaPapiro1:Cambia Papiro"};
+    QStringList actual;
+    for (QAction* action : menu->actions()) {
+        QVERIFY(action->isEnabled());
+        QVERIFY(!action->isCheckable());
+        QVERIFY(action->shortcut().isEmpty());
+        actual << action->objectName() + QLatin1Char(':')
+                + (action->isSeparator() ? QString() : action->text());
+    }
+    QCOMPARE(actual, expected);
+}
+
+void TestPapyrusWindow::rightClickAnywhereOpensMenu_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("backgroundShown");
+    QTest::newRow("background") << QPoint(500, 500) << true;
+    QTest::newRow("separator") << QPoint(262, 300) << true;
+    QTest::newRow("glyph cell") << QPoint(20, 20) << true;
+    QTest::newRow("background hidden") << QPoint(500, 500) << false;
+}
+
+void TestPapyrusWindow::rightClickAnywhereOpensMenu()
+{
+    QFETCH(QPoint, at);
+    QFETCH(bool, backgroundShown);
+    papyrus->translate(QStringLiteral("Ab"));
+    if (!backgroundShown)
+        papyrus->hidePapyrus();
+    // What a right click delivers: the event goes to the widget under the
+    // mouse, which must pass it on.
+    QWidget* under = papyrus->childAt(at);
+    QWidget* receiver = under ? under : papyrus.get();
+    QMenu* menu = papyrus->popupMenu();
+    QVERIFY(!menu->isVisible());
+    const QPoint local = receiver->mapFrom(papyrus.get(), at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, receiver->mapToGlobal(local));
+    QApplication::sendEvent(receiver, &event);
+    QVERIFY(event.isAccepted());
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+}
+
+void TestPapyrusWindow::translationMakesCells()
+{
+    papyrus->translate(QStringLiteral("Ab è"));
+    const auto& cells = papyrus->cells();
+    QCOMPARE(cells.size(), std::size_t(4));
+    const QPoint positions[] = {{1, 0}, {1, 40}, {1, 80}, {1, 120}};
+    const GlyphId glyphs[] = {GlyphId::a, GlyphId::b, GlyphId::spazio, GlyphId::e};
+    const char16_t hints[] = {u'A', u'b', u' ', u'è'};
+    for (std::size_t n = 0; n < 4; ++n) {
+        QCOMPARE(TopLeft(cells[n]), positions[n]);
+        QCOMPARE(cells[n].Glyph, glyphs[n]);
+        QCOMPARE(cells[n].Hint, hints[n]);
+        QCOMPARE(cells[n].Index, n + 1);
+        // Any point of the cell finds it; the pixel beside it does not.
+        QCOMPARE(papyrus->cellAt(positions[n] + QPoint(39, 39)), &cells[n]);
+    }
+    QVERIFY(!papyrus->cellAt(QPoint(41, 10)));
+    QVERIFY(!papyrus->cellAt(QPoint(10, 160)));
+
+    // Drawn over the background: the strokes of the first glyph are black.
+    const QImage shot = papyrus->grab(QRect(1, 0, 40, 40)).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage glyph = nerumbo::GlyphPicture(GlyphId::a).toImage();
+    int strokes = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            if (qAlpha(glyph.pixel(x, y)) == 255) {
+                QCOMPARE(shot.pixel(x, y), glyph.pixel(x, y));
+                ++strokes;
+            }
+        }
+    }
+    QVERIFY(strokes > 20);
+}
+
+void TestPapyrusWindow::tooltipShowsTheCharacter_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("capital") << QPoint(5, 5) << QStringLiteral("A");
+    QTest::newRow("small") << QPoint(40, 79) << QStringLiteral("b");
+    QTest::newRow("blank cell") << QPoint(20, 100) << QStringLiteral(" ");
+    QTest::newRow("accented") << QPoint(20, 130) << QStringLiteral("è");
+    QTest::newRow("separator") << QPoint(45, 20) << QString();
+    QTest::newRow("below the cells") << QPoint(20, 300) << QString();
+}
+
+void TestPapyrusWindow::tooltipShowsTheCharacter()
+{
+    QFETCH(QPoint, at);
+    QFETCH(QString, tip);
+    papyrus->translate(QStringLiteral("Ab è"));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    // Sent where the mouse rests: the widget under it passes it to the papyrus.
+    QWidget* under = papyrus->childAt(at);
+    QWidget* receiver = under ? under : papyrus.get();
+    const QPoint local = receiver->mapFrom(papyrus.get(), at);
+    QHelpEvent event(QEvent::ToolTip, local, receiver->mapToGlobal(local));
+    QApplication::sendEvent(receiver, &event);
+    if (tip.isEmpty()) {
+        QVERIFY(!QToolTip::isVisible());
+    } else {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
+    }
+}
+
+void TestPapyrusWindow::screenReadersReadTheCells()
+{
+    papyrus->translate(QStringLiteral("Ab è"));
+    auto cells = AccessibleCells(*papyrus);
+    QCOMPARE(cells.size(), 4);
+    const QString names[] = {"A", "b", " ", "è"};
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(papyrus.get());
+    for (int n = 0; n < 4; ++n) {
+        QAccessibleInterface* cell = cells[n];
+        QCOMPARE(cell->text(QAccessible::Name), names[n]);
+        QCOMPARE(cell->rect(), QRect(papyrus->mapToGlobal(QPoint(1, 40 * n)), QSize(40, 40)));
+        QCOMPARE(cell->parent(), window);
+        QCOMPARE(window->child(window->indexOfChild(cell)), cell);
+        const QPoint middle = cell->rect().center();
+        QCOMPARE(window->childAt(middle.x(), middle.y()), cell);
+    }
+    // A new run: the old objects are stale, the new ones name the new text.
+    papyrus->translate(QStringLiteral("z"));
+    QVERIFY(!cells[0]->isValid());
+    cells = AccessibleCells(*papyrus);
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells[0]->text(QAccessible::Name), QStringLiteral("z"));
+}
+
+void TestPapyrusWindow::secondRunReplacesFirst()
+{
+    papyrus->translate(QStringLiteral("uno due tre"));
+    QCOMPARE(papyrus->cells().size(), std::size_t(11));
+    papyrus->translate(QStringLiteral("l'x"));
+    const auto& cells = papyrus->cells();
+    QCOMPARE(cells.size(), std::size_t(2));
+    QCOMPARE(TopLeft(cells[0]), QPoint(1, 0));
+    QCOMPARE(cells[1].Index, std::size_t(3)); // the apostrophe holds position 2
+    QCOMPARE(cells[1].Hint, u'x');
+    // Nothing of the first run is left where it was.
+    QVERIFY(!papyrus->cellAt(QPoint(20, 300)));
+    const QImage withCells = papyrus->grab().toImage();
+    papyrus->translate(QStringLiteral("l'x"));
+    QCOMPARE(papyrus->grab().toImage(), withCells);
+}
+
+void TestPapyrusWindow::emptyAndSkippedTextsMakeNoCell()
+{
+    papyrus->translate(QStringLiteral("abc"));
+    papyrus->translate(QString());
+    QVERIFY(papyrus->cells().empty());
+    papyrus->translate(QStringLiteral("12, 3.\r\n'?"));
+    QCOMPARE(papyrus->cells().size(), std::size_t(1)); // only the blank
+}
+
+void TestPapyrusWindow::hiddenButtonTranslatesTheText()
+{
+    auto* memo = papyrus->textWindow()->findChild<QWidget*>(QStringLiteral("Testo"));
+    QVERIFY(memo);
+    const QVariant before = memo->property("plainText");
+    QVERIFY(memo->setProperty("plainText", QStringLiteral("Ra")));
+    papyrus->findChild<QPushButton*>(QStringLiteral("Traduzione"))->click();
+    QCOMPARE(papyrus->cells().size(), std::size_t(2));
+    QCOMPARE(papyrus->cells()[0].Hint, u'R');
+    QVERIFY(memo->setProperty("plainText", before));
+}
+
+// The papyrus as the user sees it after the sample text: every glyph exactly
+// where the layout puts it, nothing anywhere else.
+void TestPapyrusWindow::sampleTextFillsThePapyrus()
+{
+    const nerumbo::TextWindow fresh; // the sample text, as a fresh start shows it
+    const QString sample = fresh.text();
+    papyrus->translate(sample);
+    const auto& cells = papyrus->cells();
+    QCOMPARE(cells.size(), std::size_t(360));
+    QCOMPARE(TopLeft(cells.back()), QPoint(1027, 680));
+
+    papyrus->hidePapyrus();
+    const QImage shot = papyrus->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), QSize(1080, 722));
+
+    QImage expected(shot.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        for (const auto& cell : nerumbo::LayoutText(Utf16(sample), 722))
+            painter.drawPixmap(cell.Position.Left, cell.Position.Top, nerumbo::GlyphPicture(cell.Glyph));
+    }
+    int checked = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const int column = (x - 44) % 54;
+            if (x >= 44 && column < 4 && y >= 8 && y < 713) {
+                // A separator: black in its middle, whatever the edges' smoothing.
+                if (column >= 1 && column <= 2 && y >= 10 && y < 711)
+                    QCOMPARE(shot.pixel(x, y), qRgb(0, 0, 0));
+                continue;
+            }
+            if (shot.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) differs").arg(x).arg(y)));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 700000);
+}
+
+void TestPapyrusWindow::backgroundOnOff()
+{
+    auto* background = papyrus->background();
+    papyrus->hidePapyrus();
+    papyrus->hidePapyrus();
+    QVERIFY(!background->isVisible());
+    papyrus->translate(QString(40, QLatin1Char('a')));
+    // Hidden, the background still sets the height of the columns.
+    QCOMPARE(TopLeft(papyrus->cells()[18]), QPoint(55, 0));
+    QCOMPARE(papyrus->grab().toImage().pixel(600, 700), qRgb(255, 255, 255));
+    papyrus->showPapyrus();
+    papyrus->showPapyrus();
+    QVERIFY(background->isVisible());
+    QVERIFY(!background->picture().isNull());
+    QVERIFY(papyrus->grab().toImage().pixel(600, 700) != qRgb(255, 255, 255));
+}
+
+void TestPapyrusWindow::resizedWindowUsesNewHeight()
+{
+    papyrus->translate(QStringLiteral("abcdefghil"));
+    const QPoint before = TopLeft(papyrus->cells().back());
+    papyrus->resize(1300, 200);
+    QCOMPARE(papyrus->background()->geometry(), QRect(0, 0, 1300, 200));
+    QCOMPARE(TopLeft(papyrus->cells().back()), before); // placed cells stay put
+    papyrus->translate(QStringLiteral("abcdefghil"));
+    // 200 pixels hold four cells a column.
+    QCOMPARE(TopLeft(papyrus->cells()[4]), QPoint(55, 0));
+    QCOMPARE(TopLeft(papyrus->cells()[9]), QPoint(109, 40));
+}
+
+int main(int argc, char** argv)
+{
+    nerumbo::Application app(argc, argv);
+    TestPapyrusWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_papyruswindow.moc"

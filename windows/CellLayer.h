@@ -1,0 +1,41 @@
+#pragma once
+
+#include "TranslationRun.h"
+
+#include <QWidget>
+
+#include <vector>
+
+namespace nerumbo {
+
+/// The glyph cells of one run, drawn in one paint over whatever lies beneath
+/// (the papyrus and its rules), in text order so that later cells lie above
+/// earlier ones. Transparent to the mouse: clicks and tooltips reach the
+/// papyrus beneath, which asks cellAt() for the cell under the pointer.
+class CellLayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit CellLayer(QWidget* parent = nullptr);
+
+    void setCells(std::vector<PlacedCell> cells);
+    const std::vector<PlacedCell>& cells() const { return m_cells; }
+    const PlacedCell* cellAt(QPoint point) const;
+    /// Changes whenever the cells are replaced, so that what was handed out
+    /// about the old ones (accessibility objects) can tell it is stale.
+    quint64 generation() const { return m_generation; }
+
+signals:
+    void painted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<PlacedCell> m_cells;
+    quint64 m_generation = 0;
+};
+
+/// The rectangle of a placed cell in the papyrus' client area.
+QRect CellRect(const PlacedCell& cell);
+
+} // namespace nerumbo

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace nerumbo {
+
+/// Let screen readers see the papyrus' glyph cells as its children, each
+/// named by its character. The cells are drawn, not widgets, so they are
+/// described here; the objects are made only when an assistive tool asks.
+void InstallPapyrusAccessibility();
+
+} // namespace nerumbo

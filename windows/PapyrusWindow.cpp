@@ -1,0 +1,184 @@
+#include "PapyrusWindow.h"
+#include "ui_PapyrusWindow.h"
+
+#include "Application.h"
+#include "BackgroundView.h"
+#include "CellLayer.h"
+#include "GlyphChart.h"
+#include "OpenPictureDialog.h"
+#include "PapyrusAccessible.h"
+#include "Printing.h"
+#include "TextWindow.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPrinter>
+#include <QToolTip>
+
+namespace nerumbo {
+
+PapyrusWindow::PapyrusWindow(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::PapyrusWindow>())
+{
+    InstallPapyrusAccessibility();
+    ui->setupUi(this);
+    // The window's font is 11 pixels of Tahoma. Designer fonts come in points
+    // only, and a style sheet would send the window through the slow
+    // style-sheet style, so it is set here.
+    QFont papyrusFont(QStringLiteral("Tahoma"));
+    papyrusFont.setPixelSize(11);
+    setFont(papyrusFont);
+    // Letters show on hover even while another window has the focus, so the
+    // papyrus can be read beside the text being typed.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+
+    // Above the background and the rules, so the glyphs are drawn last.
+    m_cells = new CellLayer(this);
+    m_cells->setGeometry(rect());
+    connect(m_cells, &CellLayer::painted, this, &PapyrusWindow::firstPainted, Qt::SingleShotConnection);
+
+    // The separator lines of the menu carry their own names too.
+    int separator = 0;
+    for (QAction* action : ui->PopupMenu->actions()) {
+        if (action->isSeparator())
+            action->setObjectName(QStringLiteral("N%1").arg(++separator));
+    }
+
+    const auto bind = [this](QAction* action, void (PapyrusWindow::*handler)()) {
+        connect(
+            action, &QAction::triggered, this, [this, handler] { RunCommand([&] { (this->*handler)(); }); });
+    };
+    bind(ui->alfabeto1, &PapyrusWindow::showChart);
+    bind(ui->Traduci1, &PapyrusWindow::showTextWindow);
+    bind(ui->PapiroON1, &PapyrusWindow::showPapyrus);
+    bind(ui->PapiroOFF1, &PapyrusWindow::hidePapyrus);
+    bind(ui->Stampa1, &PapyrusWindow::print);
+    bind(ui->cambiaPapiro1, &PapyrusWindow::changePapyrus);
+    // The hidden button translates whatever the text window holds.
+    connect(ui->Traduzione, &QPushButton::clicked, this, [this] { translate(textWindow()->text()); });
+}
+
+PapyrusWindow::~PapyrusWindow() = default;
+
+BackgroundView* PapyrusWindow::background() const
+{
+    return ui->sfondo;
+}
+
+QMenu* PapyrusWindow::popupMenu() const
+{
+    return ui->PopupMenu;
+}
+
+GlyphChart* PapyrusWindow::chart()
+{
+    if (!m_chart)
+        m_chart = new GlyphChart(this);
+    return m_chart;
+}
+
+TextWindow* PapyrusWindow::textWindow()
+{
+    if (!m_textWindow) {
+        m_textWindow = new TextWindow(this);
+        connect(m_textWindow, &TextWindow::translateRequested, this, &PapyrusWindow::translate);
+    }
+    return m_textWindow;
+}
+
+const std::vector<PlacedCell>& PapyrusWindow::cells() const
+{
+    return m_cells->cells();
+}
+
+const PlacedCell* PapyrusWindow::cellAt(QPoint point) const
+{
+    return m_cells->cellAt(point);
+}
+
+bool PapyrusWindow::event(QEvent* event)
+{
+    // The cells are drawn, not widgets: the tooltip of the one under the
+    // pointer is shown from here.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (const PlacedCell* cell = cellAt(help->pos())) {
+            QToolTip::showText(help->globalPos(), QString(QChar(cell->Hint)), this, CellRect(*cell));
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void PapyrusWindow::resizeEvent(QResizeEvent* event)
+{
+    // The background always covers the client area, shown or hidden, so its
+    // height is the height the column layout works with.
+    ui->sfondo->setGeometry(rect());
+    m_cells->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+void PapyrusWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    ui->PopupMenu->popup(event->globalPos());
+    event->accept();
+}
+
+void PapyrusWindow::translate(const QString& text)
+{
+    const std::u16string_view units(
+        reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+    // Only the latest text stays on the papyrus.
+    m_cells->setCells(LayoutText(units, ui->sfondo->height()));
+}
+
+void PapyrusWindow::showChart()
+{
+    chart()->exec();
+}
+
+void PapyrusWindow::showTextWindow()
+{
+    textWindow()->exec();
+}
+
+void PapyrusWindow::showPapyrus()
+{
+    ui->sfondo->show();
+}
+
+void PapyrusWindow::hidePapyrus()
+{
+    ui->sfondo->hide();
+}
+
+void PapyrusWindow::print()
+{
+    // One printer for the whole run, so the user's choice of printer, paper
+    // and orientation holds for the next print too.
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!RunPrintSetup(*m_printer, this))
+        return;
+    PrintWidget(*this, *m_printer);
+}
+
+void PapyrusWindow::changePapyrus()
+{
+    if (!m_openPicture)
+        m_openPicture = new OpenPictureDialog(this);
+    const std::optional<QString> file = m_openPicture->execute();
+    if (!file)
+        return;
+    // Loaded first and swapped in only on success: a file that fails leaves
+    // the old background in place.
+    ui->sfondo->setPicture(LoadPicture(*file));
+}
+
+} // namespace nerumbo

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "TranslationRun.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QPrinter;
+
+namespace Ui {
+class PapyrusWindow;
+}
+
+namespace nerumbo {
+
+class BackgroundView;
+class CellLayer;
+class GlyphChart;
+class OpenPictureDialog;
+class TextWindow;
+
+/// The papyrus: the main window on which the text is written in glyph
+/// columns. Every command lives in its context menu. It owns the glyph chart
+/// and the text window, and draws the cells of the latest run itself.
+class PapyrusWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PapyrusWindow(QWidget* parent = nullptr);
+    ~PapyrusWindow() override;
+
+    /// The background element `sfondo`; its height drives the column layout.
+    BackgroundView* background() const;
+    QMenu* popupMenu() const;
+    /// The two dialogs, made on first use.
+    GlyphChart* chart();
+    TextWindow* textWindow();
+
+    /// The cells of the latest run, in text order.
+    const std::vector<PlacedCell>& cells() const;
+    /// The cell under a point of the client area, if any (the topmost one).
+    const PlacedCell* cellAt(QPoint point) const;
+
+public slots:
+    /// The translation run: the text's cells replace those of the last run.
+    void translate(const QString& text);
+    void showChart();
+    void showTextWindow();
+    void showPapyrus();
+    void hidePapyrus();
+    void print();
+    void changePapyrus();
+
+signals:
+    /// The window's content has been painted on screen for the first time.
+    void firstPainted();
+
+protected:
+    bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::PapyrusWindow> ui;
+    CellLayer* m_cells = nullptr;
+    QPointer<GlyphChart> m_chart; // `Lettere`
+    QPointer<TextWindow> m_textWindow; // `MTesto`
+    std::unique_ptr<QPrinter> m_printer; // the printer chosen last, kept for later prints
+    QPointer<OpenPictureDialog> m_openPicture; // `ApriSfondo`, made on first use
+};
+
+} // namespace nerumbo
