@@ -9,6 +9,7 @@ set(_nerumbo_art_files
 )
 foreach(_glyph IN LISTS NERUMBO_GLYPHS)
     list(APPEND _nerumbo_art_files "${PROJECT_SOURCE_DIR}/resources/glyphs/${_glyph}.bmp")
+    list(APPEND _nerumbo_art_files "${PROJECT_SOURCE_DIR}/resources/glyphs/vector/${_glyph}.svg")
 endforeach()
 foreach(_size IN LISTS NERUMBO_ICON_SIZES)
     list(APPEND _nerumbo_art_files "${PROJECT_SOURCE_DIR}/resources/icons/nerumbo-${_size}.png")

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
+#include <vector>
 
 namespace artgen {
 
@@ -18,19 +19,26 @@ constexpr double Line = 2.4;
 /// Share of a pixel that must be covered for it to turn black.
 constexpr double InkThreshold = 0.5;
 
-/// Thin wrapper over QPainter in glyph units (0..40, y down).
+/// One mark of a drawing in glyph units: a stroked line, or a filled area
+/// when the width is 0.
+struct Mark {
+    QPainterPath path;
+    double width = 0;
+    bool square = false;
+};
+
+/// Records a glyph's drawing in glyph units (0..40, y down), so that the
+/// bitmap and the vector file are made from the very same marks.
 class Sketch {
 public:
-    explicit Sketch(QPainter& painter)
-        : m_painter(painter)
+    explicit Sketch(QPointF offset)
+        : m_offset(offset)
     {
     }
 
     void stroke(const QPainterPath& path, double width = Line, bool square = false)
     {
-        QPen pen(Qt::black, width, Qt::SolidLine, square ? Qt::SquareCap : Qt::RoundCap,
-            square ? Qt::MiterJoin : Qt::RoundJoin);
-        m_painter.strokePath(path, pen);
+        m_marks.push_back({path.translated(m_offset), width, square});
     }
     void polyline(std::initializer_list<QPointF> points, double width = Line, bool square = false)
     {
@@ -40,9 +48,8 @@ public:
     {
         stroke(Poly(points, true), width, square);
     }
-    void fill(const QPainterPath& path) { m_painter.fillPath(path, Qt::black); }
+    void fill(const QPainterPath& path) { m_marks.push_back({path.translated(m_offset), 0, false}); }
     void fillPolygon(std::initializer_list<QPointF> points) { fill(Poly(points, true)); }
-    void erase(const QPainterPath& path) { m_painter.fillPath(path, Qt::white); }
     void ellipse(QPointF centre, double rx, double ry, double width = Line)
     {
         QPainterPath path;
@@ -55,6 +62,8 @@ public:
         path.addEllipse(centre, rx, ry);
         fill(path);
     }
+
+    const std::vector<Mark>& marks() const { return m_marks; }
 
     static QPainterPath Poly(std::initializer_list<QPointF> points, bool closed)
     {
@@ -73,8 +82,15 @@ public:
     }
 
 private:
-    QPainter& m_painter;
+    QPointF m_offset;
+    std::vector<Mark> m_marks;
 };
+
+QPen PenOf(const Mark& mark)
+{
+    return QPen(Qt::black, mark.width, Qt::SolidLine, mark.square ? Qt::SquareCap : Qt::RoundCap,
+        mark.square ? Qt::MiterJoin : Qt::RoundJoin);
+}
 
 /// Archimedean spiral from radius r0 to r1 over the given number of turns.
 QPainterPath Spiral(QPointF centre, double r0, double r1, double startAngle, double turns)
@@ -410,11 +426,12 @@ void DrawV(Sketch& s)
 // Door bolt: horizontal line with a small oval knob at its middle.
 void DrawZ(Sketch& s)
 {
-    s.polyline({{4, 20}, {36, 20}}, Line);
-    QPainterPath knob;
-    knob.addEllipse(QPointF(20, 20), 4.5, 3.2);
-    s.erase(knob);
-    s.stroke(knob);
+    // The bar stops at the knob's rim: ink only, so the vector file has no
+    // white to hide the bar behind the knob.
+    const double rx = 4.5;
+    s.polyline({{4, 20}, {20 - rx, 20}}, Line);
+    s.polyline({{20 + rx, 20}, {36, 20}}, Line);
+    s.ellipse({20, 20}, rx, 3.2);
 }
 
 // Rope of tall narrow loops.
@@ -564,7 +581,7 @@ int InkNeighbours(const GlyphBitmap& b, int x, int y)
     return count;
 }
 
-GlyphBitmap Render(const GlyphRecipe& recipe)
+GlyphBitmap Render(const std::vector<Mark>& marks)
 {
     constexpr int big = GlyphSize * Oversample;
     QImage canvas(big, big, QImage::Format_RGB32);
@@ -573,9 +590,12 @@ GlyphBitmap Render(const GlyphRecipe& recipe)
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.scale(Oversample, Oversample);
-        painter.translate(recipe.dx, recipe.dy);
-        Sketch sketch(painter);
-        recipe.draw(sketch);
+        for (const Mark& mark : marks) {
+            if (mark.width > 0)
+                painter.strokePath(mark.path, PenOf(mark));
+            else
+                painter.fillPath(mark.path, Qt::black);
+        }
     }
 
     GlyphBitmap bitmap;
@@ -607,13 +627,86 @@ GlyphBitmap Render(const GlyphRecipe& recipe)
     return cleaned;
 }
 
+/// Shortest fixed-point form, at most three decimals, never "-0".
+QByteArray Number(double v)
+{
+    QByteArray text = QByteArray::number(std::round(v * 1000) / 1000 + 0.0, 'f', 3);
+    while (text.endsWith('0'))
+        text.chop(1);
+    if (text.endsWith('.'))
+        text.chop(1);
+    return text == "-0" ? QByteArray("0") : text;
+}
+
+QByteArray Point(const QPointF& p)
+{
+    return Number(p.x()) + ' ' + Number(p.y());
+}
+
+/// SVG path data with absolute M, L, C and Z. A subpath that ends where it
+/// began is closed, because that is how QPainter's stroker joins it too.
+QByteArray PathData(const QPainterPath& path)
+{
+    QByteArray d;
+    const int count = path.elementCount();
+    for (int begin = 0; begin < count;) {
+        int end = begin + 1;
+        while (end < count && path.elementAt(end).type != QPainterPath::MoveToElement)
+            ++end;
+        const QPointF start = path.elementAt(begin);
+        const bool closed = end - begin > 1 && QPointF(path.elementAt(end - 1)) == start;
+        if (!d.isEmpty())
+            d += ' ';
+        d += "M " + Point(start);
+        for (int i = begin + 1; i < end; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.type == QPainterPath::CurveToElement) {
+                d += " C " + Point(e) + ' ' + Point(path.elementAt(i + 1)) + ' '
+                    + Point(path.elementAt(i + 2));
+                i += 2;
+            } else if (!(closed && i == end - 1)) {
+                d += " L " + Point(e); // the line back to the start is the Z
+            }
+        }
+        if (closed)
+            d += " Z";
+        begin = end;
+    }
+    return d;
+}
+
+/// The drawing as a 40 x 40 SVG, black ink on a transparent ground.
+QByteArray Svg(const std::vector<Mark>& marks)
+{
+    QByteArray out
+        = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\" viewBox=\"0 0 40 40\">\n";
+    for (const Mark& mark : marks) {
+        out += "  <path d=\"" + PathData(mark.path) + '"';
+        if (mark.width > 0) {
+            const char* cap = mark.square ? "square" : "round";
+            const char* join = mark.square ? "miter" : "round";
+            out += " fill=\"none\" stroke=\"#000\" stroke-width=\"" + Number(mark.width)
+                + "\" stroke-linecap=\"" + cap + "\" stroke-linejoin=\"" + join + '"';
+        } else {
+            // QPainterPath fills even-odd unless told otherwise.
+            out += mark.path.fillRule() == Qt::OddEvenFill ? " fill=\"#000\" fill-rule=\"evenodd\""
+                                                           : " fill=\"#000\"";
+        }
+        out += "/>\n";
+    }
+    out += "</svg>\n";
+    return out;
+}
+
 } // namespace
 
 std::vector<NamedGlyph> DrawGlyphs()
 {
     std::vector<NamedGlyph> glyphs;
     for (const GlyphRecipe& recipe : Recipes) {
-        NamedGlyph glyph {QString::fromLatin1(recipe.name), Render(recipe)};
+        Sketch sketch(QPointF(recipe.dx, recipe.dy));
+        recipe.draw(sketch);
+        NamedGlyph glyph {QString::fromLatin1(recipe.name), Render(sketch.marks()), Svg(sketch.marks())};
         if (glyph.name == QLatin1String("r"))
             glyph.bitmap.set(34, 31, Ink::Silver); // a soft pixel inside the curl
         glyphs.push_back(std::move(glyph));
