@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -110,6 +112,32 @@ QPainterPath Spiral(QPointF centre, double r0, double r1, double startAngle, dou
     return path;
 }
 
+/// A filled band along a centre line, its width running through the given
+/// values at equal steps along the line: a body that a pen of one width
+/// would draw as a worm.
+QPainterPath Tapered(const QPainterPath& centre, std::initializer_list<double> widths)
+{
+    constexpr int Steps = 48;
+    const std::vector<double> w(widths);
+    QList<QPointF> left, right;
+    for (int i = 0; i <= Steps; ++i) {
+        const double t = static_cast<double>(i) / Steps;
+        const double at = t * static_cast<double>(w.size() - 1);
+        const std::size_t k = std::min(static_cast<std::size_t>(at), w.size() - 2);
+        const double half = (w[k] + (w[k + 1] - w[k]) * (at - static_cast<double>(k))) / 2;
+        const QPointF p = centre.pointAtPercent(t);
+        // angleAtPercent counts degrees counter-clockwise with y up.
+        const double angle = centre.angleAtPercent(t) * std::numbers::pi / 180;
+        const QPointF normal(-std::sin(angle) * half, -std::cos(angle) * half);
+        left.append(p + normal);
+        right.prepend(p - normal);
+    }
+    QPainterPath band;
+    band.addPolygon(QPolygonF(left + right));
+    band.closeSubpath();
+    return band;
+}
+
 // Forearm: dark hand on the left, raised elbow block on the right.
 void DrawA(Sketch& s)
 {
@@ -183,49 +211,58 @@ void DrawD(Sketch& s)
     s.polyline({{15, 20}, {23, 20}}, Line);
 }
 
-// Standing vulture facing left, long tail to the lower right.
+// Standing vulture facing left: hooked beak, heavy body under a dark wing,
+// the long broad tail of a bird of prey reaching the lower right.
 void DrawE(Sketch& s)
 {
-    QPainterPath outline;
-    outline.moveTo(9.5, 14);
-    outline.cubicTo(7, 12, 4, 11, 4, 9);
-    outline.cubicTo(4, 6, 7, 5, 9, 5);
-    outline.cubicTo(12, 5, 14, 7, 14, 10);
-    outline.cubicTo(15, 13, 19, 13, 22, 15);
-    outline.cubicTo(28, 20, 33, 27, 36, 34);
-    outline.lineTo(30, 33);
-    outline.lineTo(22, 29);
-    outline.cubicTo(17, 30, 11, 29, 9.5, 24);
-    outline.cubicTo(8.5, 21, 8.5, 17, 9.5, 14);
-    s.stroke(outline);
-    s.polyline({{4, 9}, {6, 10}}, Line);
-    s.stroke([] {
-        QPainterPath wing;
-        wing.moveTo(13, 16);
-        wing.cubicTo(18, 17, 24, 22, 30, 31);
-        return wing;
-    }());
-    s.polyline({{13, 28}, {13, 35}}, Line);
-    s.polyline({{18, 29}, {18, 35}}, Line);
-    s.polyline({{9, 35}, {21, 35}}, Line);
+    s.disc({10.5, 7}, 3.4, 3.2);
+    QPainterPath beak;
+    beak.moveTo(8, 6);
+    beak.cubicTo(6, 6, 4, 6.5, 3.2, 8.2);
+    beak.cubicTo(2.6, 9.6, 2.8, 11.2, 3.6, 12); // the hook bends down
+    beak.cubicTo(4.2, 10.6, 5.2, 10, 8.5, 10);
+    beak.closeSubpath();
+    s.fill(beak);
+    QPainterPath body;
+    body.moveTo(12.5, 6);
+    body.cubicTo(15.5, 6.5, 18, 8, 20.5, 10.5); // shoulder
+    body.cubicTo(26, 17, 32, 26, 37.5, 33.5); // back running into the tail
+    body.lineTo(34, 36.5);
+    body.cubicTo(30, 33.5, 26, 32, 22, 31.5);
+    body.cubicTo(16, 31.5, 10.5, 31, 8, 26);
+    body.cubicTo(5.5, 21, 6, 14, 8.5, 10.5); // full breast
+    s.stroke(body);
+    // The wing lies along the back and ends where the tail begins.
+    QPainterPath wing;
+    wing.moveTo(11, 14);
+    wing.cubicTo(13, 10.5, 17.5, 8.5, 20.5, 10.5);
+    wing.cubicTo(24.6, 15.4, 29, 21.7, 33.3, 27.7);
+    wing.cubicTo(25, 27, 13, 22, 11, 14);
+    s.fill(wing);
+    s.polyline({{12.5, 30.5}, {12.5, 36}}, Line);
+    s.polyline({{17.5, 31.5}, {17.5, 36}}, Line);
+    s.polyline({{8.5, 36}, {21, 36}}, Line);
 }
 
-// Horned viper lying horizontally, head at the left.
+// Horned viper lying horizontally: the head at the front (left), two horns
+// standing apart above it, a thick body behind a narrower neck, thinning to
+// the tail.
 void DrawF(Sketch& s)
 {
     QPainterPath head;
-    head.moveTo(3, 23);
-    head.cubicTo(3, 20, 6, 19.5, 9, 20);
-    head.cubicTo(11, 20.5, 12, 21.5, 13, 23);
-    head.cubicTo(10, 25.5, 5, 25.5, 3, 23);
+    head.moveTo(2, 21.5);
+    head.cubicTo(2.5, 18.5, 6.5, 17, 10, 17.5);
+    head.cubicTo(12.5, 18, 14, 19.5, 14, 21.5);
+    head.cubicTo(13, 23.5, 11, 24, 8.5, 24);
+    head.cubicTo(5.5, 24, 3, 23.5, 2, 21.5);
     s.fill(head);
-    s.polyline({{6, 20}, {5, 15}}, Line);
-    s.polyline({{10, 20}, {11, 15}}, Line);
+    s.polyline({{5.5, 18.5}, {2.5, 12}}, 2.0);
+    s.polyline({{10, 18}, {13.5, 12}}, 2.0);
     QPainterPath body;
-    body.moveTo(12, 23.5);
-    body.cubicTo(16, 26, 18, 19.5, 23, 20);
-    body.cubicTo(28, 20.5, 30, 26, 37, 23);
-    s.stroke(body, 2.8);
+    body.moveTo(12, 21.5);
+    body.cubicTo(15, 28, 19, 24, 24, 24);
+    body.cubicTo(29, 24, 31, 27, 38, 26.5);
+    s.fill(Tapered(body, {3.2, 5.2, 4.6, 1.8}));
 }
 
 // Small ring.
@@ -450,13 +487,16 @@ void DrawJ(Sketch& s)
     s.stroke(rope, 2.0);
 }
 
-// Hill slope: right triangle, steep side on the right.
+// Hill slope: a foot rising gently from the left, the slope steepening to a
+// rounded top, the steep side straight down on the right.
 void DrawK(Sketch& s)
 {
     QPainterPath slope;
-    slope.moveTo(5, 32);
-    slope.quadTo(26, 29, 33, 8);
-    slope.lineTo(33, 32);
+    slope.moveTo(4.5, 33);
+    slope.cubicTo(4.5, 30.5, 10, 30.5, 15, 28.5);
+    slope.cubicTo(21, 25.5, 23, 10, 28.5, 7);
+    slope.cubicTo(31, 5.5, 33, 6.5, 33, 9.5);
+    slope.lineTo(33, 33);
     slope.closeSubpath();
     s.stroke(slope);
 }
