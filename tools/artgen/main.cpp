@@ -1,6 +1,7 @@
-// nerumbo_artgen <output-root>: writes glyphs/ (with glyphs/vector/), papyrus/ and icons/ under the
-// given folder. Every byte is a function of this source alone, so running it
-// again reproduces the committed artwork exactly.
+// nerumbo_artgen <output-root>: writes glyphs/ (bitmaps, and their drawings
+// under glyphs/vector/), papyrus/ and icons/ under the given folder. Every
+// byte is a function of this source alone, so running it again reproduces the
+// committed artwork exactly.
 
 #include "Bitmap.h"
 #include "Glyphs.h"
