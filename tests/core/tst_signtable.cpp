@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
