@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -125,6 +126,8 @@ private slots:
     void glyphSetIsComplete();
     void glyphBitmap_data();
     void glyphBitmap();
+    void glyphVector_data();
+    void glyphVector();
     void papyrus_data();
     void papyrus();
     void iconPng_data();
@@ -143,6 +146,11 @@ void ArtworkTest::glyphSetIsComplete()
     QStringList found = QDir(ResourceDir + QStringLiteral("/glyphs")).entryList(QDir::Files);
     found.sort();
     // The blank cell has no picture, so there is no spazio.bmp.
+    QCOMPARE(found, expected);
+
+    expected.replaceInStrings(QStringLiteral(".bmp"), QStringLiteral(".svg"));
+    found = QDir(ResourceDir + QStringLiteral("/glyphs/vector")).entryList(QDir::Files);
+    found.sort();
     QCOMPARE(found, expected);
 }
 
@@ -226,6 +234,53 @@ void ArtworkTest::glyphBitmap()
     } else {
         QVERIFY(silver.isEmpty());
     }
+}
+
+void ArtworkTest::glyphVector_data()
+{
+    glyphBitmap_data();
+}
+
+// The vector file is the drawing the bitmap is reduced from, so rendered at
+// the bitmap's size it must land on nearly the same pixels.
+void ArtworkTest::glyphVector()
+{
+    QFETCH(QString, name);
+    const QByteArray svg = ReadAll(ResourceDir + QStringLiteral("/glyphs/vector/%1.svg").arg(name));
+    QSvgRenderer renderer(svg);
+    QVERIFY2(renderer.isValid(), "does not parse");
+    QCOMPARE(renderer.viewBoxF(), QRectF(0, 0, 40, 40));
+    QCOMPARE(renderer.defaultSize(), QSize(40, 40));
+
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    renderer.render(&painter);
+    painter.end();
+    image = image.convertToFormat(QImage::Format_ARGB32);
+
+    const QImage bitmap(ResourceDir + QStringLiteral("/glyphs/%1.bmp").arg(name));
+    QCOMPARE(bitmap.size(), QSize(40, 40));
+    int clear = 0, differing = 0, decisive = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const QRgb px = image.pixel(x, y);
+            if (qAlpha(px) > 0 && (qRed(px) | qGreen(px) | qBlue(px)) != 0)
+                QFAIL(qPrintable(QStringLiteral("colour %1 at %2,%3").arg(px, 8, 16).arg(x).arg(y)));
+            clear += qAlpha(px) == 0;
+            const bool vectorInk = qAlpha(px) >= 128;
+            const bool bitmapInk = bitmap.pixel(x, y) == qRgb(0, 0, 0);
+            differing += vectorInk != bitmapInk;
+            // Pixels near half coverage may fall either way; these may not.
+            decisive += bitmapInk ? qAlpha(px) < 64 : qAlpha(px) > 191;
+        }
+    }
+    QCOMPARE(qAlpha(image.pixel(0, 39)), 0);
+    QVERIFY2(clear >= 40 * 40 / 2, "the ground must be transparent");
+    // Shifted by a single pixel, every glyph differs in dozens of places.
+    QVERIFY2(decisive <= 2, qPrintable(QStringLiteral("%1 pixels clearly differ").arg(decisive)));
+    QVERIFY2(differing <= 16, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
 }
 
 void ArtworkTest::papyrus_data()

@@ -3,10 +3,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
+#include <vector>
 
 namespace artgen {
 
@@ -18,19 +21,26 @@ constexpr double Line = 2.4;
 /// Share of a pixel that must be covered for it to turn black.
 constexpr double InkThreshold = 0.5;
 
-/// Thin wrapper over QPainter in glyph units (0..40, y down).
+/// One mark of a drawing in glyph units: a stroked line, or a filled area
+/// when the width is 0.
+struct Mark {
+    QPainterPath path;
+    double width = 0;
+    bool square = false;
+};
+
+/// Records a glyph's drawing in glyph units (0..40, y down), so that the
+/// bitmap and the vector file are made from the very same marks.
 class Sketch {
 public:
-    explicit Sketch(QPainter& painter)
-        : m_painter(painter)
+    explicit Sketch(QPointF offset)
+        : m_offset(offset)
     {
     }
 
     void stroke(const QPainterPath& path, double width = Line, bool square = false)
     {
-        QPen pen(Qt::black, width, Qt::SolidLine, square ? Qt::SquareCap : Qt::RoundCap,
-            square ? Qt::MiterJoin : Qt::RoundJoin);
-        m_painter.strokePath(path, pen);
+        m_marks.push_back({path.translated(m_offset), width, square});
     }
     void polyline(std::initializer_list<QPointF> points, double width = Line, bool square = false)
     {
@@ -40,9 +50,8 @@ public:
     {
         stroke(Poly(points, true), width, square);
     }
-    void fill(const QPainterPath& path) { m_painter.fillPath(path, Qt::black); }
+    void fill(const QPainterPath& path) { m_marks.push_back({path.translated(m_offset), 0, false}); }
     void fillPolygon(std::initializer_list<QPointF> points) { fill(Poly(points, true)); }
-    void erase(const QPainterPath& path) { m_painter.fillPath(path, Qt::white); }
     void ellipse(QPointF centre, double rx, double ry, double width = Line)
     {
         QPainterPath path;
@@ -55,6 +64,8 @@ public:
         path.addEllipse(centre, rx, ry);
         fill(path);
     }
+
+    const std::vector<Mark>& marks() const { return m_marks; }
 
     static QPainterPath Poly(std::initializer_list<QPointF> points, bool closed)
     {
@@ -73,8 +84,15 @@ public:
     }
 
 private:
-    QPainter& m_painter;
+    QPointF m_offset;
+    std::vector<Mark> m_marks;
 };
+
+QPen PenOf(const Mark& mark)
+{
+    return QPen(Qt::black, mark.width, Qt::SolidLine, mark.square ? Qt::SquareCap : Qt::RoundCap,
+        mark.square ? Qt::MiterJoin : Qt::RoundJoin);
+}
 
 /// Archimedean spiral from radius r0 to r1 over the given number of turns.
 QPainterPath Spiral(QPointF centre, double r0, double r1, double startAngle, double turns)
@@ -92,6 +110,32 @@ QPainterPath Spiral(QPointF centre, double r0, double r1, double startAngle, dou
             path.lineTo(p);
     }
     return path;
+}
+
+/// A filled band along a centre line, its width running through the given
+/// values at equal steps along the line: a body that a pen of one width
+/// would draw as a worm.
+QPainterPath Tapered(const QPainterPath& centre, std::initializer_list<double> widths)
+{
+    constexpr int Steps = 48;
+    const std::vector<double> w(widths);
+    QList<QPointF> left, right;
+    for (int i = 0; i <= Steps; ++i) {
+        const double t = static_cast<double>(i) / Steps;
+        const double at = t * static_cast<double>(w.size() - 1);
+        const std::size_t k = std::min(static_cast<std::size_t>(at), w.size() - 2);
+        const double half = (w[k] + (w[k + 1] - w[k]) * (at - static_cast<double>(k))) / 2;
+        const QPointF p = centre.pointAtPercent(t);
+        // angleAtPercent counts degrees counter-clockwise with y up.
+        const double angle = centre.angleAtPercent(t) * std::numbers::pi / 180;
+        const QPointF normal(-std::sin(angle) * half, -std::cos(angle) * half);
+        left.append(p + normal);
+        right.prepend(p - normal);
+    }
+    QPainterPath band;
+    band.addPolygon(QPolygonF(left + right));
+    band.closeSubpath();
+    return band;
 }
 
 // Forearm: dark hand on the left, raised elbow block on the right.
@@ -167,49 +211,58 @@ void DrawD(Sketch& s)
     s.polyline({{15, 20}, {23, 20}}, Line);
 }
 
-// Standing vulture facing left, long tail to the lower right.
+// Standing vulture facing left: hooked beak, heavy body under a dark wing,
+// the long broad tail of a bird of prey reaching the lower right.
 void DrawE(Sketch& s)
 {
-    QPainterPath outline;
-    outline.moveTo(9.5, 14);
-    outline.cubicTo(7, 12, 4, 11, 4, 9);
-    outline.cubicTo(4, 6, 7, 5, 9, 5);
-    outline.cubicTo(12, 5, 14, 7, 14, 10);
-    outline.cubicTo(15, 13, 19, 13, 22, 15);
-    outline.cubicTo(28, 20, 33, 27, 36, 34);
-    outline.lineTo(30, 33);
-    outline.lineTo(22, 29);
-    outline.cubicTo(17, 30, 11, 29, 9.5, 24);
-    outline.cubicTo(8.5, 21, 8.5, 17, 9.5, 14);
-    s.stroke(outline);
-    s.polyline({{4, 9}, {6, 10}}, Line);
-    s.stroke([] {
-        QPainterPath wing;
-        wing.moveTo(13, 16);
-        wing.cubicTo(18, 17, 24, 22, 30, 31);
-        return wing;
-    }());
-    s.polyline({{13, 28}, {13, 35}}, Line);
-    s.polyline({{18, 29}, {18, 35}}, Line);
-    s.polyline({{9, 35}, {21, 35}}, Line);
+    s.disc({10.5, 7}, 3.4, 3.2);
+    QPainterPath beak;
+    beak.moveTo(8, 6);
+    beak.cubicTo(6, 6, 4, 6.5, 3.2, 8.2);
+    beak.cubicTo(2.6, 9.6, 2.8, 11.2, 3.6, 12); // the hook bends down
+    beak.cubicTo(4.2, 10.6, 5.2, 10, 8.5, 10);
+    beak.closeSubpath();
+    s.fill(beak);
+    QPainterPath body;
+    body.moveTo(12.5, 6);
+    body.cubicTo(15.5, 6.5, 18, 8, 20.5, 10.5); // shoulder
+    body.cubicTo(26, 17, 32, 26, 37.5, 33.5); // back running into the tail
+    body.lineTo(34, 36.5);
+    body.cubicTo(30, 33.5, 26, 32, 22, 31.5);
+    body.cubicTo(16, 31.5, 10.5, 31, 8, 26);
+    body.cubicTo(5.5, 21, 6, 14, 8.5, 10.5); // full breast
+    s.stroke(body);
+    // The wing lies along the back and ends where the tail begins.
+    QPainterPath wing;
+    wing.moveTo(11, 14);
+    wing.cubicTo(13, 10.5, 17.5, 8.5, 20.5, 10.5);
+    wing.cubicTo(24.6, 15.4, 29, 21.7, 33.3, 27.7);
+    wing.cubicTo(25, 27, 13, 22, 11, 14);
+    s.fill(wing);
+    s.polyline({{12.5, 30.5}, {12.5, 36}}, Line);
+    s.polyline({{17.5, 31.5}, {17.5, 36}}, Line);
+    s.polyline({{8.5, 36}, {21, 36}}, Line);
 }
 
-// Horned viper lying horizontally, head at the left.
+// Horned viper lying horizontally: the head at the front (left), two horns
+// standing apart above it, a thick body behind a narrower neck, thinning to
+// the tail.
 void DrawF(Sketch& s)
 {
     QPainterPath head;
-    head.moveTo(3, 23);
-    head.cubicTo(3, 20, 6, 19.5, 9, 20);
-    head.cubicTo(11, 20.5, 12, 21.5, 13, 23);
-    head.cubicTo(10, 25.5, 5, 25.5, 3, 23);
+    head.moveTo(2, 21.5);
+    head.cubicTo(2.5, 18.5, 6.5, 17, 10, 17.5);
+    head.cubicTo(12.5, 18, 14, 19.5, 14, 21.5);
+    head.cubicTo(13, 23.5, 11, 24, 8.5, 24);
+    head.cubicTo(5.5, 24, 3, 23.5, 2, 21.5);
     s.fill(head);
-    s.polyline({{6, 20}, {5, 15}}, Line);
-    s.polyline({{10, 20}, {11, 15}}, Line);
+    s.polyline({{5.5, 18.5}, {2.5, 12}}, 2.0);
+    s.polyline({{10, 18}, {13.5, 12}}, 2.0);
     QPainterPath body;
-    body.moveTo(12, 23.5);
-    body.cubicTo(16, 26, 18, 19.5, 23, 20);
-    body.cubicTo(28, 20.5, 30, 26, 37, 23);
-    s.stroke(body, 2.8);
+    body.moveTo(12, 21.5);
+    body.cubicTo(15, 28, 19, 24, 24, 24);
+    body.cubicTo(29, 24, 31, 27, 38, 26.5);
+    s.fill(Tapered(body, {3.2, 5.2, 4.6, 1.8}));
 }
 
 // Small ring.
@@ -410,11 +463,12 @@ void DrawV(Sketch& s)
 // Door bolt: horizontal line with a small oval knob at its middle.
 void DrawZ(Sketch& s)
 {
-    s.polyline({{4, 20}, {36, 20}}, Line);
-    QPainterPath knob;
-    knob.addEllipse(QPointF(20, 20), 4.5, 3.2);
-    s.erase(knob);
-    s.stroke(knob);
+    // The bar stops at the knob's rim: ink only, so the vector file has no
+    // white to hide the bar behind the knob.
+    const double rx = 4.5;
+    s.polyline({{4, 20}, {20 - rx, 20}}, Line);
+    s.polyline({{20 + rx, 20}, {36, 20}}, Line);
+    s.ellipse({20, 20}, rx, 3.2);
 }
 
 // Rope of tall narrow loops.
@@ -433,13 +487,16 @@ void DrawJ(Sketch& s)
     s.stroke(rope, 2.0);
 }
 
-// Hill slope: right triangle, steep side on the right.
+// Hill slope: a foot rising gently from the left, the slope steepening to a
+// rounded top, the steep side straight down on the right.
 void DrawK(Sketch& s)
 {
     QPainterPath slope;
-    slope.moveTo(5, 32);
-    slope.quadTo(26, 29, 33, 8);
-    slope.lineTo(33, 32);
+    slope.moveTo(4.5, 33);
+    slope.cubicTo(4.5, 30.5, 10, 30.5, 15, 28.5);
+    slope.cubicTo(21, 25.5, 23, 10, 28.5, 7);
+    slope.cubicTo(31, 5.5, 33, 6.5, 33, 9.5);
+    slope.lineTo(33, 33);
     slope.closeSubpath();
     s.stroke(slope);
 }
@@ -564,7 +621,7 @@ int InkNeighbours(const GlyphBitmap& b, int x, int y)
     return count;
 }
 
-GlyphBitmap Render(const GlyphRecipe& recipe)
+GlyphBitmap Render(const std::vector<Mark>& marks)
 {
     constexpr int big = GlyphSize * Oversample;
     QImage canvas(big, big, QImage::Format_RGB32);
@@ -573,9 +630,12 @@ GlyphBitmap Render(const GlyphRecipe& recipe)
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.scale(Oversample, Oversample);
-        painter.translate(recipe.dx, recipe.dy);
-        Sketch sketch(painter);
-        recipe.draw(sketch);
+        for (const Mark& mark : marks) {
+            if (mark.width > 0)
+                painter.strokePath(mark.path, PenOf(mark));
+            else
+                painter.fillPath(mark.path, Qt::black);
+        }
     }
 
     GlyphBitmap bitmap;
@@ -607,13 +667,86 @@ GlyphBitmap Render(const GlyphRecipe& recipe)
     return cleaned;
 }
 
+/// Shortest fixed-point form, at most three decimals, never "-0".
+QByteArray Number(double v)
+{
+    QByteArray text = QByteArray::number(std::round(v * 1000) / 1000 + 0.0, 'f', 3);
+    while (text.endsWith('0'))
+        text.chop(1);
+    if (text.endsWith('.'))
+        text.chop(1);
+    return text == "-0" ? QByteArray("0") : text;
+}
+
+QByteArray Point(const QPointF& p)
+{
+    return Number(p.x()) + ' ' + Number(p.y());
+}
+
+/// SVG path data with absolute M, L, C and Z. A subpath that ends where it
+/// began is closed, because that is how QPainter's stroker joins it too.
+QByteArray PathData(const QPainterPath& path)
+{
+    QByteArray d;
+    const int count = path.elementCount();
+    for (int begin = 0; begin < count;) {
+        int end = begin + 1;
+        while (end < count && path.elementAt(end).type != QPainterPath::MoveToElement)
+            ++end;
+        const QPointF start = path.elementAt(begin);
+        const bool closed = end - begin > 1 && QPointF(path.elementAt(end - 1)) == start;
+        if (!d.isEmpty())
+            d += ' ';
+        d += "M " + Point(start);
+        for (int i = begin + 1; i < end; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.type == QPainterPath::CurveToElement) {
+                d += " C " + Point(e) + ' ' + Point(path.elementAt(i + 1)) + ' '
+                    + Point(path.elementAt(i + 2));
+                i += 2;
+            } else if (!(closed && i == end - 1)) {
+                d += " L " + Point(e); // the line back to the start is the Z
+            }
+        }
+        if (closed)
+            d += " Z";
+        begin = end;
+    }
+    return d;
+}
+
+/// The drawing as a 40 x 40 SVG, black ink on a transparent ground.
+QByteArray Svg(const std::vector<Mark>& marks)
+{
+    QByteArray out
+        = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\" viewBox=\"0 0 40 40\">\n";
+    for (const Mark& mark : marks) {
+        out += "  <path d=\"" + PathData(mark.path) + '"';
+        if (mark.width > 0) {
+            const char* cap = mark.square ? "square" : "round";
+            const char* join = mark.square ? "miter" : "round";
+            out += " fill=\"none\" stroke=\"#000\" stroke-width=\"" + Number(mark.width)
+                + "\" stroke-linecap=\"" + cap + "\" stroke-linejoin=\"" + join + '"';
+        } else {
+            // QPainterPath fills even-odd unless told otherwise.
+            out += mark.path.fillRule() == Qt::OddEvenFill ? " fill=\"#000\" fill-rule=\"evenodd\""
+                                                           : " fill=\"#000\"";
+        }
+        out += "/>\n";
+    }
+    out += "</svg>\n";
+    return out;
+}
+
 } // namespace
 
 std::vector<NamedGlyph> DrawGlyphs()
 {
     std::vector<NamedGlyph> glyphs;
     for (const GlyphRecipe& recipe : Recipes) {
-        NamedGlyph glyph {QString::fromLatin1(recipe.name), Render(recipe)};
+        Sketch sketch(QPointF(recipe.dx, recipe.dy));
+        recipe.draw(sketch);
+        NamedGlyph glyph {QString::fromLatin1(recipe.name), Render(sketch.marks()), Svg(sketch.marks())};
         if (glyph.name == QLatin1String("r"))
             glyph.bitmap.set(34, 31, Ink::Silver); // a soft pixel inside the curl
         glyphs.push_back(std::move(glyph));

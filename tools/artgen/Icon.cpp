@@ -60,39 +60,35 @@ QByteArray IcoBitmap(const QImage& source)
     return out;
 }
 
-/// At 16 pixels the drawing's thin lines melt together, so the small icon is
-/// set by hand on the pixel grid: the sheet, four lines of writing, the brush.
+/// At 16 pixels the drawing's lines melt together, so the small icon is set
+/// by hand on the pixel grid: the papyrus and the eye of Horus, with a few
+/// half-tone pixels where a line bends.
 QImage SmallIcon()
 {
     static constexpr const char* Rows[16] = {
-        "................",
-        ".ooooooooo......",
-        ".osssssssoo.....",
-        ".osssssssofo..Hh",
-        ".osssssssooooHh.",
-        ".ossssssssssHh..",
-        ".oskkkkkkssHh...",
-        ".ossssssssHho...",
-        ".oskkkkssHhso...",
-        ".ossssssmMsso...",
-        ".oskkssbbssso...",
-        ".ossssbbsssso...",
-        ".oskkkbssssso...",
-        ".osssssssssso...",
-        ".osssssssssso...",
-        ".oooooooooooo...",
+        ".oooooooooooooo.",
+        "osssssssssssssso",
+        "osshkkkkkkkkhsso",
+        "ohksssssssssskho",
+        "osssssssssssssso",
+        "osssshkkkkhsssso",
+        "osshkshkkhskhsso",
+        "ohkssskkkksskkho",
+        "osshkkkkkkkhssso",
+        "osssssksskssssso",
+        "osssssksssksssso",
+        "osssssksssskshko",
+        "osssskssssskssko",
+        "osssshsssssskkso",
+        "osssssssssssssso",
+        ".oooooooooooooo.",
     };
     const auto colour = [](char c) -> QRgb {
         switch (c) {
-        case 'o': return qRgba(0x6b, 0x4a, 0x1f, 255); // sheet outline
-        case 's': return qRgba(0xf6, 0xe3, 0xb4, 255); // paper
-        case 'f': return qRgba(0xdc, 0xbc, 0x7e, 255); // folded corner
-        case 'k': return qRgba(0x2b, 0x1d, 0x10, 255); // writing
-        case 'H': return qRgba(0xd0, 0x8a, 0x3c, 255); // handle, lit side
-        case 'h': return qRgba(0x7a, 0x42, 0x12, 255); // handle, shaded side
-        case 'm': return qRgba(0xe0, 0xe0, 0xe0, 255); // ferrule
-        case 'M': return qRgba(0x8a, 0x8a, 0x8a, 255);
-        case 'b': return qRgba(0x1a, 0x12, 0x08, 255); // bristles
+        case 'o': return qRgba(0x6b, 0x4a, 0x1f, 255); // papyrus edge
+        case 's': return qRgba(0xf8, 0xe8, 0xbf, 255); // papyrus
+        case 'k': return qRgba(0x1e, 0x14, 0x0a, 255); // ink
+        case 'h': return qRgba(0x8b, 0x7e, 0x65, 255); // ink half over papyrus
         default: return qRgba(0, 0, 0, 0);
         }
     };

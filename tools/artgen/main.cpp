@@ -1,6 +1,7 @@
-// nerumbo_artgen <output-root>: writes glyphs/, papyrus/ and icons/ under the
-// given folder. Every byte is a function of this source alone, so running it
-// again reproduces the committed artwork exactly.
+// nerumbo_artgen <output-root>: writes glyphs/ (bitmaps, and their drawings
+// under glyphs/vector/), papyrus/ and icons/ under the given folder. Every
+// byte is a function of this source alone, so running it again reproduces the
+// committed artwork exactly.
 
 #include "Bitmap.h"
 #include "Glyphs.h"
@@ -37,7 +38,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QDir root(args.at(1));
-    for (const char* sub : {"glyphs", "papyrus", "icons"}) {
+    for (const char* sub : {"glyphs/vector", "papyrus", "icons"}) {
         if (!root.mkpath(QLatin1String(sub))) {
             QTextStream(stderr) << "nerumbo_artgen: cannot create " << root.filePath(QLatin1String(sub))
                                 << '\n';
@@ -46,9 +47,11 @@ int main(int argc, char* argv[])
     }
 
     bool ok = true;
-    for (const artgen::NamedGlyph& glyph : artgen::DrawGlyphs())
+    for (const artgen::NamedGlyph& glyph : artgen::DrawGlyphs()) {
         ok &= WriteFile(
             root.filePath(QStringLiteral("glyphs/%1.bmp").arg(glyph.name)), artgen::EncodeBmp4(glyph.bitmap));
+        ok &= WriteFile(root.filePath(QStringLiteral("glyphs/vector/%1.svg").arg(glyph.name)), glyph.svg);
+    }
 
     for (const artgen::PapyrusSheet& sheet : artgen::PapyrusSheets())
         ok &= WriteFile(root.filePath(QStringLiteral("papyrus/%1.png").arg(sheet.name)),
