@@ -1,6 +1,7 @@
 #include "Nerumbo.h"
 
 #include "Application.h"
+#include "CommandLine.h"
 #include "Fonts.h"
 #include "Letter.h"
 #include "MenuGEN.h"
@@ -50,6 +51,9 @@ void CreateWindows()
 
 int RunNerumbo(int argc, char** argv)
 {
+    // Help, version and a wrong option need no window and no display.
+    if (const auto status = nerumbo::ParseCommandLine(argc, argv).exitStatus)
+        return *status;
     nerumbo::Application app(argc, argv);
     // Every drawn size, so that title bars and task bars need not scale one.
     QIcon icon;
