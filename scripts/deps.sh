@@ -1,12 +1,17 @@
-# Debian 12 packages of the build and of the tests: the one list that the
-# README's commands and CI install from. Sourced, not run.
+# Debian 12 packages of the build, of the Debian package and of the tests: the
+# one list that the README's commands and CI install from. Sourced, not run.
 
 NERUMBO_BUILD_PACKAGES=(
     build-essential cmake ninja-build git pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     qt6-image-formats-plugins qt6-translations-l10n qt6-qpa-plugins libgl-dev
-    libwmf-dev libemf2svg-dev
+    libwmf-dev libemf2svg-dev libexpat1-dev libjpeg-dev libtiff-dev
     fonts-wine fonts-rufscript fonts-urw-base35
+)
+
+# What `cpack -G DEB` runs to find the package's library dependencies.
+NERUMBO_PACKAGE_PACKAGES=(
+    dpkg-dev file
 )
 
 NERUMBO_TEST_PACKAGES=(

@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "NerumboVersion.h"
+
 #include <QMessageBox>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ Application::Application(int& argc, char** argv)
     // No display name: it would be appended to every window caption.
     setApplicationName(QStringLiteral("nerumbo"));
     setOrganizationName(QStringLiteral("Valtrisco"));
-    setApplicationVersion(QStringLiteral("1.0.0.0"));
+    setApplicationVersion(QStringLiteral(NERUMBO_VERSION));
     // Lets the desktop match the windows to the installed launcher and icon.
     setDesktopFileName(QStringLiteral("it.valtrisco.Nerumbo"));
 }

@@ -1,6 +1,7 @@
 #include "Nerumbo.h"
 
 #include "Application.h"
+#include "CommandLine.h"
 #include "Fonts.h"
 #include "PapyrusWindow.h"
 
@@ -87,6 +88,9 @@ std::unique_ptr<PapyrusWindow> ShowPapyrus(Application& app)
 
 int RunNerumbo(int argc, char** argv)
 {
+    // Help, version and a wrong option need no window and no display.
+    if (const auto status = ParseCommandLine(argc, argv).exitStatus)
+        return *status;
     Application app(argc, argv);
     const auto papyrus = ShowPapyrus(app);
     return QApplication::exec();

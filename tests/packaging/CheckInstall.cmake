@@ -1,5 +1,5 @@
 # Installs the build under PREFIX and checks that every file is there.
-#   cmake -DBUILD_DIR=<build> -DPREFIX=<folder> -P CheckInstall.cmake
+#   cmake -DBUILD_DIR=<build> -DPREFIX=<folder> -DVERSION=<project version> -P CheckInstall.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
     RESULT_VARIABLE result OUTPUT_QUIET)
@@ -41,4 +41,11 @@ endforeach()
 file(READ "${PREFIX}/bin/nerumbo" magic LIMIT 4 HEX)
 if(NOT magic STREQUAL "7f454c46")
     message(FATAL_ERROR "bin/nerumbo is not an executable (starts with ${magic})")
+endif()
+
+# The metainfo made from the template, its release the project's version.
+file(READ "${PREFIX}/share/metainfo/it.valtrisco.Nerumbo.metainfo.xml" metainfo)
+string(FIND "${metainfo}" "<release version=\"${VERSION}\"" release_at)
+if(release_at LESS 0)
+    message(FATAL_ERROR "the installed metainfo has no release ${VERSION}")
 endif()
