@@ -126,10 +126,7 @@ Picture LoadPicture(const QString& fileName)
     const QString extension = QFileInfo(fileName).suffix();
     const auto type = TypeForExtension(extension);
     if (!type) {
-        // A name without an extension shows empty parentheses, not a lone dot.
-        throw PictureError(extension.isEmpty()
-                ? QStringLiteral("Unknown picture file extension ()")
-                : QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
+        throw PictureError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
     }
     return picture::Decode(*type, ReadWholeFile(fileName, *type));
 }

@@ -37,6 +37,8 @@ void Application::ShowErrorReport(const QString& message)
     QMessageBox box(QMessageBox::Critical, Title(), ErrorReportText(message), QMessageBox::Ok,
         QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorReport"));
+    // Messages carry file names, which must show as typed, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

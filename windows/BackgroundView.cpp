@@ -42,8 +42,17 @@ void BackgroundView::setPicture(const Picture& picture)
 
 const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize)
 {
-    if (m_cache.size() != pixelSize)
-        m_cache = QPixmap::fromImage(picture().rendered(pixelSize));
+    if (m_cache.size() != pixelSize) {
+        // Where the picture is transparent the window's white shows, as on
+        // paper: the copy is made opaque once, so the widget can stay an
+        // opaque one and each repaint is a plain copy.
+        QImage opaque(pixelSize, QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter painter(&opaque);
+        picture().paint(painter, QRectF(opaque.rect()));
+        painter.end();
+        m_cache = QPixmap::fromImage(std::move(opaque));
+    }
     return m_cache;
 }
 
@@ -57,7 +66,8 @@ void BackgroundView::paintEvent(QPaintEvent* event)
     const qreal dpr = devicePixelRatioF();
     if (!PaintsAtScreenScale(painter, dpr)) {
         // Printing or rendering at another scale: draw from the source, at
-        // the target's own resolution.
+        // the target's own resolution, on the window's white.
+        painter.fillRect(rect(), Qt::white);
         m_picture.paint(painter, QRectF(rect()));
         return;
     }

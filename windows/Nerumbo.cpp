@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Fonts.h"
 #include "PapyrusWindow.h"
+#include "ScreenPlacement.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -12,7 +13,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
-#include <QScreen>
 #include <QTranslator>
 
 namespace nerumbo {
@@ -46,16 +46,6 @@ QIcon ProgramIcon()
             icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
-}
-
-void CentreOnScreen(QWidget& window)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
 }
 
 } // namespace

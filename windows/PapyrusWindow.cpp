@@ -8,6 +8,7 @@
 #include "OpenPictureDialog.h"
 #include "PapyrusAccessible.h"
 #include "Printing.h"
+#include "ScreenPlacement.h"
 #include "TextWindow.h"
 
 #include <QContextMenuEvent>
@@ -140,11 +141,14 @@ void PapyrusWindow::translate(const QString& text)
 
 void PapyrusWindow::showChart()
 {
+    // On the screen that holds the papyrus, wherever the papyrus was moved.
+    CentreOnScreen(*chart(), screen());
     chart()->exec();
 }
 
 void PapyrusWindow::showTextWindow()
 {
+    CentreOnScreen(*textWindow(), screen());
     textWindow()->exec();
 }
 

@@ -15,7 +15,13 @@ TextWindow::~TextWindow() = default;
 
 QString TextWindow::text() const
 {
-    return ui->Testo->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+    // The characters as typed: the plain-text view would turn a no-break
+    // space into a blank, which the papyrus would write as a blank cell.
+    // Paragraphs and line breaks (Shift+Enter) both end a line.
+    QString text = ui->Testo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return text;
 }
 
 void TextWindow::translateClicked()

@@ -395,7 +395,7 @@ void TestPicture::fileSystemErrors_data()
     QTest::newRow("JPG keeps its case") << write("photo.JPG", s::Encode(s::Pattern(), "jpg"))
                                         << QStringLiteral("Unknown picture file extension (.JPG)");
     QTest::newRow("no extension") << write("picture", s::Encode(s::Pattern(), "png"))
-                                  << QStringLiteral("Unknown picture file extension ()");
+                                  << QStringLiteral("Unknown picture file extension (.)");
     QTest::newRow("svg") << write("drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>")
                          << QStringLiteral("Unknown picture file extension (.svg)");
     // A FIFO would block the reader forever.

@@ -7,6 +7,8 @@
 #include "OpenPictureDialog.h"
 #include "PapyrusWindow.h"
 #include "PdfCheck.h"
+#include "Picture.h"
+#include "PictureSamples.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -33,6 +35,7 @@ public:
     QString reportCaption;
     QString reportText;
     QMessageBox::Icon reportIcon = QMessageBox::NoIcon;
+    Qt::TextFormat reportFormat = Qt::AutoText;
     int reports = 0;
 
     ModalDriver()
@@ -60,6 +63,7 @@ private:
             reportCaption = box->windowTitle();
             reportText = box->text();
             reportIcon = box->icon();
+            reportFormat = box->textFormat();
             QCOMPARE(box->objectName(), QStringLiteral("ErrorReport"));
         }
         // Whatever a handler did or failed to check, the window must close.
@@ -116,6 +120,8 @@ private slots:
 
     void changeBackground_data();
     void changeBackground();
+    void transparentPartsShowWhite_data();
+    void transparentPartsShowWhite();
     void printsThePapyrus();
     void cancelledPrintWritesNothing();
 
@@ -175,6 +181,9 @@ void TestCommands::changeBackground_data()
     QTest::newRow("png named bmp") << "png.bmp" << png << true << "Bitmap image is not valid.";
     QTest::newRow("unknown type, no full stop added")
         << "photo.jpg" << png << false << "Unknown picture file extension (.jpg)";
+    QTest::newRow("no extension") << "papiro" << png << true << "Unknown picture file extension (.)";
+    QTest::newRow("markup in the name shows as typed")
+        << "x.<b>" << png << true << "Unknown picture file extension (.<b>)";
 }
 
 void TestCommands::changeBackground()
@@ -209,6 +218,7 @@ void TestCommands::changeBackground()
         QCOMPARE(driver.reportCaption, QStringLiteral("Valtrisco Nerumbo"));
         QCOMPARE(driver.reportText, report);
         QCOMPARE(driver.reportIcon, QMessageBox::Critical);
+        QCOMPARE(driver.reportFormat, Qt::PlainText);
     } else {
         QCOMPARE(driver.reports, 0);
     }
@@ -227,6 +237,65 @@ void TestCommands::changeBackground()
     for (const QPoint point : {OpenPapyrus, QPoint(1, 1), QPoint(1078, 720)})
         QVERIFY2(pdfcheck::Near(after.pixelColor(point), QColor(200, 20, 30), 4),
             qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
+}
+
+void TestCommands::transparentPartsShowWhite_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+
+    // Left half clear, right half blue at half strength.
+    QImage half(16, 12, QImage::Format_ARGB32);
+    half.fill(Qt::transparent);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 8; x < 16; ++x)
+            half.setPixel(x, y, qRgba(0, 0, 255, 128));
+    QTest::newRow("half-transparent png") << "half.png" << nerumbo::samples::Encode(half, "png");
+    QTest::newRow("metafile, clear outside its strokes") << "rect.wmf" << nerumbo::samples::Wmf();
+    QTest::newRow("enhanced metafile") << "rect.emf" << nerumbo::samples::Emf();
+}
+
+// A picture with transparent parts, loaded over an opaque one: the window's
+// white shows through, not the old picture, not old cells, not whatever the
+// screen held. Rendered into an image of another colour, since a grab would
+// start from white and hide the fault.
+void TestCommands::transparentPartsShowWhite()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+
+    QImage red(16, 12, QImage::Format_RGB32);
+    red.fill(QColor(200, 20, 30));
+    const QString opaque = write(QStringLiteral("opaque.png"), nerumbo::samples::Encode(red, "png"));
+    const QString clear = write(fileName, bytes);
+    QVERIFY(!opaque.isEmpty() && !clear.isEmpty());
+    Papyrus->translate(QStringLiteral("Ra"));
+    for (const QString& path : {opaque, clear}) {
+        ModalDriver driver;
+        driver.onOpenPicture = [&](nerumbo::OpenPictureDialog& dialog) { ChooseFile(dialog, path); };
+        MenuAction("cambiaPapiro1")->trigger();
+        QCOMPARE(driver.reports, 0);
+    }
+    // A new run, so that the cells of the old one must be painted over too.
+    Papyrus->translate(QStringLiteral("xyz"));
+
+    QImage shown(Papyrus->size(), QImage::Format_RGB32);
+    shown.fill(QColor(0, 255, 0));
+    Papyrus->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage picture = nerumbo::LoadPicture(clear).rendered(Papyrus->size());
+    int clearPixels = 0;
+    for (int y = 0; y < shown.height(); y += 7) {
+        for (int x = 0; x < shown.width(); x += 7) {
+            if (qAlpha(picture.pixel(x, y)) != 0 || Papyrus->childAt(x, y) != Papyrus->background())
+                continue;
+            if (Papyrus->cellAt(QPoint(x, y)))
+                continue;
+            QVERIFY2(shown.pixel(x, y) == qRgb(255, 255, 255),
+                qPrintable(QStringLiteral("%1,%2 is %3").arg(x).arg(y).arg(shown.pixel(x, y), 0, 16)));
+            ++clearPixels;
+        }
+    }
+    QVERIFY(clearPixels > 100);
 }
 
 void TestCommands::printsThePapyrus()

@@ -13,7 +13,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <memory>
@@ -72,6 +74,8 @@ private slots:
     void secondRunReplacesFirst();
     void emptyAndSkippedTextsMakeNoCell();
     void hiddenButtonTranslatesTheText();
+    void dialogsOpenCentredOnTheScreen_data();
+    void dialogsOpenCentredOnTheScreen();
     void sampleTextFillsThePapyrus();
     void backgroundOnOff();
     void resizedWindowUsesNewHeight();
@@ -333,6 +337,39 @@ void TestPapyrusWindow::hiddenButtonTranslatesTheText()
     QCOMPARE(papyrus->cells().size(), std::size_t(2));
     QCOMPARE(papyrus->cells()[0].Hint, u'R');
     QVERIFY(memo->setProperty("plainText", before));
+}
+
+void TestPapyrusWindow::dialogsOpenCentredOnTheScreen_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("chart") << "alfabeto1"
+                           << "Lettere";
+    QTest::newRow("text window") << "Traduci1"
+                                 << "MTesto";
+}
+
+// Wherever the papyrus has been moved, each opening shows the dialog in the
+// middle of the screen, not over the papyrus.
+void TestPapyrusWindow::dialogsOpenCentredOnTheScreen()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, dialog);
+    auto* window = papyrus->findChild<QDialog*>(dialog);
+    auto* command = papyrus->findChild<QAction*>(action);
+    QVERIFY(window && command);
+    const QPoint middle = papyrus->screen()->availableGeometry().center();
+    for (const QPoint papyrusAt : {QPoint(0, 0), QPoint(300, 200), QPoint(-200, 40)}) {
+        papyrus->move(papyrusAt);
+        QPoint shownAt;
+        QTimer::singleShot(0, window, [&] {
+            shownAt = window->frameGeometry().center();
+            window->reject();
+        });
+        command->trigger();
+        QVERIFY2((shownAt - middle).manhattanLength() <= 4,
+            qPrintable(QStringLiteral("%1,%2").arg(shownAt.x()).arg(shownAt.y())));
+    }
 }
 
 // The papyrus as the user sees it after the sample text: every glyph exactly

@@ -3,6 +3,7 @@
 #include "LimitedTextEdit.h"
 #include "PapyrusWindow.h"
 #include "TextWindow.h"
+#include "TranslationRun.h"
 
 #include <QClipboard>
 #include <QMimeData>
@@ -40,6 +41,8 @@ public:
     Q_ENUM(CloseBy)
     enum class Route { Drop, InputMethod };
     Q_ENUM(Route)
+    enum class Entry { SetByProgram, Typed, Pasted };
+    Q_ENUM(Entry)
 
 private slots:
     void init();
@@ -48,6 +51,8 @@ private slots:
     void window();
     void sampleText();
     void memoTextJoinsLinesWithCrLf();
+    void textAsTyped_data();
+    void textAsTyped();
     void typing_data();
     void typing();
     void paste_data();
@@ -151,6 +156,69 @@ void TestTextWindow::memoTextJoinsLinesWithCrLf()
     QCOMPARE(dialog->text(), QStringLiteral("uno\r\ndue\r\n\r\ntre"));
     memo()->clear();
     QCOMPARE(dialog->text(), QString());
+}
+
+void TestTextWindow::textAsTyped_data()
+{
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("cells");
+
+    // A no-break space is not a blank: the papyrus skips it.
+    QTest::newRow("no-break space set")
+        << Entry::SetByProgram << QStringLiteral("a\u00A0b") << QStringLiteral("a\u00A0b") << 2;
+    QTest::newRow("no-break space typed")
+        << Entry::Typed << QStringLiteral("a\u00A0b") << QStringLiteral("a\u00A0b") << 2;
+    QTest::newRow("no-break space pasted")
+        << Entry::Pasted << QStringLiteral("a\u00A0b") << QStringLiteral("a\u00A0b") << 2;
+    QTest::newRow("plain blank") << Entry::Typed << QStringLiteral("a b") << QStringLiteral("a b") << 3;
+    QTest::newRow("Enter") << Entry::Typed << QStringLiteral("a\nb") << QStringLiteral("a\r\nb") << 2;
+    QTest::newRow("Shift+Enter") << Entry::Typed << QStringLiteral("a\u2028b") << QStringLiteral("a\r\nb")
+                                 << 2;
+    QTest::newRow("pasted lone CR") << Entry::Pasted << QStringLiteral("a\rb") << QStringLiteral("a\r\nb")
+                                    << 2;
+    QTest::newRow("pasted CR LF") << Entry::Pasted << QStringLiteral("a\r\n\r\nb")
+                                  << QStringLiteral("a\r\n\r\nb") << 2;
+    QTest::newRow("pasted line separator")
+        << Entry::Pasted << QStringLiteral("a\u2028b") << QStringLiteral("a\r\nb") << 2;
+    QTest::newRow("pasted paragraph separator")
+        << Entry::Pasted << QStringLiteral("a\u2029b") << QStringLiteral("a\r\nb") << 2;
+}
+
+// What the papyrus is given is the text as typed, line breaks as CR LF.
+void TestTextWindow::textAsTyped()
+{
+    QFETCH(Entry, entry);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QFETCH(int, cells);
+
+    memo()->clear();
+    switch (entry) {
+    case Entry::SetByProgram: memo()->setPlainText(input); break;
+    case Entry::Typed:
+        for (const QChar ch : input) {
+            if (ch == u'\n')
+                QTest::keyClick(memo(), Qt::Key_Return);
+            else if (ch == QChar::LineSeparator)
+                QTest::keyClick(memo(), Qt::Key_Return, Qt::ShiftModifier);
+            else
+                QTest::keyClicks(memo(), QString(ch));
+        }
+        break;
+    case Entry::Pasted:
+        QGuiApplication::clipboard()->setText(input);
+        if (QGuiApplication::clipboard()->text() != input)
+            QSKIP("No clipboard on this platform");
+        memo()->paste();
+        break;
+    }
+    const QString text = dialog->text();
+    QCOMPARE(text, expected);
+    const auto units
+        = std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+    QCOMPARE(int(nerumbo::LayoutText(units, 722).size()), cells);
 }
 
 void TestTextWindow::typing_data()
