@@ -2,11 +2,36 @@
 
 #include "PaintTarget.h"
 
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace nerumbo {
+
+namespace {
+
+// The stored texture at exactly the size it is shown at, when one is stored
+// beside it ("main.png" has "main@1080x722.bmp"): a plain copy to read,
+// where the texture itself would need decoding and stretching.
+QImage ShownCopy(const QString& source, QSize pixelSize)
+{
+    if (!source.startsWith(QLatin1Char(':')) || !source.endsWith(QLatin1String(".png")))
+        return {};
+    const QString path
+        = source.chopped(4) + QStringLiteral("@%1x%2.bmp").arg(pixelSize.width()).arg(pixelSize.height());
+    if (!QFile::exists(path))
+        return {};
+    QImageReader reader(path, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (image.size() != pixelSize)
+        return {};
+    return image;
+}
+
+} // namespace
 
 BackgroundView::BackgroundView(QWidget* parent)
     : QWidget(parent)
@@ -42,33 +67,36 @@ void BackgroundView::setPicture(const Picture& picture)
 
 const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize)
 {
-    if (m_cache.size() != pixelSize) {
-        // Where the picture is transparent the window's white shows, as on
-        // paper: the copy is made opaque once, so the widget can stay an
-        // opaque one and each repaint is a plain copy.
-        QImage opaque(pixelSize, QImage::Format_RGB32);
-        opaque.fill(Qt::white);
-        QPainter painter(&opaque);
-        picture().paint(painter, QRectF(opaque.rect()));
-        painter.end();
-        m_cache = QPixmap::fromImage(std::move(opaque));
+    if (m_cache.size() == pixelSize)
+        return m_cache;
+    if (m_sourcePending) {
+        QImage shown = ShownCopy(m_source, pixelSize);
+        if (!shown.isNull()) {
+            m_cache = QPixmap::fromImage(std::move(shown));
+            return m_cache;
+        }
     }
+    // Where the picture is transparent the window's white shows, as on
+    // paper: the copy is made opaque once, so the widget can stay an opaque
+    // one and each repaint is a plain copy.
+    QImage opaque(pixelSize, QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter painter(&opaque);
+    picture().paint(painter, QRectF(opaque.rect()));
+    painter.end();
+    m_cache = QPixmap::fromImage(std::move(opaque));
     return m_cache;
 }
 
-void BackgroundView::paintEvent(QPaintEvent* event)
+void BackgroundView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (picture().isNull()) {
-        painter.fillRect(event->rect(), Qt::white);
-        return;
-    }
     const qreal dpr = devicePixelRatioF();
     if (!PaintsAtScreenScale(painter, dpr)) {
         // Printing or rendering at another scale: draw from the source, at
         // the target's own resolution, on the window's white.
         painter.fillRect(rect(), Qt::white);
-        m_picture.paint(painter, QRectF(rect()));
+        picture().paint(painter, QRectF(rect()));
         return;
     }
     const QPixmap& scaled = scaledPicture((QSizeF(size()) * dpr).toSize());

@@ -24,17 +24,42 @@ void DrawRule(QPainter& painter, const QRectF& area)
 // All twenty rules have one size: they share one drawing of it, made once
 // per size and pixel ratio, because an antialiased rounded path costs far
 // more than copying its pixels.
-const QPixmap& CachedRule(QSize size, qreal dpr)
+struct CachedDrawing {
+    QPixmap pixmap;
+    // Device rows at the top and at the bottom that the rounding touches;
+    // every row between them is solid black from edge to edge.
+    int cap = 0;
+    bool solidMiddle = false;
+};
+
+// Rows from the top down to the first one that is solid black throughout.
+int RoundedRows(const QImage& image)
 {
-    static QPixmap cache;
-    if (cache.deviceIndependentSize().toSize() != size || !qFuzzyCompare(cache.devicePixelRatio(), dpr)) {
-        QPixmap pixmap((QSizeF(size) * dpr).toSize());
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::all_of(line, line + image.width(), [](QRgb pixel) { return pixel == qRgba(0, 0, 0, 255); }))
+            return y;
+    }
+    return image.height();
+}
+
+const CachedDrawing& CachedRule(QSize size, qreal dpr)
+{
+    static CachedDrawing cache;
+    if (cache.pixmap.deviceIndependentSize().toSize() != size
+        || !qFuzzyCompare(cache.pixmap.devicePixelRatio(), dpr)) {
+        QImage image((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
         DrawRule(painter, QRectF(QPointF(0, 0), QSizeF(size)));
         painter.end();
-        cache = pixmap;
+        // The drawing is symmetric top to bottom; the middle is checked, not assumed.
+        cache.cap = RoundedRows(image);
+        cache.solidMiddle = 2 * cache.cap < image.height()
+            && RoundedRows(image.mirrored(false, true)) == cache.cap
+            && RoundedRows(image.copy(0, cache.cap, image.width(), image.height() - 2 * cache.cap)) == 0;
+        cache.pixmap = QPixmap::fromImage(std::move(image));
     }
     return cache;
 }
@@ -57,7 +82,20 @@ void RuleView::paintEvent(QPaintEvent*)
         DrawRule(painter, QRectF(rect()));
         return;
     }
-    painter.drawPixmap(0, 0, CachedRule(size(), dpr));
+    const CachedDrawing& rule = CachedRule(size(), dpr);
+    if (!rule.solidMiddle) {
+        painter.drawPixmap(0, 0, rule.pixmap);
+        return;
+    }
+    // Only the rounded ends need blending; the long middle is a plain fill,
+    // which costs a fraction of blending the same pixels.
+    const int deviceHeight = rule.pixmap.height();
+    const int deviceWidth = rule.pixmap.width();
+    const QRectF top(0, 0, deviceWidth, rule.cap);
+    const QRectF bottom(0, deviceHeight - rule.cap, deviceWidth, rule.cap);
+    painter.drawPixmap(QRectF(top.topLeft() / dpr, top.size() / dpr), rule.pixmap, top);
+    painter.drawPixmap(QRectF(bottom.topLeft() / dpr, bottom.size() / dpr), rule.pixmap, bottom);
+    painter.fillRect(QRectF(0, rule.cap / dpr, width(), (deviceHeight - 2 * rule.cap) / dpr), Qt::black);
 }
 
 } // namespace nerumbo

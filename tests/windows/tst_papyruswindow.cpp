@@ -78,6 +78,8 @@ private slots:
     void dialogsOpenCentredOnTheScreen();
     void sampleTextFillsThePapyrus();
     void backgroundOnOff();
+    void backgroundAtEverySize_data();
+    void backgroundAtEverySize();
     void resizedWindowUsesNewHeight();
 
 private:
@@ -427,6 +429,51 @@ void TestPapyrusWindow::backgroundOnOff()
     QVERIFY(background->isVisible());
     QVERIFY(!background->picture().isNull());
     QVERIFY(papyrus->grab().toImage().pixel(600, 700) != qRgb(255, 255, 255));
+}
+
+void TestPapyrusWindow::backgroundAtEverySize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("designed size") << QSize(1080, 722);
+    QTest::newRow("wider") << QSize(1300, 722);
+    QTest::newRow("smaller") << QSize(500, 300);
+}
+
+// The texture is stretched over the whole client area at any size; at the
+// designed size it comes from the copy stored at that size. Either way it
+// matches the stored texture stretched, within the difference of two
+// smoothings.
+void TestPapyrusWindow::backgroundAtEverySize()
+{
+    QFETCH(QSize, size);
+    papyrus->translate(QString());
+    papyrus->resize(size);
+    const QImage shown = papyrus->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), size);
+    const QImage texture = QImage(QStringLiteral(":/papyrus/main.png"))
+                               .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_RGB32);
+    qint64 difference = 0;
+    qint64 compared = 0;
+    for (int y = 0; y < size.height(); y += 3) {
+        for (int x = 0; x < size.width(); x += 3) {
+            if (papyrus->childAt(x, y) != papyrus->background())
+                continue; // a rule
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = texture.pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+                + std::abs(qBlue(a) - qBlue(b));
+            ++compared;
+        }
+    }
+    QVERIFY(compared > 1000);
+    const double mean = double(difference) / double(3 * compared);
+    QVERIFY2(mean < 3.0, qPrintable(QString::number(mean)));
+    if (size == QSize(1080, 722)) {
+        const QImage stored(QStringLiteral(":/papyrus/main@1080x722.bmp"));
+        QCOMPARE(shown.pixel(600, 400), stored.pixel(600, 400));
+        QCOMPARE(shown.pixel(3, 3), stored.pixel(3, 3));
+    }
 }
 
 void TestPapyrusWindow::resizedWindowUsesNewHeight()

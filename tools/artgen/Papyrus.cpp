@@ -70,8 +70,8 @@ double Fibres(std::uint32_t seed, double along, double across)
 std::vector<PapyrusSheet> PapyrusSheets()
 {
     return {
-        {QStringLiteral("main"), 1280, 768, 0x70A9u, 233, 205, 149},
-        {QStringLiteral("chart"), 1080, 718, 0x1E77u, 233, 205, 148},
+        {QStringLiteral("main"), 1280, 768, 0x70A9u, 233, 205, 149, 1080, 722},
+        {QStringLiteral("chart"), 1080, 718, 0x1E77u, 233, 205, 148, 325, 447},
     };
 }
 
@@ -185,6 +185,36 @@ QImage MakePapyrus(const PapyrusSheet& sheet)
         }
     }
     return image;
+}
+
+QImage Stretched(const QImage& texture, int width, int height)
+{
+    const QImage source = texture.convertToFormat(QImage::Format_RGB32);
+    QImage out(width, height, QImage::Format_RGB32);
+    const double sx = double(source.width()) / width;
+    const double sy = double(source.height()) / height;
+    for (int y = 0; y < height; ++y) {
+        const double fy = std::clamp((y + 0.5) * sy - 0.5, 0.0, double(source.height() - 1));
+        const int y0 = int(fy);
+        const int y1 = std::min(y0 + 1, source.height() - 1);
+        const double wy = fy - y0;
+        const auto* top = reinterpret_cast<const QRgb*>(source.constScanLine(y0));
+        const auto* bottom = reinterpret_cast<const QRgb*>(source.constScanLine(y1));
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double fx = std::clamp((x + 0.5) * sx - 0.5, 0.0, double(source.width() - 1));
+            const int x0 = int(fx);
+            const int x1 = std::min(x0 + 1, source.width() - 1);
+            const double wx = fx - x0;
+            const auto mix = [&](int (*channel)(QRgb)) {
+                const double upper = channel(top[x0]) * (1 - wx) + channel(top[x1]) * wx;
+                const double lower = channel(bottom[x0]) * (1 - wx) + channel(bottom[x1]) * wx;
+                return int(std::lround(upper * (1 - wy) + lower * wy));
+            };
+            line[x] = qRgb(mix(qRed), mix(qGreen), mix(qBlue));
+        }
+    }
+    return out;
 }
 
 } // namespace artgen

@@ -53,9 +53,16 @@ int main(int argc, char* argv[])
         ok &= WriteFile(root.filePath(QStringLiteral("glyphs/vector/%1.svg").arg(glyph.name)), glyph.svg);
     }
 
-    for (const artgen::PapyrusSheet& sheet : artgen::PapyrusSheets())
-        ok &= WriteFile(root.filePath(QStringLiteral("papyrus/%1.png").arg(sheet.name)),
-            artgen::EncodePng(artgen::MakePapyrus(sheet)));
+    for (const artgen::PapyrusSheet& sheet : artgen::PapyrusSheets()) {
+        const QImage texture = artgen::MakePapyrus(sheet);
+        ok &= WriteFile(
+            root.filePath(QStringLiteral("papyrus/%1.png").arg(sheet.name)), artgen::EncodePng(texture));
+        ok &= WriteFile(root.filePath(QStringLiteral("papyrus/%1@%2x%3.bmp")
+                                          .arg(sheet.name)
+                                          .arg(sheet.shownWidth)
+                                          .arg(sheet.shownHeight)),
+            artgen::EncodeBmp24(artgen::Stretched(texture, sheet.shownWidth, sheet.shownHeight)));
+    }
 
     const QByteArray svg = artgen::IconSvg();
     ok &= !svg.isEmpty() && WriteFile(root.filePath(QStringLiteral("icons/nerumbo.svg")), svg);
