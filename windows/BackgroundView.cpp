@@ -1,6 +1,7 @@
 #include "BackgroundView.h"
 
 #include "PaintTarget.h"
+#include "RuleView.h"
 
 #include <QFile>
 #include <QImage>
@@ -65,26 +66,33 @@ void BackgroundView::setPicture(const Picture& picture)
     update();
 }
 
-const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize)
+void BackgroundView::setRules(const QList<QRect>& rules)
+{
+    m_rules = rules;
+    m_cache = QPixmap();
+    update();
+}
+
+const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize, qreal devicePixelRatio)
 {
     if (m_cache.size() == pixelSize)
         return m_cache;
-    if (m_sourcePending) {
-        QImage shown = ShownCopy(m_source, pixelSize);
-        if (!shown.isNull()) {
-            m_cache = QPixmap::fromImage(std::move(shown));
-            return m_cache;
-        }
+    QImage copy = m_sourcePending ? ShownCopy(m_source, pixelSize) : QImage();
+    if (copy.isNull()) {
+        // Where the picture is transparent the window's white shows, as on
+        // paper: the copy is made opaque once, so the widget can stay an
+        // opaque one and each repaint is a plain copy.
+        copy = QImage(pixelSize, QImage::Format_RGB32);
+        copy.fill(Qt::white);
+        QPainter painter(&copy);
+        picture().paint(painter, QRectF(copy.rect()));
     }
-    // Where the picture is transparent the window's white shows, as on
-    // paper: the copy is made opaque once, so the widget can stay an opaque
-    // one and each repaint is a plain copy.
-    QImage opaque(pixelSize, QImage::Format_RGB32);
-    opaque.fill(Qt::white);
-    QPainter painter(&opaque);
-    picture().paint(painter, QRectF(opaque.rect()));
-    painter.end();
-    m_cache = QPixmap::fromImage(std::move(opaque));
+    if (!m_rules.isEmpty()) {
+        copy.setDevicePixelRatio(devicePixelRatio);
+        QPainter painter(&copy);
+        DrawRules(painter, m_rules, devicePixelRatio);
+    }
+    m_cache = QPixmap::fromImage(std::move(copy));
     return m_cache;
 }
 
@@ -97,9 +105,11 @@ void BackgroundView::paintEvent(QPaintEvent*)
         // the target's own resolution, on the window's white.
         painter.fillRect(rect(), Qt::white);
         picture().paint(painter, QRectF(rect()));
+        if (!m_rules.isEmpty())
+            DrawRules(painter, m_rules, dpr);
         return;
     }
-    const QPixmap& scaled = scaledPicture((QSizeF(size()) * dpr).toSize());
+    const QPixmap& scaled = scaledPicture((QSizeF(size()) * dpr).toSize(), dpr);
     painter.drawPixmap(QRectF(rect()), scaled, QRectF(scaled.rect()));
 }
 

@@ -2,7 +2,9 @@
 
 #include "Picture.h"
 
+#include <QList>
 #include <QPixmap>
+#include <QRect>
 #include <QWidget>
 
 namespace nerumbo {
@@ -22,11 +24,18 @@ public:
     const Picture& picture() const;
     void setPicture(const Picture& picture);
 
+    /// Rules (in this widget's coordinates) that lie on the background and
+    /// never move: drawn into its screen copy once, so that a repaint of the
+    /// papyrus is one copy where it would be twenty narrow fills.
+    void setRules(const QList<QRect>& rules);
+    /// Whether its screen copy holds the rules.
+    bool holdsRules() const { return !m_rules.isEmpty(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const QPixmap& scaledPicture(const QSize& pixelSize);
+    const QPixmap& scaledPicture(const QSize& pixelSize, qreal devicePixelRatio);
 
     QString m_source;
     // The source is decoded when first needed: a window built but not yet
@@ -34,6 +43,7 @@ private:
     mutable bool m_sourcePending = false;
     mutable Picture m_picture;
     QPixmap m_cache; // the picture at the last painted size; rebuilt on resize only
+    QList<QRect> m_rules;
 };
 
 } // namespace nerumbo

@@ -1,6 +1,8 @@
 #include "CellLayer.h"
 
+#include "BackgroundView.h"
 #include "GlyphPictures.h"
+#include "RuleView.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,6 +19,22 @@ CellLayer::CellLayer(QWidget* parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void CellLayer::setRules(const QList<RuleView*>& rules, BackgroundView* background)
+{
+    m_rules.clear();
+    QList<QRect> areas;
+    for (RuleView* rule : rules) {
+        rule->setDrawnAbove(true);
+        m_rules.append(rule);
+        if (background)
+            areas.append(rule->geometry().translated(-background->pos()));
+    }
+    m_background = background;
+    if (background)
+        background->setRules(areas);
+    update();
 }
 
 void CellLayer::setCells(std::vector<PlacedCell> cells)
@@ -41,6 +59,20 @@ void CellLayer::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QRect dirty = event->rect();
     const qreal dpr = devicePixelRatioF();
+    // A shown background draws the rules with itself, on screen and in print.
+    const bool drawnBeneath
+        = m_background && m_background->isVisibleTo(parentWidget()) && m_background->holdsRules();
+    if (!drawnBeneath) {
+        QList<QRect> rules;
+        for (const RuleView* rule : std::as_const(m_rules)) {
+            if (rule && rule->isVisibleTo(parentWidget())) {
+                const QRect area = rule->geometry().translated(-pos());
+                if (area.intersects(dirty))
+                    rules.append(area);
+            }
+        }
+        DrawRules(painter, rules, dpr);
+    }
     for (const PlacedCell& cell : m_cells) {
         const QRect area = CellRect(cell);
         if (area.intersects(dirty))

@@ -2,11 +2,16 @@
 
 #include "TranslationRun.h"
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
 
 namespace nerumbo {
+
+class BackgroundView;
+class RuleView;
 
 /// The glyph cells of one run, drawn in one paint over whatever lies beneath
 /// (the papyrus and its rules), in text order so that later cells lie above
@@ -16,6 +21,10 @@ class CellLayer : public QWidget {
     Q_OBJECT
 public:
     explicit CellLayer(QWidget* parent = nullptr);
+
+    /// The papyrus' rules, drawn here first, beneath the cells, unless the
+    /// background beneath is shown and holds them already.
+    void setRules(const QList<RuleView*>& rules, BackgroundView* background);
 
     void setCells(std::vector<PlacedCell> cells);
     const std::vector<PlacedCell>& cells() const { return m_cells; }
@@ -32,6 +41,8 @@ protected:
 
 private:
     std::vector<PlacedCell> m_cells;
+    QList<QPointer<RuleView>> m_rules;
+    QPointer<BackgroundView> m_background;
     quint64 m_generation = 0;
 };
 

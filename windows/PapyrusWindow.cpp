@@ -8,6 +8,7 @@
 #include "OpenPictureDialog.h"
 #include "PapyrusAccessible.h"
 #include "Printing.h"
+#include "RuleView.h"
 #include "ScreenPlacement.h"
 #include "TextWindow.h"
 
@@ -38,6 +39,7 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
     // Above the background and the rules, so the glyphs are drawn last.
     m_cells = new CellLayer(this);
     m_cells->setGeometry(rect());
+    m_cells->setRules(findChildren<RuleView*>(QString(), Qt::FindDirectChildrenOnly), ui->sfondo);
     connect(m_cells, &CellLayer::painted, this, &PapyrusWindow::firstPainted, Qt::SingleShotConnection);
 
     // The separator lines of the menu carry their own names too.

@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
 
 namespace nerumbo {
 
@@ -66,6 +67,39 @@ const CachedDrawing& CachedRule(QSize size, qreal dpr)
 
 } // namespace
 
+void DrawRules(QPainter& painter, const QList<QRect>& rules, qreal devicePixelRatio)
+{
+    if (rules.isEmpty())
+        return;
+    // Printing records or scales the painting: draw the vectors, so the rule
+    // is sharp at the printer's resolution.
+    if (!PaintsAtScreenScale(painter, devicePixelRatio)) {
+        painter.save();
+        for (const QRect& rule : rules)
+            DrawRule(painter, QRectF(rule));
+        painter.restore();
+        return;
+    }
+    // Rules of one size share one drawing; only their rounded ends need
+    // blending, the long solid middles are plain fills.
+    for (const QRect& rule : rules) {
+        const CachedDrawing& drawing = CachedRule(rule.size(), devicePixelRatio);
+        if (!drawing.solidMiddle || devicePixelRatio != std::floor(devicePixelRatio)) {
+            painter.drawPixmap(rule.topLeft(), drawing.pixmap);
+            continue;
+        }
+        const qreal cap = drawing.cap / devicePixelRatio;
+        const QRectF top(0, 0, drawing.pixmap.width(), drawing.cap);
+        const QRectF bottom(0, drawing.pixmap.height() - drawing.cap, drawing.pixmap.width(), drawing.cap);
+        painter.drawPixmap(QRectF(QPointF(rule.topLeft()), QSizeF(rule.width(), cap)), drawing.pixmap, top);
+        painter.drawPixmap(
+            QRectF(QPointF(rule.left(), rule.top() + rule.height() - cap), QSizeF(rule.width(), cap)),
+            drawing.pixmap, bottom);
+        painter.fillRect(
+            QRectF(rule.left(), rule.top() + cap, rule.width(), rule.height() - 2 * cap), Qt::black);
+    }
+}
+
 RuleView::RuleView(QWidget* parent)
     : QWidget(parent)
 {
@@ -74,28 +108,10 @@ RuleView::RuleView(QWidget* parent)
 
 void RuleView::paintEvent(QPaintEvent*)
 {
+    if (m_drawnAbove)
+        return;
     QPainter painter(this);
-    // Printing records or scales the painting: draw the vectors, so the rule
-    // is sharp at the printer's resolution.
-    const qreal dpr = devicePixelRatioF();
-    if (!PaintsAtScreenScale(painter, dpr)) {
-        DrawRule(painter, QRectF(rect()));
-        return;
-    }
-    const CachedDrawing& rule = CachedRule(size(), dpr);
-    if (!rule.solidMiddle) {
-        painter.drawPixmap(0, 0, rule.pixmap);
-        return;
-    }
-    // Only the rounded ends need blending; the long middle is a plain fill,
-    // which costs a fraction of blending the same pixels.
-    const int deviceHeight = rule.pixmap.height();
-    const int deviceWidth = rule.pixmap.width();
-    const QRectF top(0, 0, deviceWidth, rule.cap);
-    const QRectF bottom(0, deviceHeight - rule.cap, deviceWidth, rule.cap);
-    painter.drawPixmap(QRectF(top.topLeft() / dpr, top.size() / dpr), rule.pixmap, top);
-    painter.drawPixmap(QRectF(bottom.topLeft() / dpr, bottom.size() / dpr), rule.pixmap, bottom);
-    painter.fillRect(QRectF(0, rule.cap / dpr, width(), (deviceHeight - 2 * rule.cap) / dpr), Qt::black);
+    DrawRules(painter, {rect()}, devicePixelRatioF());
 }
 
 } // namespace nerumbo
