@@ -12,6 +12,7 @@
 #include "GlyphPictures.h"
 #include "Nerumbo.h"
 #include "PapyrusWindow.h"
+#include "ResidentMemory.h"
 #include "TextWindow.h"
 #include "TranslationRun.h"
 
@@ -25,7 +26,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -174,20 +174,6 @@ public:
     }
     std::map<std::string, double> times;
 };
-
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-    }
-    return 0;
-}
 
 int RunCallgrindMeasure(const std::string& name, int count)
 {

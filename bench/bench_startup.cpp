@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "Nerumbo.h"
 #include "PapyrusWindow.h"
+#include "ResidentMemory.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -15,24 +16,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 namespace {
-
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-    }
-    return 0;
-}
 
 bool PrintResident = false;
 
