@@ -187,21 +187,22 @@ void CompleteColourTable(QImage& image)
     image.setColorTable(table);
 }
 
-QImage ReadOneImage(QImageReader& reader, PictureType type)
+// Null when the reader refuses the file or its size.
+QImage ReadOneImage(QImageReader& reader)
 {
     const QSize declared = reader.size();
     if (declared.isValid() && !FitsMemoryLimit(declared.width(), declared.height()))
-        ThrowInvalid(type);
+        return {};
     QImage image;
     if (!reader.read(&image) || image.isNull())
-        ThrowInvalid(type);
+        return {};
     if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
         || image.format() == QImage::Format_MonoLSB)
         CompleteColourTable(image);
     return image;
 }
 
-Picture DecodeRaster(PictureType type, const QByteArray& bytes)
+QImage ReadWithQt(PictureType type, const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -211,18 +212,34 @@ Picture DecodeRaster(PictureType type, const QByteArray& bytes)
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     if (!reader.canRead())
+        return {};
+    return ReadOneImage(reader);
+}
+
+Picture FromImage(PictureType type, QImage image)
+{
+    if (image.isNull())
         ThrowInvalid(type);
+    return Picture(std::move(image));
+}
 
-    if (type != PictureType::Ico)
-        return Picture(ReadOneImage(reader, type));
-
-    // An icon holds the same picture at several sizes; the largest stretches best.
-    QImage best = ReadOneImage(reader, type);
+// An icon holds the same picture at several sizes; the largest stretches best.
+Picture DecodeIcon(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QtFormat(PictureType::Ico));
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    QImage best = reader.canRead() ? ReadOneImage(reader) : QImage();
+    if (best.isNull())
+        ThrowInvalid(PictureType::Ico);
     const int count = reader.imageCount();
     for (int i = 1; i < count; ++i) {
-        if (!reader.jumpToImage(i))
-            ThrowInvalid(type);
-        QImage next = ReadOneImage(reader, type);
+        QImage next = reader.jumpToImage(i) ? ReadOneImage(reader) : QImage();
+        if (next.isNull())
+            ThrowInvalid(PictureType::Ico);
         if (qint64(next.width()) * next.height() > qint64(best.width()) * best.height())
             best = std::move(next);
     }
@@ -256,16 +273,16 @@ Picture Decode(PictureType type, const QByteArray& bytes)
     case PictureType::Ico:
         if (!IcoHoldsItsEntries(view))
             ThrowInvalid(type);
-        break;
+        return DecodeIcon(bytes);
     case PictureType::Tiff:
         if (!TiffHoldsItsStrips(view))
             ThrowInvalid(type);
-        break;
+        return FromImage(type, TiffImage(view));
     case PictureType::Png: break;
     case PictureType::Wmf: return FromDrawing(type, WmfToSvg(view));
     case PictureType::Emf: return FromDrawing(type, EmfToSvg(view));
     }
-    return DecodeRaster(type, bytes);
+    return FromImage(type, ReadWithQt(type, bytes));
 }
 
 } // namespace picture

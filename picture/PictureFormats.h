@@ -33,6 +33,10 @@ bool GifHoldsFirstFrame(QByteArrayView bytes);
 bool IcoHoldsItsEntries(QByteArrayView bytes);
 bool TiffHoldsItsStrips(QByteArrayView bytes);
 
+/// A TIFF file's first picture, decoded with libtiff; a null image when the
+/// file cannot be decoded. Call after TiffHoldsItsStrips.
+QImage TiffImage(QByteArrayView bytes);
+
 struct SvgDrawing {
     QByteArray svg;
     QSize size; ///< natural size in pixels at 96 dpi
