@@ -265,7 +265,7 @@ Picture Decode(PictureType type, const QByteArray& bytes)
     case PictureType::Bmp:
         if (!BmpHoldsItsPixels(view))
             ThrowInvalid(type);
-        break;
+        return FromImage(type, ReadWithQt(type, BmpForQt(bytes)));
     case PictureType::Gif:
         if (!GifHoldsFirstFrame(view))
             ThrowInvalid(type);

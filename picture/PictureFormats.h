@@ -33,6 +33,11 @@ bool GifHoldsFirstFrame(QByteArrayView bytes);
 bool IcoHoldsItsEntries(QByteArrayView bytes);
 bool TiffHoldsItsStrips(QByteArrayView bytes);
 
+/// A bitmap whose info header carries its colour masks (52 or 56 bytes),
+/// rewritten with the 108-byte header that Qt's reader takes; any other file
+/// unchanged. Call after BmpHoldsItsPixels.
+QByteArray BmpForQt(const QByteArray& bytes);
+
 /// A TIFF file's first picture, decoded with libtiff; a null image when the
 /// file cannot be decoded. Call after TiffHoldsItsStrips.
 QImage TiffImage(QByteArrayView bytes);

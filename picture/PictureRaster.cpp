@@ -1,6 +1,9 @@
-// Structure checks for the raster formats that Qt decodes.
+// Structure checks for the raster formats, and the rewrites that let Qt's
+// readers decode what they would refuse.
 
 #include "PictureFormats.h"
+
+#include <QtEndian>
 
 #include <climits>
 
@@ -92,9 +95,11 @@ bool BmpHoldsItsPixels(QByteArrayView bytes)
     const auto headerSize = in.u32(14);
     if (!offBits || !headerSize)
         return false;
-    // The header sizes Qt reads: OS/2 core, Windows info, OS/2 2.x, v4 and v5.
-    if (*headerSize != 12 && *headerSize != 40 && *headerSize != 64 && *headerSize != 108
-        && *headerSize != 124)
+    // The header sizes Qt reads: OS/2 core, Windows info, OS/2 2.x, v4 and v5;
+    // and the info header with its colour masks inside (52 and 56 bytes), which
+    // BmpForQt rewrites as a v4 header.
+    if (*headerSize != 12 && *headerSize != 40 && *headerSize != 52 && *headerSize != 56 && *headerSize != 64
+        && *headerSize != 108 && *headerSize != 124)
         return false;
     if (!in.has(14, *headerSize))
         return false;
@@ -139,8 +144,8 @@ bool BmpHoldsItsPixels(QByteArrayView bytes)
         return false;
 
     std::int64_t pos = 14 + *headerSize;
-    if (compression == BmpBitfields && *headerSize < 108)
-        pos += 12; // the three colour masks follow a short header
+    if (compression == BmpBitfields && (*headerSize == 40 || *headerSize == 64))
+        pos += 12; // the three colour masks follow a header without them
     if (bitCount <= 8) {
         const std::int64_t colors = colorsUsed != 0 ? colorsUsed : (1 << bitCount);
         if (colors > 256)
@@ -226,6 +231,33 @@ bool IcoHoldsItsEntries(QByteArrayView bytes)
             return false;
     }
     return true;
+}
+
+QByteArray BmpForQt(const QByteArray& bytes)
+{
+    const ByteReader in(bytes);
+    const auto headerSize = in.u32(14);
+    const auto offBits = in.u32(10);
+    if (!headerSize || !offBits || (*headerSize != 52 && *headerSize != 56) || !in.has(14, *headerSize))
+        return bytes;
+    // The 52- and 56-byte headers are the 40-byte one followed by the red,
+    // green, blue (and alpha) masks; so is the start of the 108-byte v4
+    // header, which goes on with a colour space Qt does not use.
+    constexpr std::uint32_t v4Size = 108;
+    const qsizetype headerEnd = 14 + *headerSize;
+    const auto grown = static_cast<std::uint32_t>(v4Size - *headerSize);
+    QByteArray out;
+    out.reserve(bytes.size() + grown);
+    out.append(bytes.first(headerEnd));
+    if (*headerSize == 52)
+        out.append(4, '\0'); // no alpha mask
+    out.append("BGRs", 4); // sRGB
+    out.append(36 + 12, '\0'); // end points and gammas
+    out.append(bytes.sliced(headerEnd));
+    qToLittleEndian<std::uint32_t>(v4Size, out.data() + 14);
+    if (*offBits >= headerEnd) // the pixels moved with everything after the header
+        qToLittleEndian<std::uint32_t>(*offBits + grown, out.data() + 10);
+    return out;
 }
 
 bool TiffHoldsItsStrips(QByteArrayView bytes)

@@ -435,6 +435,29 @@ inline QByteArray Emf(const EmfShape& shape = {})
     return file.data();
 }
 
+// ---- BMP with the colour masks inside the info header --------------------
+
+/// A bitmap with a 52-byte info header (the 40-byte one, then the red, green
+/// and blue masks) or a 56-byte one (then the alpha mask too), made from the
+/// 40-byte form of the same shape. Masks are zero unless shape.compression is 3.
+inline QByteArray BmpWithMasksInHeader(
+    const BmpShape& shape, QSize size = QSize(6, 4), std::uint32_t alphaMask = 0)
+{
+    BmpShape info = shape;
+    info.headerSize = 40;
+    QByteArray bytes = Bmp(info, size);
+    // With bit fields the 40-byte form already has the three masks after its header.
+    QByteArray masks = shape.compression == 3 ? QByteArray() : QByteArray(12, '\0');
+    if (shape.headerSize == 56)
+        masks += Bytes().u32(alphaMask).data();
+    bytes.insert(14 + 40 + (shape.compression == 3 ? 12 : 0), masks);
+    qToLittleEndian<std::uint32_t>(std::uint32_t(shape.headerSize), bytes.data() + 14);
+    qToLittleEndian<std::uint32_t>(std::uint32_t(bytes.size()), bytes.data() + 2);
+    const auto offBits = qFromLittleEndian<std::uint32_t>(bytes.constData() + 10);
+    qToLittleEndian<std::uint32_t>(offBits + std::uint32_t(masks.size()), bytes.data() + 10);
+    return bytes;
+}
+
 // ---- TIFF of any sample layout, uncompressed, built byte by byte ---------
 
 struct TiffLayout {

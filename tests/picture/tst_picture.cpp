@@ -338,6 +338,8 @@ private slots:
     void tiffKinds_data();
     void tiffKinds();
     void tiffDecoderKeepsQuiet();
+    void bmpAlphaMask_data();
+    void bmpAlphaMask();
     void metafilesKeepTheirMargins_data();
     void metafilesKeepTheirMargins();
     void rasterStretchesWithoutKeepingAspect();
@@ -385,6 +387,8 @@ void TestPicture::loadsEveryType_data()
     QTest::newRow("wmf") << "a.wmf" << s::Wmf() << QSize(96, 48) << true;
     QTest::newRow("emf") << "a.emf" << s::Emf() << QSize(100, 50) << true;
     // The extension is compared without regard to case.
+    QTest::newRow("bmp with masks in a 56-byte header")
+        << "c.bmp" << s::BmpWithMasksInHeader({56, 32, 3, false}) << QSize(6, 4) << false;
     QTest::newRow("PNG") << "b.PNG" << s::Encode(pattern, "png") << QSize(6, 4) << false;
     QTest::newRow("Gif") << "b.Gif" << s::Gif() << QSize(6, 4) << false;
     QTest::newRow("BMP") << "b.BMP" << s::Encode(pattern, "bmp") << QSize(6, 4) << false;
@@ -447,6 +451,17 @@ void TestPicture::bmpVariants_data()
     add("v4 16 bitfields", 108, 16, 3, false);
     add("v5 32 bitfields", 124, 32, 3, false);
     add("v5 24", 124, 24, 0, false);
+    // The info header followed by its masks, inside the header: 52 bytes with
+    // red, green and blue, 56 with alpha too.
+    add("v2 32 bitfields", 52, 32, 3, false);
+    add("v2 16 bitfields", 52, 16, 3, false);
+    add("v3 32 bitfields", 56, 32, 3, false);
+    add("v3 16 bitfields", 56, 16, 3, false);
+    add("v3 32 bitfields top-down", 56, 32, 3, true);
+    add("v3 24", 56, 24, 0, false);
+    add("v3 8", 56, 8, 0, false);
+    add("v3 4", 56, 4, 0, false);
+    add("v3 rle8", 56, 8, 1, false);
 }
 
 // Each variant loads with every pixel's colour in its place on the canvas,
@@ -455,7 +470,8 @@ void TestPicture::bmpVariants()
 {
     QFETCH(s::BmpShape, shape);
     const QSize size(6, 4);
-    const QByteArray bytes = s::Bmp(shape, size);
+    const bool masksInHeader = shape.headerSize == 52 || shape.headerSize == 56;
+    const QByteArray bytes = masksInHeader ? s::BmpWithMasksInHeader(shape, size) : s::Bmp(shape, size);
 
     LOAD_OR_FAIL(picture, write("v.bmp", bytes));
     QCOMPARE(picture.size(), size);
@@ -850,6 +866,35 @@ void TestPicture::tiffDecoderKeepsQuiet()
 
     QCOMPARE(message, TiffInvalid);
     QCOMPARE(QString::fromLocal8Bit(captured.readAll()), QString());
+}
+
+void TestPicture::bmpAlphaMask_data()
+{
+    QTest::addColumn<quint32>("alphaMask");
+    QTest::addColumn<QRgb>("fourth"); // the bottom right quadrant, whose alpha bytes are 0
+
+    QTest::newRow("with alpha mask") << quint32(0xFF000000) << qRgba(0, 0, 0, 0);
+    QTest::newRow("without alpha mask") << quint32(0) << s::QuadrantColors()[3];
+}
+
+// A 56-byte header's alpha mask decides whether the fourth byte is alpha.
+void TestPicture::bmpAlphaMask()
+{
+    QFETCH(quint32, alphaMask);
+    QFETCH(QRgb, fourth);
+
+    const QSize size(6, 4);
+    QByteArray bytes = s::BmpWithMasksInHeader({56, 32, 3, false}, size, alphaMask);
+    const auto pixels = qFromLittleEndian<quint32>(bytes.constData() + 10);
+    for (int row = 0; row < 2; ++row) // bottom-up: the first rows are the bottom ones
+        for (int x = 3; x < 6; ++x)
+            bytes[pixels + row * 24 + x * 4 + 3] = 0;
+
+    LOAD_OR_FAIL(picture, write("alpha.bmp", bytes));
+    const QList<QRgb> expected {
+        s::QuadrantColors()[0], s::QuadrantColors()[1], s::QuadrantColors()[2], fourth};
+    const QString mismatch = QuadrantMismatch(picture, expected);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestPicture::metafilesKeepTheirMargins_data()
