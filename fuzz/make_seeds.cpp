@@ -63,6 +63,7 @@ int main(int argc, char** argv)
             s::BmpWithMasksInHeader({56, 32, 3, false}, {6, 4}, 0xFF000000));
     ok = ok && Put(root, "bmp", "v2-bitfields16.bmp", s::BmpWithMasksInHeader({52, 16, 3, false}));
     ok = ok && Put(root, "bmp", "v3-8.bmp", s::BmpWithMasksInHeader({56, 8, 0, false}));
+    ok = ok && Put(root, "ico", "three.ico", s::Ico({4, 12, 8}));
     // TIFF kinds for both of the TIFF decoder's paths: libtiff's RGBA interface and the sample reader.
     const std::array<QList<double>, 4> rgb {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}};
     const std::array<QList<double>, 4> rgba {{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 0}}};

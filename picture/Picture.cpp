@@ -8,6 +8,9 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace nerumbo {
 
@@ -223,27 +226,28 @@ Picture FromImage(PictureType type, QImage image)
     return Picture(std::move(image));
 }
 
-// An icon holds the same picture at several sizes; the largest stretches best.
+// An icon holds the same picture at several sizes; the largest stretches
+// best. Each entry is read on its own, as the only entry of a copy of the
+// file, so that one broken entry (even the first, which Qt's reader judges
+// the whole file by) costs only itself.
 Picture DecodeIcon(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, QtFormat(PictureType::Ico));
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    QImage best = reader.canRead() ? ReadOneImage(reader) : QImage();
-    if (best.isNull())
-        ThrowInvalid(PictureType::Ico);
-    const int count = reader.imageCount();
-    for (int i = 1; i < count; ++i) {
-        QImage next = reader.jumpToImage(i) ? ReadOneImage(reader) : QImage();
-        if (next.isNull())
-            ThrowInvalid(PictureType::Ico);
-        if (qint64(next.width()) * next.height() > qint64(best.width()) * best.height())
-            best = std::move(next);
+    QByteArray single = bytes;
+    // Broken entries may cost as much decoding as one picture at the memory
+    // limit, and no more: a hostile directory can name thousands.
+    std::int64_t failedPixels = 0;
+    int failures = 0;
+    for (const IconEntry& entry : IconEntriesBestFirst(bytes)) {
+        qToLittleEndian<quint16>(1, single.data() + 4);
+        std::memcpy(single.data() + 6, bytes.constData() + 6 + qsizetype(entry.index) * 16, 16);
+        QImage image = ReadWithQt(PictureType::Ico, single);
+        if (!image.isNull())
+            return Picture(std::move(image));
+        failedPixels += entry.area;
+        if (failedPixels > MaxPictureBytes() / 4 || ++failures >= 256)
+            break;
     }
-    return Picture(std::move(best));
+    ThrowInvalid(PictureType::Ico);
 }
 
 Picture FromDrawing(PictureType type, const std::optional<SvgDrawing>& drawing)

@@ -5,6 +5,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <climits>
 
 namespace nerumbo::picture {
@@ -215,22 +216,53 @@ bool GifHoldsFirstFrame(QByteArrayView bytes)
     }
 }
 
-bool IcoHoldsItsEntries(QByteArrayView bytes)
+std::vector<IconEntry> IconEntriesBestFirst(QByteArrayView bytes)
 {
     const ByteReader in(bytes);
     const auto reserved = in.u16(0);
     const auto type = in.u16(2);
     const auto count = in.u16(4);
     if (!reserved || !type || !count || *reserved != 0 || (*type != 1 && *type != 2) || *count == 0)
-        return false;
+        return {};
+    if (!in.has(6, std::int64_t(*count) * 16))
+        return {};
+
+    static constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
+    std::vector<IconEntry> entries;
     for (int i = 0; i < *count; ++i) {
-        const std::int64_t entry = 6 + std::int64_t(i) * 16;
-        const auto length = in.u32(entry + 8);
-        const auto offset = in.u32(entry + 12);
-        if (!length || !offset || *length == 0 || !in.has(*offset, *length))
-            return false;
+        const std::int64_t at = 6 + std::int64_t(i) * 16;
+        const std::uint32_t length = *in.u32(at + 8);
+        const std::uint32_t offset = *in.u32(at + 12);
+        if (length == 0 || !in.has(offset, length))
+            continue;
+        // The size Qt's reader will give it: a PNG's own, or the directory's
+        // for a bitmap (0 meaning 256 or more, then the bitmap header's).
+        std::int64_t width = *in.u8(at);
+        std::int64_t height = *in.u8(at + 1);
+        if (length >= 24 && bytes.sliced(offset, 8) == QByteArrayView(pngSignature, 8)) {
+            const ByteReader png(bytes.sliced(offset, length), true);
+            width = *png.u32(16);
+            height = *png.u32(20);
+        } else if (length >= 12) {
+            if (width == 0)
+                width = in.s32(offset + 4).value_or(0);
+            if (height == 0)
+                height = in.s32(offset + 8).value_or(0) / 2;
+        }
+        if (!FitsMemoryLimit(width, height))
+            continue;
+        entries.push_back({i, width * height});
     }
-    return true;
+    // Equal sizes keep the directory's order.
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const IconEntry& a, const IconEntry& b) { return a.area > b.area; });
+    return entries;
+}
+
+bool IcoHoldsItsEntries(QByteArrayView bytes)
+{
+    // One whole entry is enough: the decoder skips the others.
+    return !IconEntriesBestFirst(bytes).empty();
 }
 
 QByteArray BmpForQt(const QByteArray& bytes)

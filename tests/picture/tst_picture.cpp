@@ -335,6 +335,8 @@ private slots:
     void unreadableFile();
 
     void iconTakesLargestImage();
+    void iconSkipsBrokenEntries_data();
+    void iconSkipsBrokenEntries();
     void tiffKinds_data();
     void tiffKinds();
     void tiffDecoderKeepsQuiet();
@@ -582,6 +584,10 @@ void TestPicture::rejectsBadFiles_data()
     hugeGifFrame.replace(6, 4, QByteArray("\x60\xea\x60\xea", 4));
     hugeGifFrame.replace(13 + 12 + 5, 4, QByteArray("\x60\xea\x60\xea", 4));
     QTest::newRow("gif frame 60000x60000") << "h.gif" << hugeGifFrame << GifInvalid;
+    QByteArray noGoodEntry = s::Ico({16, 32});
+    noGoodEntry[6 + 3] = 1; // the first entry's reserved byte
+    qToLittleEndian<quint32>(0x7fff0000, noGoodEntry.data() + 6 + 16 + 12);
+    QTest::newRow("ico with no readable entry") << "n.ico" << noGoodEntry << IcoInvalid;
     QTest::newRow("ico holding a png of 60000x60000")
         << "h.ico" << s::IcoOf(s::PngHeaderOnly(huge), 0) << IcoInvalid;
     QTest::newRow("tiff 60000x60000") << "h.tiff" << s::Tiff(QSize(6, 4), huge) << TiffInvalid;
@@ -721,6 +727,49 @@ void TestPicture::iconTakesLargestImage()
 {
     LOAD_OR_FAIL(picture, write("multi.ico", s::Ico({16, 48, 32})));
     QCOMPARE(picture.size(), QSize(48, 48));
+}
+
+void TestPicture::iconSkipsBrokenEntries_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+
+    // Entries of 16, 48 and 32 pixels: directory entry i at 6 + 16 i, its bitmap at the offset it names.
+    const QByteArray icon = s::Ico({16, 48, 32});
+    const auto entryAt = [](int i) { return 6 + 16 * i; };
+    const auto bitmapOf
+        = [&icon, &entryAt](int i) { return qFromLittleEndian<quint32>(icon.constData() + entryAt(i) + 12); };
+
+    QByteArray badPalette = icon; // 8 bits with a thousand colours: Qt's reader refuses it
+    qToLittleEndian<quint16>(8, badPalette.data() + bitmapOf(1) + 14);
+    qToLittleEndian<quint32>(1000, badPalette.data() + bitmapOf(1) + 32);
+    QTest::newRow("largest bitmap unreadable") << badPalette << QSize(32, 32);
+
+    QByteArray pastTheEnd = icon;
+    qToLittleEndian<quint32>(0x7fff0000, pastTheEnd.data() + entryAt(1) + 12);
+    QTest::newRow("largest entry past the end of the file") << pastTheEnd << QSize(32, 32);
+
+    // Qt's reader judges a whole file by its first entry.
+    QByteArray badFirst = icon;
+    badFirst[entryAt(0) + 3] = 1; // reserved byte
+    QTest::newRow("first entry unreadable") << badFirst << QSize(48, 48);
+
+    QByteArray allButOne = badPalette;
+    qToLittleEndian<quint32>(0x7fff0000, allButOne.data() + entryAt(2) + 12);
+    QTest::newRow("only the smallest readable") << allButOne << QSize(16, 16);
+}
+
+// The largest entry that decodes is the picture, in its colours and its place.
+void TestPicture::iconSkipsBrokenEntries()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+
+    LOAD_OR_FAIL(picture, write("broken.ico", bytes));
+    QCOMPARE(picture.size(), size);
+    const QList<QRgb> colours(s::QuadrantColors().begin(), s::QuadrantColors().end());
+    const QString mismatch = QuadrantMismatch(picture, colours);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestPicture::tiffKinds_data()
