@@ -282,7 +282,10 @@ Picture Decode(PictureType type, const QByteArray& bytes)
         if (!TiffHoldsItsStrips(view))
             ThrowInvalid(type);
         return FromImage(type, TiffImage(view));
-    case PictureType::Png: break;
+    case PictureType::Png:
+        if (!PngChunksFitFile(view))
+            ThrowInvalid(type);
+        break;
     case PictureType::Wmf: return FromDrawing(type, WmfToSvg(view));
     case PictureType::Emf: return FromDrawing(type, EmfToSvg(view));
     }

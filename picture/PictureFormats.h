@@ -33,6 +33,9 @@ bool BmpHoldsItsPixels(QByteArrayView bytes);
 bool GifHoldsFirstFrame(QByteArrayView bytes);
 bool IcoHoldsItsEntries(QByteArrayView bytes);
 bool TiffHoldsItsStrips(QByteArrayView bytes);
+/// Whether every chunk fits in what is left of the file. libpng allocates
+/// what a text chunk claims before it finds the file shorter.
+bool PngChunksFitFile(QByteArrayView bytes);
 
 /// A bitmap whose info header carries its colour masks (52 or 56 bytes),
 /// rewritten with the 108-byte header that Qt's reader takes; any other file

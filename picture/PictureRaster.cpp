@@ -292,6 +292,26 @@ QByteArray BmpForQt(const QByteArray& bytes)
     return out;
 }
 
+bool PngChunksFitFile(QByteArrayView bytes)
+{
+    static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 8 || bytes.first(8) != QByteArrayView(signature, 8))
+        return false;
+    const ByteReader in(bytes, true);
+    std::int64_t pos = 8;
+    // Length, type, data and CRC, up to the end chunk (whose CRC some
+    // writers leave out, and which holds nothing to allocate).
+    while (in.has(pos, 8)) {
+        if (bytes.sliced(pos + 4, 4) == QByteArrayView("IEND"))
+            return true;
+        const std::int64_t length = *in.u32(pos);
+        if (!in.has(pos, 12 + length))
+            return false;
+        pos += 12 + length;
+    }
+    return true; // a few bytes short of a chunk: Qt's reader judges that ending
+}
+
 bool TiffHoldsItsStrips(QByteArrayView bytes)
 {
     if (bytes.size() < 8)

@@ -2,6 +2,7 @@
 #include "PictureSamples.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFloat16>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <tiffio.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,6 +298,24 @@ QList<double> Lab(double l, int a, int b)
     return {l / 100, double(std::uint8_t(std::int8_t(a))) / 255, double(std::uint8_t(std::int8_t(b))) / 255};
 }
 
+/// The peak memory of this process so far, in bytes.
+qint64 PeakMemory()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+/// A PNG header, then a chunk of the given type claiming a gigabyte, with 16 bytes of it present.
+QByteArray PngWithHugeChunk(const char* type, bool afterImage)
+{
+    QByteArray png = afterImage ? s::Encode(s::Pattern(), "png") : s::PngHeaderOnly(QSize(6, 4));
+    const qsizetype at = afterImage ? png.size() - 12 : 33; // before the end chunk, or after the header chunk
+    s::Bytes chunk;
+    chunk.be32(0x40000000).raw(QByteArray(type)).raw(QByteArray(16, 'x'));
+    return png.left(at) + chunk.data();
+}
+
 /// Loads a file; on failure returns a null picture and the message.
 Picture TryLoad(const QString& path, QString* message)
 {
@@ -342,6 +362,8 @@ private slots:
     void tiffDecoderKeepsQuiet();
     void bmpAlphaMask_data();
     void bmpAlphaMask();
+    void pngHugeChunkRefusedAtOnce_data();
+    void pngHugeChunkRefusedAtOnce();
     void metafilesKeepTheirMargins_data();
     void metafilesKeepTheirMargins();
     void rasterStretchesWithoutKeepingAspect();
@@ -389,6 +411,8 @@ void TestPicture::loadsEveryType_data()
     QTest::newRow("wmf") << "a.wmf" << s::Wmf() << QSize(96, 48) << true;
     QTest::newRow("emf") << "a.emf" << s::Emf() << QSize(100, 50) << true;
     // The extension is compared without regard to case.
+    QTest::newRow("png without its end chunk's CRC")
+        << "c.png" << s::Encode(pattern, "png").chopped(4) << QSize(6, 4) << false;
     QTest::newRow("bmp with masks in a 56-byte header")
         << "c.bmp" << s::BmpWithMasksInHeader({56, 32, 3, false}) << QSize(6, 4) << false;
     QTest::newRow("PNG") << "b.PNG" << s::Encode(pattern, "png") << QSize(6, 4) << false;
@@ -566,6 +590,9 @@ void TestPicture::rejectsBadFiles_data()
             {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}}, QSize(16, 16));
     QTest::newRow("tiff tile of 65536 x 65536")
         << "t.tif" << WithTiffTag(WithTiffTag(tile, 322, 65536), 323, 65536) << TiffInvalid;
+    // A PNG cut inside its end chunk still decodes; one chunk before it claiming more than the file does not.
+    QTest::newRow("png chunk longer than the file")
+        << "t.png" << PngWithHugeChunk("tEXt", true) << PngInvalid;
     QByteArray rle = s::Bmp({40, 8, 1, false});
     QTest::newRow("bmp rle8 cut in its last row") << "t.bmp" << Truncated(rle, rle.size() - 3) << BmpInvalid;
     QTest::newRow("bmp rle8 without end markers") << "t.bmp" << Truncated(rle, rle.size() - 4) << BmpInvalid;
@@ -944,6 +971,38 @@ void TestPicture::bmpAlphaMask()
         s::QuadrantColors()[0], s::QuadrantColors()[1], s::QuadrantColors()[2], fourth};
     const QString mismatch = QuadrantMismatch(picture, expected);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+void TestPicture::pngHugeChunkRefusedAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // libpng allocates a text chunk's claimed length before reading it.
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "IDAT", "prIv"})
+        QTest::addRow("%s after the header", type) << PngWithHugeChunk(type, false);
+    QTest::newRow("tEXt after the pixels") << PngWithHugeChunk("tEXt", true);
+}
+
+// A chunk longer than the rest of the file is refused before any decoding:
+// no time spent, no memory taken.
+void TestPicture::pngHugeChunkRefusedAtOnce()
+{
+    QFETCH(QByteArray, bytes);
+
+    const QString path = write("huge-chunk.png", bytes);
+    qint64 fastest = std::numeric_limits<qint64>::max();
+    const qint64 peakBefore = PeakMemory();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QElapsedTimer timer;
+        timer.start();
+        QString message;
+        TryLoad(path, &message);
+        fastest = std::min(fastest, timer.elapsed());
+        QCOMPARE(message, PngInvalid);
+    }
+    QVERIFY2(fastest < 50, qPrintable(QStringLiteral("took %1 ms").arg(fastest)));
+    const qint64 grown = PeakMemory() - peakBefore;
+    QVERIFY2(grown < 50 * 1024 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 bytes").arg(grown)));
 }
 
 void TestPicture::metafilesKeepTheirMargins_data()
