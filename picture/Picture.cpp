@@ -114,7 +114,9 @@ QByteArray ReadWholeFile(const QString& fileName, PictureType type)
     const qint64 limit = picture::MaxPictureBytes();
     if (file.size() > limit)
         throw PictureError(InvalidMessage(type));
-    QByteArray bytes = file.read(limit + 1);
+    // Ask for what the file holds and one byte more, which shows a file that
+    // grew meanwhile: asking for the limit would allocate all of it.
+    QByteArray bytes = file.read(file.size() + 1);
     if (file.error() != QFileDevice::NoError)
         ThrowCannotOpen(fileName, file.errorString());
     if (bytes.size() > limit)

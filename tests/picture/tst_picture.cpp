@@ -269,16 +269,16 @@ QByteArray WriteTiff(
 /// Sets the value of a one-value SHORT or LONG entry of a little-endian TIFF's first directory.
 QByteArray WithTiffTag(QByteArray bytes, int tag, quint32 value)
 {
-    const auto directory = qFromLittleEndian<quint32>(bytes.constData() + 4);
-    const int count = qFromLittleEndian<quint16>(bytes.constData() + directory);
-    for (int i = 0; i < count; ++i) {
-        char* entry = bytes.data() + directory + 2 + 12 * i;
-        if (qFromLittleEndian<quint16>(entry) != tag)
+    const auto u8 = [&bytes](qsizetype at) { return quint32(quint8(bytes.at(at))); };
+    const auto u16 = [&u8](qsizetype at) { return u8(at) | u8(at + 1) << 8; };
+    const quint32 directory = u16(4) | u16(6) << 16;
+    for (quint32 i = 0, count = u16(directory); i < count; ++i) {
+        const qsizetype entry = directory + 2 + 12 * i;
+        if (u16(entry) != quint32(tag))
             continue;
-        if (qFromLittleEndian<quint16>(entry + 2) == 3)
-            qToLittleEndian<quint16>(quint16(value), entry + 8);
-        else
-            qToLittleEndian<quint32>(value, entry + 8);
+        const int width = u16(entry + 2) == 3 ? 2 : 4; // SHORT or LONG
+        for (int b = 0; b < width; ++b)
+            bytes[entry + 8 + b] = char(value >> (8 * b));
     }
     return bytes;
 }
