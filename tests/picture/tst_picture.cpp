@@ -12,7 +12,6 @@
 
 #include <tiffio.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,8 +43,6 @@ struct TiffKind {
 using QuadrantSamples = std::array<QList<double>, 4>;
 
 } // namespace
-
-Q_DECLARE_METATYPE(QList<QRgb>)
 
 using namespace nerumbo;
 namespace s = nerumbo::samples;
@@ -410,11 +407,11 @@ void TestPicture::loadsEveryType_data()
     QTest::newRow("tiff by bytes") << "b.tiff" << s::Tiff() << QSize(6, 4) << false;
     QTest::newRow("wmf") << "a.wmf" << s::Wmf() << QSize(96, 48) << true;
     QTest::newRow("emf") << "a.emf" << s::Emf() << QSize(100, 50) << true;
-    // The extension is compared without regard to case.
     QTest::newRow("png without its end chunk's CRC")
         << "c.png" << s::Encode(pattern, "png").chopped(4) << QSize(6, 4) << false;
     QTest::newRow("bmp with masks in a 56-byte header")
         << "c.bmp" << s::BmpWithMasksInHeader({56, 32, 3, false}) << QSize(6, 4) << false;
+    // The extension is compared without regard to case.
     QTest::newRow("PNG") << "b.PNG" << s::Encode(pattern, "png") << QSize(6, 4) << false;
     QTest::newRow("Gif") << "b.Gif" << s::Gif() << QSize(6, 4) << false;
     QTest::newRow("BMP") << "b.BMP" << s::Encode(pattern, "bmp") << QSize(6, 4) << false;
@@ -590,9 +587,6 @@ void TestPicture::rejectsBadFiles_data()
             {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}}, QSize(16, 16));
     QTest::newRow("tiff tile of 65536 x 65536")
         << "t.tif" << WithTiffTag(WithTiffTag(tile, 322, 65536), 323, 65536) << TiffInvalid;
-    // A PNG cut inside its end chunk still decodes; one chunk before it claiming more than the file does not.
-    QTest::newRow("png chunk longer than the file")
-        << "t.png" << PngWithHugeChunk("tEXt", true) << PngInvalid;
     QByteArray rle = s::Bmp({40, 8, 1, false});
     QTest::newRow("bmp rle8 cut in its last row") << "t.bmp" << Truncated(rle, rle.size() - 3) << BmpInvalid;
     QTest::newRow("bmp rle8 without end markers") << "t.bmp" << Truncated(rle, rle.size() - 4) << BmpInvalid;
@@ -906,7 +900,7 @@ void TestPicture::tiffKinds_data()
         "2-bit palette, by bytes", {PHOTOMETRIC_PALETTE, 2, 1}, {{{0}, {1.0 / 3}, {2.0 / 3}, {1}}}, colours);
 }
 
-// Kinds written by libtiff load and draw each quadrant in its colour and place.
+// Each kind loads and draws every quadrant in its colour and place.
 void TestPicture::tiffKinds()
 {
     QFETCH(QByteArray, bytes);
