@@ -354,6 +354,7 @@ private slots:
     void iconTakesLargestImage();
     void iconSkipsBrokenEntries_data();
     void iconSkipsBrokenEntries();
+    void iconOfManyBrokenEntriesRefusedSoon();
     void tiffKinds_data();
     void tiffKinds();
     void tiffDecoderKeepsQuiet();
@@ -791,6 +792,29 @@ void TestPicture::iconSkipsBrokenEntries()
     const QList<QRgb> colours(s::QuadrantColors().begin(), s::QuadrantColors().end());
     const QString mismatch = QuadrantMismatch(picture, colours);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+// Each broken entry costs a decoding attempt; a directory naming the same
+// broken bitmap 65535 times is refused after a bounded number of them.
+void TestPicture::iconOfManyBrokenEntriesRefusedSoon()
+{
+    // A 256 x 256 bitmap cut in its last row: Qt's reader reads all the others before failing.
+    const QByteArray bitmap = s::Ico({256}).mid(22, 40 + 256 * 256 * 4 - 1);
+    const int count = 65535;
+    s::Bytes file;
+    file.u16(0).u16(1).u16(count);
+    const auto offset = std::uint32_t(6 + 16 * count);
+    for (int i = 0; i < count; ++i)
+        file.u8(0).u8(0).u8(0).u8(0).u16(1).u16(32).u32(std::uint32_t(bitmap.size())).u32(offset);
+    file.raw(bitmap);
+
+    const QString path = write("many.ico", file.data());
+    QElapsedTimer timer;
+    timer.start();
+    QString message;
+    TryLoad(path, &message);
+    QCOMPARE(message, IcoInvalid);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
 }
 
 void TestPicture::tiffKinds_data()
