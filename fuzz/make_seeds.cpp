@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <array>
+
 #include <cstdio>
 
 namespace s = nerumbo::samples;
@@ -56,6 +58,29 @@ int main(int argc, char** argv)
     ok = ok && Put(root, "bmp", "bitfields16.bmp", s::Bmp({40, 16, 3, false}));
     ok = ok && Put(root, "bmp", "bitfields32.bmp", s::Bmp({124, 32, 3, false}));
     ok = ok && Put(root, "bmp", "topdown.bmp", s::Bmp({40, 24, 0, true}));
+    ok = ok
+        && Put(root, "bmp", "v3-bitfields32.bmp",
+            s::BmpWithMasksInHeader({56, 32, 3, false}, {6, 4}, 0xFF000000));
+    ok = ok && Put(root, "bmp", "v2-bitfields16.bmp", s::BmpWithMasksInHeader({52, 16, 3, false}));
+    ok = ok && Put(root, "bmp", "v3-8.bmp", s::BmpWithMasksInHeader({56, 8, 0, false}));
+    ok = ok && Put(root, "ico", "three.ico", s::Ico({4, 12, 8}));
+    // TIFF kinds for both of the TIFF decoder's paths: libtiff's RGBA interface and the sample reader.
+    const std::array<QList<double>, 4> rgb {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}};
+    const std::array<QList<double>, 4> rgba {{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 0}}};
+    const std::array<QList<double>, 4> grey {{{0}, {0.3}, {0.6}, {1}}};
+    const std::array<QList<double>, 4> cmyk {{{0, 1, 1, 0}, {1, 0, 1, 0}, {1, 1, 0, 0}, {0, 0, 0, 0.5}}};
+    const std::array<QList<double>, 4> lab {{{1, 0, 0}, {0, 0, 0}, {0.5, 0, 0}, {0.5, 0.3, 0.25}}};
+    const QSize small(9, 7);
+    ok = ok && Put(root, "tiff", "bilevel.tif", s::TiffOf({1, 1, 1}, grey, small));
+    ok = ok && Put(root, "tiff", "palette4.tif", s::TiffOf({3, 4, 1}, {{{0}, {0.1}, {0.2}, {0.3}}}, small));
+    ok = ok && Put(root, "tiff", "grey12-white.tif", s::TiffOf({0, 12, 1}, grey, small));
+    ok = ok && Put(root, "tiff", "rgb12-planar-tiled.tif", s::TiffOf({2, 12, 3, true, 16}, rgb, small));
+    ok = ok && Put(root, "tiff", "rgba16-tiled.tif", s::TiffOf({2, 16, 4, false, 16, 1, 2}, rgba, small));
+    ok = ok && Put(root, "tiff", "cmyk16.tif", s::TiffOf({5, 16, 4}, cmyk, small));
+    ok = ok && Put(root, "tiff", "cmyk8-planar.tif", s::TiffOf({5, 8, 4, true}, cmyk, small));
+    ok = ok && Put(root, "tiff", "half-rgba-planar.tif", s::TiffOf({2, 16, 4, true, 0, 3, 1}, rgba, small));
+    ok = ok && Put(root, "tiff", "float32-grey.tif", s::TiffOf({1, 32, 1, false, 0, 3}, grey, small));
+    ok = ok && Put(root, "tiff", "lab.tif", s::TiffOf({8, 8, 3}, lab, small));
     if (!ok) {
         std::fprintf(stderr, "make_seeds: could not write the seeds\n");
         return 1;

@@ -8,6 +8,9 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace nerumbo {
 
@@ -111,7 +114,9 @@ QByteArray ReadWholeFile(const QString& fileName, PictureType type)
     const qint64 limit = picture::MaxPictureBytes();
     if (file.size() > limit)
         throw PictureError(InvalidMessage(type));
-    QByteArray bytes = file.read(limit + 1);
+    // Ask for what the file holds and one byte more, which shows a file that
+    // grew meanwhile: asking for the limit would allocate all of it.
+    QByteArray bytes = file.read(file.size() + 1);
     if (file.error() != QFileDevice::NoError)
         ThrowCannotOpen(fileName, file.errorString());
     if (bytes.size() > limit)
@@ -184,21 +189,22 @@ void CompleteColourTable(QImage& image)
     image.setColorTable(table);
 }
 
-QImage ReadOneImage(QImageReader& reader, PictureType type)
+// Null when the reader refuses the file or its size.
+QImage ReadOneImage(QImageReader& reader)
 {
     const QSize declared = reader.size();
     if (declared.isValid() && !FitsMemoryLimit(declared.width(), declared.height()))
-        ThrowInvalid(type);
+        return {};
     QImage image;
     if (!reader.read(&image) || image.isNull())
-        ThrowInvalid(type);
+        return {};
     if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
         || image.format() == QImage::Format_MonoLSB)
         CompleteColourTable(image);
     return image;
 }
 
-Picture DecodeRaster(PictureType type, const QByteArray& bytes)
+QImage ReadWithQt(PictureType type, const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -208,22 +214,39 @@ Picture DecodeRaster(PictureType type, const QByteArray& bytes)
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     if (!reader.canRead())
+        return {};
+    return ReadOneImage(reader);
+}
+
+Picture FromImage(PictureType type, QImage image)
+{
+    if (image.isNull())
         ThrowInvalid(type);
+    return Picture(std::move(image));
+}
 
-    if (type != PictureType::Ico)
-        return Picture(ReadOneImage(reader, type));
-
-    // An icon holds the same picture at several sizes; the largest stretches best.
-    QImage best = ReadOneImage(reader, type);
-    const int count = reader.imageCount();
-    for (int i = 1; i < count; ++i) {
-        if (!reader.jumpToImage(i))
-            ThrowInvalid(type);
-        QImage next = ReadOneImage(reader, type);
-        if (qint64(next.width()) * next.height() > qint64(best.width()) * best.height())
-            best = std::move(next);
+// An icon holds the same picture at several sizes; the largest stretches
+// best. Each entry is read on its own, as the only entry of a copy of the
+// file, so that one broken entry (even the first, which Qt's reader judges
+// the whole file by) costs only itself.
+Picture DecodeIcon(const QByteArray& bytes)
+{
+    QByteArray single = bytes;
+    // Broken entries may cost as much decoding as one picture at the memory
+    // limit, and no more: a hostile directory can name thousands.
+    std::int64_t failedPixels = 0;
+    int failures = 0;
+    for (const IconEntry& entry : IconEntriesBestFirst(bytes)) {
+        qToLittleEndian<quint16>(1, single.data() + 4);
+        std::memcpy(single.data() + 6, bytes.constData() + 6 + qsizetype(entry.index) * 16, 16);
+        QImage image = ReadWithQt(PictureType::Ico, single);
+        if (!image.isNull())
+            return Picture(std::move(image));
+        failedPixels += entry.area;
+        if (failedPixels > MaxPictureBytes() / 4 || ++failures >= 256)
+            break;
     }
-    return Picture(std::move(best));
+    ThrowInvalid(PictureType::Ico);
 }
 
 Picture FromDrawing(PictureType type, const std::optional<SvgDrawing>& drawing)
@@ -245,7 +268,7 @@ Picture Decode(PictureType type, const QByteArray& bytes)
     case PictureType::Bmp:
         if (!BmpHoldsItsPixels(view))
             ThrowInvalid(type);
-        break;
+        return FromImage(type, ReadWithQt(type, BmpForQt(bytes)));
     case PictureType::Gif:
         if (!GifHoldsFirstFrame(view))
             ThrowInvalid(type);
@@ -253,16 +276,19 @@ Picture Decode(PictureType type, const QByteArray& bytes)
     case PictureType::Ico:
         if (!IcoHoldsItsEntries(view))
             ThrowInvalid(type);
-        break;
+        return DecodeIcon(bytes);
     case PictureType::Tiff:
         if (!TiffHoldsItsStrips(view))
             ThrowInvalid(type);
+        return FromImage(type, TiffImage(view));
+    case PictureType::Png:
+        if (!PngChunksFitFile(view))
+            ThrowInvalid(type);
         break;
-    case PictureType::Png: break;
     case PictureType::Wmf: return FromDrawing(type, WmfToSvg(view));
     case PictureType::Emf: return FromDrawing(type, EmfToSvg(view));
     }
-    return DecodeRaster(type, bytes);
+    return FromImage(type, ReadWithQt(type, bytes));
 }
 
 } // namespace picture

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace nerumbo::picture {
 
@@ -32,6 +33,28 @@ bool BmpHoldsItsPixels(QByteArrayView bytes);
 bool GifHoldsFirstFrame(QByteArrayView bytes);
 bool IcoHoldsItsEntries(QByteArrayView bytes);
 bool TiffHoldsItsStrips(QByteArrayView bytes);
+/// Whether every chunk fits in what is left of the file. libpng allocates
+/// what a text chunk claims before it finds the file shorter.
+bool PngChunksFitFile(QByteArrayView bytes);
+
+/// A bitmap whose info header carries its colour masks (52 or 56 bytes),
+/// rewritten with the 108-byte header that Qt's reader takes; any other file
+/// unchanged. Call after BmpHoldsItsPixels.
+QByteArray BmpForQt(const QByteArray& bytes);
+
+/// An icon directory entry whose data lies inside the file.
+struct IconEntry {
+    int index = 0; ///< its place in the directory
+    std::int64_t area = 0; ///< pixels of the picture it holds
+};
+
+/// The entries of an icon file whose data lies inside the file and whose
+/// picture fits the memory limit, largest first.
+std::vector<IconEntry> IconEntriesBestFirst(QByteArrayView bytes);
+
+/// A TIFF file's first picture, decoded with libtiff; a null image when the
+/// file cannot be decoded. Call after TiffHoldsItsStrips.
+QImage TiffImage(QByteArrayView bytes);
 
 struct SvgDrawing {
     QByteArray svg;

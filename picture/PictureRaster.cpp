@@ -1,7 +1,11 @@
-// Structure checks for the raster formats that Qt decodes.
+// Structure checks for the raster formats, and the rewrites that let Qt's
+// readers decode what they would refuse.
 
 #include "PictureFormats.h"
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <climits>
 
 namespace nerumbo::picture {
@@ -92,9 +96,11 @@ bool BmpHoldsItsPixels(QByteArrayView bytes)
     const auto headerSize = in.u32(14);
     if (!offBits || !headerSize)
         return false;
-    // The header sizes Qt reads: OS/2 core, Windows info, OS/2 2.x, v4 and v5.
-    if (*headerSize != 12 && *headerSize != 40 && *headerSize != 64 && *headerSize != 108
-        && *headerSize != 124)
+    // The header sizes Qt reads: OS/2 core, Windows info, OS/2 2.x, v4 and v5;
+    // and the info header with its colour masks inside (52 and 56 bytes), which
+    // BmpForQt rewrites as a v4 header.
+    if (*headerSize != 12 && *headerSize != 40 && *headerSize != 52 && *headerSize != 56 && *headerSize != 64
+        && *headerSize != 108 && *headerSize != 124)
         return false;
     if (!in.has(14, *headerSize))
         return false;
@@ -139,8 +145,8 @@ bool BmpHoldsItsPixels(QByteArrayView bytes)
         return false;
 
     std::int64_t pos = 14 + *headerSize;
-    if (compression == BmpBitfields && *headerSize < 108)
-        pos += 12; // the three colour masks follow a short header
+    if (compression == BmpBitfields && (*headerSize == 40 || *headerSize == 64))
+        pos += 12; // the three colour masks follow a header without them
     if (bitCount <= 8) {
         const std::int64_t colors = colorsUsed != 0 ? colorsUsed : (1 << bitCount);
         if (colors > 256)
@@ -210,22 +216,100 @@ bool GifHoldsFirstFrame(QByteArrayView bytes)
     }
 }
 
-bool IcoHoldsItsEntries(QByteArrayView bytes)
+std::vector<IconEntry> IconEntriesBestFirst(QByteArrayView bytes)
 {
     const ByteReader in(bytes);
     const auto reserved = in.u16(0);
     const auto type = in.u16(2);
     const auto count = in.u16(4);
     if (!reserved || !type || !count || *reserved != 0 || (*type != 1 && *type != 2) || *count == 0)
-        return false;
+        return {};
+    if (!in.has(6, std::int64_t(*count) * 16))
+        return {};
+
+    static constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
+    std::vector<IconEntry> entries;
     for (int i = 0; i < *count; ++i) {
-        const std::int64_t entry = 6 + std::int64_t(i) * 16;
-        const auto length = in.u32(entry + 8);
-        const auto offset = in.u32(entry + 12);
-        if (!length || !offset || *length == 0 || !in.has(*offset, *length))
-            return false;
+        const std::int64_t at = 6 + std::int64_t(i) * 16;
+        const std::uint32_t length = *in.u32(at + 8);
+        const std::uint32_t offset = *in.u32(at + 12);
+        if (length == 0 || !in.has(offset, length))
+            continue;
+        // The size Qt's reader will give it: a PNG's own, or the directory's
+        // for a bitmap (0 meaning 256 or more, then the bitmap header's).
+        std::int64_t width = *in.u8(at);
+        std::int64_t height = *in.u8(at + 1);
+        if (length >= 24 && bytes.sliced(offset, 8) == QByteArrayView(pngSignature, 8)) {
+            const ByteReader png(bytes.sliced(offset, length), true);
+            width = *png.u32(16);
+            height = *png.u32(20);
+        } else if (length >= 12) {
+            if (width == 0)
+                width = in.s32(offset + 4).value_or(0);
+            if (height == 0)
+                height = in.s32(offset + 8).value_or(0) / 2;
+        }
+        if (!FitsMemoryLimit(width, height))
+            continue;
+        entries.push_back({i, width * height});
     }
-    return true;
+    // Equal sizes keep the directory's order.
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const IconEntry& a, const IconEntry& b) { return a.area > b.area; });
+    return entries;
+}
+
+bool IcoHoldsItsEntries(QByteArrayView bytes)
+{
+    // One whole entry is enough: the decoder skips the others.
+    return !IconEntriesBestFirst(bytes).empty();
+}
+
+QByteArray BmpForQt(const QByteArray& bytes)
+{
+    const ByteReader in(bytes);
+    const auto headerSize = in.u32(14);
+    const auto offBits = in.u32(10);
+    if (!headerSize || !offBits || (*headerSize != 52 && *headerSize != 56) || !in.has(14, *headerSize))
+        return bytes;
+    // The 52- and 56-byte headers are the 40-byte one followed by the red,
+    // green, blue (and alpha) masks; so is the start of the 108-byte v4
+    // header, which goes on with a colour space Qt does not use.
+    constexpr std::uint32_t v4Size = 108;
+    const qsizetype headerEnd = 14 + *headerSize;
+    const auto grown = static_cast<std::uint32_t>(v4Size - *headerSize);
+    QByteArray out;
+    out.reserve(bytes.size() + grown);
+    out.append(bytes.first(headerEnd));
+    if (*headerSize == 52)
+        out.append(4, '\0'); // no alpha mask
+    out.append("BGRs", 4); // sRGB
+    out.append(36 + 12, '\0'); // end points and gammas
+    out.append(bytes.sliced(headerEnd));
+    qToLittleEndian<std::uint32_t>(v4Size, out.data() + 14);
+    if (*offBits >= headerEnd) // the pixels moved with everything after the header
+        qToLittleEndian<std::uint32_t>(*offBits + grown, out.data() + 10);
+    return out;
+}
+
+bool PngChunksFitFile(QByteArrayView bytes)
+{
+    static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 8 || bytes.first(8) != QByteArrayView(signature, 8))
+        return false;
+    const ByteReader in(bytes, true);
+    std::int64_t pos = 8;
+    // Length, type, data and CRC, up to the end chunk (whose CRC some
+    // writers leave out, and which holds nothing to allocate).
+    while (in.has(pos, 8)) {
+        if (bytes.sliced(pos + 4, 4) == QByteArrayView("IEND"))
+            return true;
+        const std::int64_t length = *in.u32(pos);
+        if (!in.has(pos, 12 + length))
+            return false;
+        pos += 12 + length;
+    }
+    return true; // a few bytes short of a chunk: Qt's reader judges that ending
 }
 
 bool TiffHoldsItsStrips(QByteArrayView bytes)

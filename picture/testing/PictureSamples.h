@@ -6,13 +6,16 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QFloat16>
 #include <QImage>
 #include <QImageWriter>
 #include <QSize>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace nerumbo::samples {
 
@@ -429,6 +432,199 @@ inline QByteArray Emf(const EmfShape& shape = {})
     file.u32(std::uint32_t(shape.devicePixelsX)).u32(std::uint32_t(shape.devicePixelsY));
     file.u32(std::uint32_t(shape.deviceMmX)).u32(std::uint32_t(shape.deviceMmY));
     file.raw(body.data());
+    return file.data();
+}
+
+// ---- BMP with the colour masks inside the info header --------------------
+
+/// A bitmap with a 52-byte info header (the 40-byte one, then the red, green
+/// and blue masks) or a 56-byte one (then the alpha mask too), made from the
+/// 40-byte form of the same shape. Masks are zero unless shape.compression is 3.
+inline QByteArray BmpWithMasksInHeader(
+    const BmpShape& shape, QSize size = QSize(6, 4), std::uint32_t alphaMask = 0)
+{
+    BmpShape info = shape;
+    info.headerSize = 40;
+    QByteArray bytes = Bmp(info, size);
+    // With bit fields the 40-byte form already has the three masks after its header.
+    QByteArray masks = shape.compression == 3 ? QByteArray() : QByteArray(12, '\0');
+    if (shape.headerSize == 56)
+        masks += Bytes().u32(alphaMask).data();
+    bytes.insert(14 + 40 + (shape.compression == 3 ? 12 : 0), masks);
+    qToLittleEndian<std::uint32_t>(std::uint32_t(shape.headerSize), bytes.data() + 14);
+    qToLittleEndian<std::uint32_t>(std::uint32_t(bytes.size()), bytes.data() + 2);
+    const auto offBits = qFromLittleEndian<std::uint32_t>(bytes.constData() + 10);
+    qToLittleEndian<std::uint32_t>(offBits + std::uint32_t(masks.size()), bytes.data() + 10);
+    return bytes;
+}
+
+// ---- TIFF of any sample layout, uncompressed, built byte by byte ---------
+
+struct TiffLayout {
+    int photometric = 2; // 0 min-is-white, 1 min-is-black, 2 RGB, 3 palette, 5 CMYK, 8 CIELab
+    int bits = 8; // per sample
+    int samples = 3; // per pixel, alpha included
+    bool planar = false; // one plane per sample
+    int tileSide = 0; // 0: strips of 5 rows
+    int sampleFormat = 1; // 1 unsigned, 3 floating point (16, 32 or 64 bits)
+    int alpha = 0; // extra sample kind of the last sample: 1 associated, 2 unassociated
+};
+
+/// One sample, as a fraction of its range, into a little-endian row.
+inline void PutTiffSample(QByteArray& row, qsizetype index, const TiffLayout& layout, double value)
+{
+    auto* data = reinterpret_cast<std::uint8_t*>(row.data());
+    if (layout.sampleFormat == 3) {
+        if (layout.bits == 16) {
+            const qfloat16 half {float(value)};
+            quint16 halfBits = 0;
+            std::memcpy(&halfBits, &half, 2);
+            qToLittleEndian<quint16>(halfBits, data + index * 2);
+        } else if (layout.bits == 32) {
+            qToLittleEndian<float>(float(value), data + index * 4);
+        } else {
+            qToLittleEndian<double>(value, data + index * 8);
+        }
+        return;
+    }
+    const std::uint64_t maximum = (std::uint64_t(1) << layout.bits) - 1;
+    const auto code = std::uint64_t(value * double(maximum) + 0.5);
+    if (layout.bits == 16) {
+        qToLittleEndian<quint16>(quint16(code), data + index * 2);
+        return;
+    }
+    for (int bit = 0; bit < layout.bits; ++bit) { // most significant first
+        if (code & (std::uint64_t(1) << (layout.bits - 1 - bit))) {
+            const qsizetype at = index * layout.bits + bit;
+            data[at / 8] |= std::uint8_t(0x80 >> (at % 8));
+        }
+    }
+}
+
+/// The quadrant pattern in any sample layout: per quadrant, each sample as a
+/// fraction of its range (palette indices as index / (2^bits - 1), with the
+/// quadrant colours as the first four palette entries).
+inline QByteArray TiffOf(
+    const TiffLayout& layout, const std::array<QList<double>, 4>& quadrants, QSize size = QSize(40, 26))
+{
+    const int width = size.width();
+    const int height = size.height();
+    const int chunkWidth = layout.tileSide ? layout.tileSide : width;
+    const int chunkHeight = layout.tileSide ? layout.tileSide : 5;
+    const int planes = layout.planar ? layout.samples : 1;
+    const int inPlane = layout.planar ? 1 : layout.samples;
+    const qsizetype rowBytes = (qsizetype(chunkWidth) * inPlane * layout.bits + 7) / 8;
+
+    // The pixels first, one chunk (strip or tile) after the other.
+    QList<QByteArray> chunks;
+    for (int plane = 0; plane < planes; ++plane) {
+        for (int top = 0; top < height; top += chunkHeight) {
+            for (int left = 0; left < width; left += chunkWidth) {
+                const int rows = layout.tileSide ? chunkHeight : std::min(chunkHeight, height - top);
+                QByteArray chunk;
+                for (int r = 0; r < rows; ++r) {
+                    QByteArray row(rowBytes, '\0');
+                    for (int c = 0; c < chunkWidth; ++c) {
+                        const int x = std::min(left + c, width - 1);
+                        const int y = std::min(top + r, height - 1);
+                        for (int sample = 0; sample < inPlane; ++sample)
+                            PutTiffSample(row, qsizetype(c) * inPlane + sample, layout,
+                                quadrants[Quadrant(size, x, y)][layout.planar ? plane : sample]);
+                    }
+                    chunk += row;
+                }
+                chunks.append(chunk);
+            }
+        }
+    }
+
+    struct Entry {
+        int tag;
+        int type; // 3 SHORT, 4 LONG
+        QList<std::uint32_t> values;
+    };
+    QList<Entry> entries;
+    const QList<std::uint32_t> perSample = [&] {
+        QList<std::uint32_t> list;
+        for (int i = 0; i < layout.samples; ++i)
+            list.append(std::uint32_t(layout.bits));
+        return list;
+    }();
+    QList<std::uint32_t> offsets;
+    QList<std::uint32_t> counts;
+    for (const QByteArray& chunk : chunks)
+        counts.append(std::uint32_t(chunk.size()));
+    entries.append({256, 4, {std::uint32_t(width)}});
+    entries.append({257, 4, {std::uint32_t(height)}});
+    entries.append({258, 3, perSample});
+    entries.append({259, 3, {1}});
+    entries.append({262, 3, {std::uint32_t(layout.photometric)}});
+    if (!layout.tileSide)
+        entries.append({273, 4, {}}); // strip offsets, filled in below
+    entries.append({277, 3, {std::uint32_t(layout.samples)}});
+    if (!layout.tileSide) {
+        entries.append({278, 4, {std::uint32_t(chunkHeight)}});
+        entries.append({279, 4, counts});
+    }
+    entries.append({284, 3, {layout.planar ? 2u : 1u}});
+    if (layout.photometric == 3) {
+        QList<std::uint32_t> map(3 << layout.bits, 0);
+        for (int i = 0; i < 4 && i < (1 << layout.bits); ++i) {
+            const QRgb c = QuadrantColors()[i];
+            map[i] = std::uint32_t(qRed(c) * 257);
+            map[(1 << layout.bits) + i] = std::uint32_t(qGreen(c) * 257);
+            map[(2 << layout.bits) + i] = std::uint32_t(qBlue(c) * 257);
+        }
+        entries.append({320, 3, map});
+    }
+    if (layout.tileSide) {
+        entries.append({322, 3, {std::uint32_t(chunkWidth)}});
+        entries.append({323, 3, {std::uint32_t(chunkHeight)}});
+        entries.append({324, 4, {}}); // tile offsets, filled in below
+        entries.append({325, 4, counts});
+    }
+    if (layout.alpha)
+        entries.append({338, 3, {std::uint32_t(layout.alpha)}});
+    entries.append({339, 3, QList<std::uint32_t>(layout.samples, std::uint32_t(layout.sampleFormat))});
+
+    // Header, directory, the values too long for their entries, then the pixels.
+    const qsizetype directorySize = 2 + 12 * entries.size() + 4;
+    qsizetype valuesSize = 0;
+    for (const Entry& entry : entries) {
+        const qsizetype bytes
+            = entry.values.isEmpty() ? 4 * chunks.size() : entry.values.size() * (entry.type == 3 ? 2 : 4);
+        if (bytes > 4)
+            valuesSize += bytes;
+    }
+    std::uint32_t pixelsAt = std::uint32_t(8 + directorySize + valuesSize);
+    for (const QByteArray& chunk : chunks) {
+        offsets.append(pixelsAt);
+        pixelsAt += std::uint32_t(chunk.size());
+    }
+    Bytes file;
+    Bytes values;
+    file.u8('I').u8('I').u16(42).u32(8).u16(int(entries.size()));
+    for (Entry& entry : entries) {
+        if (entry.values.isEmpty())
+            entry.values = offsets;
+        Bytes packed;
+        for (std::uint32_t v : entry.values) {
+            if (entry.type == 3)
+                packed.u16(int(v));
+            else
+                packed.u32(v);
+        }
+        file.u16(entry.tag).u16(entry.type).u32(std::uint32_t(entry.values.size()));
+        if (packed.size() <= 4) {
+            file.raw(packed.data()).zeros(int(4 - packed.size()));
+        } else {
+            file.u32(std::uint32_t(8 + directorySize + values.size()));
+            values.raw(packed.data());
+        }
+    }
+    file.u32(0).raw(values.data());
+    for (const QByteArray& chunk : chunks)
+        file.raw(chunk);
     return file.data();
 }
 

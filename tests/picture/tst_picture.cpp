@@ -2,16 +2,47 @@
 #include "PictureSamples.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFloat16>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <tiffio.h>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
+
 Q_DECLARE_METATYPE(nerumbo::samples::BmpShape)
+
+namespace {
+
+/// How a TIFF fixture is written; libtiff does the encoding.
+struct TiffKind {
+    int photometric = PHOTOMETRIC_RGB;
+    int bits = 8;
+    int samples = 3;
+    int compression = COMPRESSION_NONE;
+    bool planar = false;
+    bool tiled = false;
+    int sampleFormat = SAMPLEFORMAT_UINT;
+    int alpha = 0; // EXTRASAMPLE_* of the last sample, 0 for none
+    bool bigEndian = false;
+    int orientation = ORIENTATION_TOPLEFT;
+    int predictor = PREDICTOR_NONE;
+    int faxOptions = 0;
+    bool lsbFirst = false;
+};
+
+/// Per quadrant, each sample as a fraction of its full range.
+using QuadrantSamples = std::array<QList<double>, 4>;
+
+} // namespace
 
 using namespace nerumbo;
 namespace s = nerumbo::samples;
@@ -50,6 +81,236 @@ bool Near(QRgb actual, QRgb expected, int tolerance = 8)
 QString Describe(QRgb c)
 {
     return QStringLiteral("#%1").arg(c, 8, 16, QLatin1Char('0'));
+}
+
+// The papyrus a background is drawn on.
+const QSize Canvas(1080, 722);
+
+/// Draws the picture stretched over the canvas and checks each quadrant's
+/// colour in its middle and near its outer corner; empty when all match.
+QString QuadrantMismatch(const Picture& picture, const QList<QRgb>& expected, int tolerance = 8)
+{
+    const QImage canvas = picture.rendered(Canvas);
+    if (canvas.size() != Canvas)
+        return QStringLiteral("not drawn");
+    const struct {
+        QPoint at;
+        int quadrant;
+    } probes[] = {{{270, 180}, 0}, {{810, 180}, 1}, {{270, 541}, 2}, {{810, 541}, 3}, {{6, 6}, 0},
+        {{1073, 6}, 1}, {{6, 715}, 2}, {{1073, 715}, 3}};
+    for (const auto& probe : probes) {
+        const QRgb actual = canvas.pixel(probe.at);
+        const QRgb wanted = expected[probe.quadrant];
+        const bool matches = qAlpha(wanted) == 0
+            ? qAlpha(actual) <= tolerance
+            : Near(actual, wanted, tolerance) && std::abs(qAlpha(actual) - qAlpha(wanted)) <= tolerance;
+        if (!matches)
+            return QStringLiteral("(%1,%2) is %3, expected %4")
+                .arg(probe.at.x())
+                .arg(probe.at.y())
+                .arg(Describe(actual), Describe(wanted));
+    }
+    return {};
+}
+
+QRgb Grey(int level)
+{
+    return qRgb(level, level, level);
+}
+
+int QuietTiff(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+// One sample into a row, at the sample's place counted from the row's start.
+void PutSample(std::uint8_t* row, qsizetype index, const TiffKind& kind, double value)
+{
+    if (kind.sampleFormat == SAMPLEFORMAT_IEEEFP) {
+        if (kind.bits == 16) {
+            const qfloat16 half {float(value)};
+            std::memcpy(row + index * 2, &half, 2);
+        } else if (kind.bits == 32) {
+            const float single = float(value);
+            std::memcpy(row + index * 4, &single, 4);
+        } else {
+            std::memcpy(row + index * 8, &value, 8);
+        }
+        return;
+    }
+    const std::uint64_t maximum = (std::uint64_t(1) << kind.bits) - 1;
+    const auto code = std::uint64_t(std::llround(value * double(maximum)));
+    if (kind.bits == 8) {
+        row[index] = std::uint8_t(code);
+    } else if (kind.bits == 16) {
+        const auto word = std::uint16_t(code);
+        std::memcpy(row + index * 2, &word, 2);
+    } else {
+        for (int bit = 0; bit < kind.bits; ++bit) { // most significant first
+            if (code & (std::uint64_t(1) << (kind.bits - 1 - bit))) {
+                const qsizetype at = index * kind.bits + bit;
+                row[at / 8] |= std::uint8_t(0x80 >> (at % 8));
+            }
+        }
+    }
+}
+
+/// Writes a TIFF of the quadrant pattern with libtiff: in strips of 5 rows,
+/// or in 16 x 16 tiles (so that the last strip and the edge tiles are partial).
+QByteArray WriteTiff(
+    const QString& path, const TiffKind& kind, const QuadrantSamples& samples, QSize size = QSize(40, 26))
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, QuietTiff, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, QuietTiff, nullptr);
+    TIFF* tiff = TIFFOpenExt(QFile::encodeName(path).constData(), kind.bigEndian ? "wb" : "wl", options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff)
+        return {};
+    const int width = size.width();
+    const int height = size.height();
+    const bool ycbcrBlocks = kind.photometric == PHOTOMETRIC_YCBCR && kind.compression != COMPRESSION_JPEG;
+    const int chunkWidth = kind.tiled ? 16 : width;
+    const int chunkHeight = kind.tiled ? 16 : kind.compression == COMPRESSION_JPEG ? 16 : ycbcrBlocks ? 2 : 5;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, kind.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, kind.samples);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, kind.sampleFormat);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, kind.photometric);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, kind.compression);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, kind.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, kind.orientation);
+    if (kind.tiled) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, chunkWidth);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, chunkHeight);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, chunkHeight);
+    }
+    if (kind.alpha) {
+        const std::uint16_t extra = std::uint16_t(kind.alpha);
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    if (kind.predictor != PREDICTOR_NONE)
+        TIFFSetField(tiff, TIFFTAG_PREDICTOR, kind.predictor);
+    if (kind.faxOptions)
+        TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, kind.faxOptions);
+    if (kind.lsbFirst)
+        TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+    if (kind.compression == COMPRESSION_JPEG)
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    if (ycbcrBlocks)
+        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+    if (kind.photometric == PHOTOMETRIC_PALETTE) {
+        std::vector<std::uint16_t> red(std::size_t(1) << kind.bits), green(red.size()), blue(red.size());
+        for (int i = 0; i < 4; ++i) {
+            red[i] = std::uint16_t(qRed(s::QuadrantColors()[i]) * 257);
+            green[i] = std::uint16_t(qGreen(s::QuadrantColors()[i]) * 257);
+            blue[i] = std::uint16_t(qBlue(s::QuadrantColors()[i]) * 257);
+        }
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+
+    // The file's row r shows as row y of the picture.
+    const auto shownRow = [&](int r) { return kind.orientation == ORIENTATION_BOTLEFT ? height - 1 - r : r; };
+    const auto value
+        = [&](int x, int r, int sample) { return samples[s::Quadrant(size, x, shownRow(r))][sample]; };
+    const int planes = kind.planar ? kind.samples : 1;
+    const int inPlane = kind.planar ? 1 : kind.samples;
+    const qsizetype rowBytes = (qsizetype(chunkWidth) * inPlane * kind.bits + 7) / 8;
+    bool ok = true;
+    for (int plane = 0; plane < planes; ++plane) {
+        for (int top = 0; top < height; top += chunkHeight) {
+            for (int left = 0; left < width; left += chunkWidth) {
+                const int rows = kind.tiled ? chunkHeight : std::min(chunkHeight, height - top);
+                QByteArray chunk(rowBytes * rows, '\0');
+                auto* data = reinterpret_cast<std::uint8_t*>(chunk.data());
+                if (ycbcrBlocks) { // 2 x 2 luma, then the block's two chroma samples
+                    chunk.fill('\0', (width / 2) * 6);
+                    data = reinterpret_cast<std::uint8_t*>(chunk.data());
+                    for (int block = 0; block < width / 2; ++block) {
+                        std::uint8_t* unit = data + block * 6;
+                        for (int i = 0; i < 4; ++i)
+                            unit[i]
+                                = std::uint8_t(std::lround(255 * value(block * 2 + i % 2, top + i / 2, 0)));
+                        unit[4] = std::uint8_t(std::lround(255 * value(block * 2, top, 1)));
+                        unit[5] = std::uint8_t(std::lround(255 * value(block * 2, top, 2)));
+                    }
+                } else {
+                    // Tiles reaching past the picture repeat its edge there, as writers do
+                    // so that lossy codecs do not smear a dark border into it.
+                    for (int r = 0; r < rows; ++r)
+                        for (int c = 0; c < chunkWidth; ++c)
+                            for (int sample = 0; sample < inPlane; ++sample)
+                                PutSample(data + r * rowBytes, qsizetype(c) * inPlane + sample, kind,
+                                    value(std::min(left + c, width - 1), std::min(top + r, height - 1),
+                                        kind.planar ? plane : sample));
+                }
+                const auto index = std::uint16_t(plane);
+                ok = ok
+                    && (kind.tiled ? TIFFWriteEncodedTile(
+                            tiff, TIFFComputeTile(tiff, left, top, 0, index), data, chunk.size())
+                                   : TIFFWriteEncodedStrip(
+                                       tiff, TIFFComputeStrip(tiff, top, index), data, chunk.size()))
+                        >= 0;
+            }
+        }
+    }
+    TIFFClose(tiff);
+    QFile file(path);
+    if (!ok || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+/// Sets the value of a one-value SHORT or LONG entry of a little-endian TIFF's first directory.
+QByteArray WithTiffTag(QByteArray bytes, int tag, quint32 value)
+{
+    const auto u8 = [&bytes](qsizetype at) { return quint32(quint8(bytes.at(at))); };
+    const auto u16 = [&u8](qsizetype at) { return u8(at) | u8(at + 1) << 8; };
+    const quint32 directory = u16(4) | u16(6) << 16;
+    for (quint32 i = 0, count = u16(directory); i < count; ++i) {
+        const qsizetype entry = directory + 2 + 12 * i;
+        if (u16(entry) != quint32(tag))
+            continue;
+        const int width = u16(entry + 2) == 3 ? 2 : 4; // SHORT or LONG
+        for (int b = 0; b < width; ++b)
+            bytes[entry + 8 + b] = char(value >> (8 * b));
+    }
+    return bytes;
+}
+
+/// Y, Cb and Cr of a colour, as fractions of 255, with the TIFF defaults (ITU-R 601, full range).
+QList<double> YCbCr(QRgb c)
+{
+    const double y = 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c);
+    const double cb = (qBlue(c) - y) / 1.772 + 128;
+    const double cr = (qRed(c) - y) / 1.402 + 128;
+    return {y / 255, std::clamp(cb, 0.0, 255.0) / 255, std::clamp(cr, 0.0, 255.0) / 255};
+}
+
+/// L*, a*, b* as 8-bit TIFF samples (a* and b* signed), as fractions of 255.
+QList<double> Lab(double l, int a, int b)
+{
+    return {l / 100, double(std::uint8_t(std::int8_t(a))) / 255, double(std::uint8_t(std::int8_t(b))) / 255};
+}
+
+/// The peak memory of this process so far, in bytes.
+qint64 PeakMemory()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+/// A PNG header, then a chunk of the given type claiming a gigabyte, with 16 bytes of it present.
+QByteArray PngWithHugeChunk(const char* type, bool afterImage)
+{
+    QByteArray png = afterImage ? s::Encode(s::Pattern(), "png") : s::PngHeaderOnly(QSize(6, 4));
+    const qsizetype at = afterImage ? png.size() - 12 : 33; // before the end chunk, or after the header chunk
+    s::Bytes chunk;
+    chunk.be32(0x40000000).raw(QByteArray(type)).raw(QByteArray(16, 'x'));
+    return png.left(at) + chunk.data();
 }
 
 /// Loads a file; on failure returns a null picture and the message.
@@ -91,6 +352,16 @@ private slots:
     void unreadableFile();
 
     void iconTakesLargestImage();
+    void iconSkipsBrokenEntries_data();
+    void iconSkipsBrokenEntries();
+    void iconOfManyBrokenEntriesRefusedSoon();
+    void tiffKinds_data();
+    void tiffKinds();
+    void tiffDecoderKeepsQuiet();
+    void bmpAlphaMask_data();
+    void bmpAlphaMask();
+    void pngHugeChunkRefusedAtOnce_data();
+    void pngHugeChunkRefusedAtOnce();
     void metafilesKeepTheirMargins_data();
     void metafilesKeepTheirMargins();
     void rasterStretchesWithoutKeepingAspect();
@@ -137,6 +408,10 @@ void TestPicture::loadsEveryType_data()
     QTest::newRow("tiff by bytes") << "b.tiff" << s::Tiff() << QSize(6, 4) << false;
     QTest::newRow("wmf") << "a.wmf" << s::Wmf() << QSize(96, 48) << true;
     QTest::newRow("emf") << "a.emf" << s::Emf() << QSize(100, 50) << true;
+    QTest::newRow("png without its end chunk's CRC")
+        << "c.png" << s::Encode(pattern, "png").chopped(4) << QSize(6, 4) << false;
+    QTest::newRow("bmp with masks in a 56-byte header")
+        << "c.bmp" << s::BmpWithMasksInHeader({56, 32, 3, false}) << QSize(6, 4) << false;
     // The extension is compared without regard to case.
     QTest::newRow("PNG") << "b.PNG" << s::Encode(pattern, "png") << QSize(6, 4) << false;
     QTest::newRow("Gif") << "b.Gif" << s::Gif() << QSize(6, 4) << false;
@@ -200,22 +475,39 @@ void TestPicture::bmpVariants_data()
     add("v4 16 bitfields", 108, 16, 3, false);
     add("v5 32 bitfields", 124, 32, 3, false);
     add("v5 24", 124, 24, 0, false);
+    // The info header followed by its masks, inside the header: 52 bytes with
+    // red, green and blue, 56 with alpha too.
+    add("v2 32 bitfields", 52, 32, 3, false);
+    add("v2 16 bitfields", 52, 16, 3, false);
+    add("v3 32 bitfields", 56, 32, 3, false);
+    add("v3 16 bitfields", 56, 16, 3, false);
+    add("v3 32 bitfields top-down", 56, 32, 3, true);
+    add("v3 24", 56, 24, 0, false);
+    add("v3 8", 56, 8, 0, false);
+    add("v3 4", 56, 4, 0, false);
+    add("v3 rle8", 56, 8, 1, false);
 }
 
-// Each variant loads with its colours in place, and loses its last byte to
-// become an error rather than a picture with a black row.
+// Each variant loads with every pixel's colour in its place on the canvas,
+// and loses its last byte to become an error rather than a picture with a black row.
 void TestPicture::bmpVariants()
 {
     QFETCH(s::BmpShape, shape);
     const QSize size(6, 4);
-    const QByteArray bytes = s::Bmp(shape, size);
+    const bool masksInHeader = shape.headerSize == 52 || shape.headerSize == 56;
+    const QByteArray bytes = masksInHeader ? s::BmpWithMasksInHeader(shape, size) : s::Bmp(shape, size);
 
     LOAD_OR_FAIL(picture, write("v.bmp", bytes));
-    const QImage image = picture.rendered(size);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            QVERIFY2(Near(image.pixel(x, y), s::BmpColor(shape, size, x, y)),
-                qPrintable(QStringLiteral("(%1,%2) is %3").arg(x).arg(y).arg(Describe(image.pixel(x, y)))));
+    QCOMPARE(picture.size(), size);
+    const QImage image = picture.rendered(Canvas);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QPoint middle((2 * x + 1) * Canvas.width() / (2 * size.width()),
+                (2 * y + 1) * Canvas.height() / (2 * size.height()));
+            QVERIFY2(Near(image.pixel(middle), s::BmpColor(shape, size, x, y)),
+                qPrintable(QStringLiteral("(%1,%2) is %3").arg(x).arg(y).arg(Describe(image.pixel(middle)))));
+        }
+    }
 
     // Run-length data may lose its end-of-bitmap marker and still be whole:
     // cut into the last row instead.
@@ -281,6 +573,21 @@ void TestPicture::rejectsBadFiles_data()
     QTest::newRow("ico image cut short") << "t.ico" << Truncated(ico, ico.size() - 1) << IcoInvalid;
     QTest::newRow("wmf without end record") << "t.wmf" << Truncated(wmf, wmf.size() - 6) << WmfInvalid;
     QTest::newRow("emf without end record") << "t.emf" << Truncated(emf, emf.size() - 20) << EmfInvalid;
+    // libtiff's decoders fail on this data; the picture is not shown with a hole.
+    QByteArray lzw = WriteTiff(m_dir.filePath("lzw.tif"), {PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW},
+        {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}});
+    QTest::newRow("tiff LZW data garbled")
+        << "g.tif" << lzw.replace(8, 16, QByteArray(16, '\xff')) << TiffInvalid;
+    QByteArray twelve = WriteTiff(m_dir.filePath("twelve.tif"), {PHOTOMETRIC_RGB, 12, 3, COMPRESSION_LZW},
+        {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}});
+    QTest::newRow("tiff 12-bit LZW data garbled")
+        << "g.tif" << twelve.replace(8, 16, QByteArray(16, '\xff')) << TiffInvalid;
+    // One tile of 65536 x 65536 pixels, 12 GB, for a picture of 16 x 16: never allocated.
+    const QByteArray tile
+        = WriteTiff(m_dir.filePath("tile.tif"), {PHOTOMETRIC_RGB, 8, 3, COMPRESSION_NONE, false, true},
+            {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}}, QSize(16, 16));
+    QTest::newRow("tiff tile of 65536 x 65536")
+        << "t.tif" << WithTiffTag(WithTiffTag(tile, 322, 65536), 323, 65536) << TiffInvalid;
     QByteArray rle = s::Bmp({40, 8, 1, false});
     QTest::newRow("bmp rle8 cut in its last row") << "t.bmp" << Truncated(rle, rle.size() - 3) << BmpInvalid;
     QTest::newRow("bmp rle8 without end markers") << "t.bmp" << Truncated(rle, rle.size() - 4) << BmpInvalid;
@@ -299,6 +606,10 @@ void TestPicture::rejectsBadFiles_data()
     hugeGifFrame.replace(6, 4, QByteArray("\x60\xea\x60\xea", 4));
     hugeGifFrame.replace(13 + 12 + 5, 4, QByteArray("\x60\xea\x60\xea", 4));
     QTest::newRow("gif frame 60000x60000") << "h.gif" << hugeGifFrame << GifInvalid;
+    QByteArray noGoodEntry = s::Ico({16, 32});
+    noGoodEntry[6 + 3] = 1; // the first entry's reserved byte
+    qToLittleEndian<quint32>(0x7fff0000, noGoodEntry.data() + 6 + 16 + 12);
+    QTest::newRow("ico with no readable entry") << "n.ico" << noGoodEntry << IcoInvalid;
     QTest::newRow("ico holding a png of 60000x60000")
         << "h.ico" << s::IcoOf(s::PngHeaderOnly(huge), 0) << IcoInvalid;
     QTest::newRow("tiff 60000x60000") << "h.tiff" << s::Tiff(QSize(6, 4), huge) << TiffInvalid;
@@ -438,6 +749,278 @@ void TestPicture::iconTakesLargestImage()
 {
     LOAD_OR_FAIL(picture, write("multi.ico", s::Ico({16, 48, 32})));
     QCOMPARE(picture.size(), QSize(48, 48));
+}
+
+void TestPicture::iconSkipsBrokenEntries_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+
+    // Entries of 16, 48 and 32 pixels: directory entry i at 6 + 16 i, its bitmap at the offset it names.
+    const QByteArray icon = s::Ico({16, 48, 32});
+    const auto entryAt = [](int i) { return 6 + 16 * i; };
+    const auto bitmapOf
+        = [&icon, &entryAt](int i) { return qFromLittleEndian<quint32>(icon.constData() + entryAt(i) + 12); };
+
+    QByteArray badPalette = icon; // 8 bits with a thousand colours: Qt's reader refuses it
+    qToLittleEndian<quint16>(8, badPalette.data() + bitmapOf(1) + 14);
+    qToLittleEndian<quint32>(1000, badPalette.data() + bitmapOf(1) + 32);
+    QTest::newRow("largest bitmap unreadable") << badPalette << QSize(32, 32);
+
+    QByteArray pastTheEnd = icon;
+    qToLittleEndian<quint32>(0x7fff0000, pastTheEnd.data() + entryAt(1) + 12);
+    QTest::newRow("largest entry past the end of the file") << pastTheEnd << QSize(32, 32);
+
+    // Qt's reader judges a whole file by its first entry.
+    QByteArray badFirst = icon;
+    badFirst[entryAt(0) + 3] = 1; // reserved byte
+    QTest::newRow("first entry unreadable") << badFirst << QSize(48, 48);
+
+    QByteArray allButOne = badPalette;
+    qToLittleEndian<quint32>(0x7fff0000, allButOne.data() + entryAt(2) + 12);
+    QTest::newRow("only the smallest readable") << allButOne << QSize(16, 16);
+}
+
+// The largest entry that decodes is the picture, in its colours and its place.
+void TestPicture::iconSkipsBrokenEntries()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+
+    LOAD_OR_FAIL(picture, write("broken.ico", bytes));
+    QCOMPARE(picture.size(), size);
+    const QList<QRgb> colours(s::QuadrantColors().begin(), s::QuadrantColors().end());
+    const QString mismatch = QuadrantMismatch(picture, colours);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+// Each broken entry costs a decoding attempt; a directory naming the same
+// broken bitmap 65535 times is refused after a bounded number of them.
+void TestPicture::iconOfManyBrokenEntriesRefusedSoon()
+{
+    // A 256 x 256 bitmap cut in its last row: Qt's reader reads all the others before failing.
+    const QByteArray bitmap = s::Ico({256}).mid(22, 40 + 256 * 256 * 4 - 1);
+    const int count = 65535;
+    s::Bytes file;
+    file.u16(0).u16(1).u16(count);
+    const auto offset = std::uint32_t(6 + 16 * count);
+    for (int i = 0; i < count; ++i)
+        file.u8(0).u8(0).u8(0).u8(0).u16(1).u16(32).u32(std::uint32_t(bitmap.size())).u32(offset);
+    file.raw(bitmap);
+
+    const QString path = write("many.ico", file.data());
+    QElapsedTimer timer;
+    timer.start();
+    QString message;
+    TryLoad(path, &message);
+    QCOMPARE(message, IcoInvalid);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
+}
+
+void TestPicture::tiffKinds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QRgb>>("expected");
+    QTest::addColumn<int>("tolerance");
+
+    const QString path = m_dir.filePath("kind.tif");
+    const QList<QRgb> colours(s::QuadrantColors().begin(), s::QuadrantColors().end());
+    const QList<QRgb> greys {Grey(0), Grey(85), Grey(170), Grey(255)};
+    const QList<QRgb> bilevel {Grey(0), Grey(255), Grey(0), Grey(255)};
+    const QuadrantSamples rgb {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}};
+    const QuadrantSamples rgba {{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 0}}};
+    const QList<QRgb> lastClear {colours[0], colours[1], colours[2], qRgba(0, 0, 0, 0)};
+    const QuadrantSamples grey {{{0}, {1.0 / 3}, {2.0 / 3}, {1}}};
+    const QuadrantSamples black {{{0}, {1}, {0}, {1}}}; // min-is-black
+    const QuadrantSamples ink {{{1}, {0}, {1}, {0}}}; // min-is-white: 1 is black
+    // Red, green, blue, and black ink at half strength for the fourth.
+    const QuadrantSamples cmyk {{{0, 1, 1, 0}, {1, 0, 1, 0}, {1, 1, 0, 0}, {0, 0, 0, 0.5}}};
+    const QList<QRgb> cmykColours {colours[0], colours[1], colours[2], Grey(127)};
+    const auto add = [&](const char* name, const TiffKind& kind, const QuadrantSamples& samples,
+                         const QList<QRgb>& expected, int tolerance = 8) {
+        QTest::newRow(name) << WriteTiff(path, kind, samples) << expected << tolerance;
+    };
+
+    TiffKind bw {PHOTOMETRIC_MINISBLACK, 1, 1};
+    add("1-bit", bw, black, bilevel);
+    TiffKind fax {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3};
+    add("1-bit fax group 3", fax, ink, bilevel);
+    fax.faxOptions = GROUP3OPT_2DENCODING;
+    add("1-bit fax group 3, 2-D", fax, ink, bilevel);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4};
+    add("1-bit fax group 4", fax, ink, bilevel);
+    fax.lsbFirst = true;
+    add("1-bit fax group 4, bits reversed", fax, ink, bilevel);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTRLE};
+    add("1-bit fax modified Huffman", fax, ink, bilevel);
+    fax.compression = COMPRESSION_CCITTRLEW;
+    add("1-bit fax modified Huffman, word-aligned", fax, ink, bilevel);
+    add("2-bit grey", {PHOTOMETRIC_MINISBLACK, 2, 1}, grey, greys);
+    add("4-bit grey, PackBits", {PHOTOMETRIC_MINISBLACK, 4, 1, COMPRESSION_PACKBITS}, grey, greys);
+    add("4-bit palette, LZW", {PHOTOMETRIC_PALETTE, 4, 1, COMPRESSION_LZW},
+        {{{0}, {1.0 / 15}, {2.0 / 15}, {3.0 / 15}}}, colours);
+    add("12-bit grey", {PHOTOMETRIC_MINISBLACK, 12, 1}, grey, greys);
+    add("12-bit min-is-white, LZW", {PHOTOMETRIC_MINISWHITE, 12, 1, COMPRESSION_LZW},
+        {{{1}, {2.0 / 3}, {1.0 / 3}, {0}}}, greys);
+    add("12-bit RGB", {PHOTOMETRIC_RGB, 12, 3}, rgb, colours);
+    add("12-bit RGB, planar, tiled", {PHOTOMETRIC_RGB, 12, 3, COMPRESSION_NONE, true, true}, rgb, colours);
+    add("12-bit RGBA",
+        {PHOTOMETRIC_RGB, 12, 4, COMPRESSION_NONE, false, false, SAMPLEFORMAT_UINT, EXTRASAMPLE_UNASSALPHA},
+        rgba, lastClear);
+    TiffKind bottomUp {PHOTOMETRIC_MINISBLACK, 12, 1};
+    bottomUp.orientation = ORIENTATION_BOTLEFT;
+    add("12-bit grey, bottom row first", bottomUp, grey, greys);
+    bottomUp.bits = 8;
+    add("8-bit grey, bottom row first", bottomUp, grey, greys);
+    add("16-bit grey", {PHOTOMETRIC_MINISBLACK, 16, 1}, grey, greys);
+    TiffKind predicted {PHOTOMETRIC_RGB, 16, 3, COMPRESSION_LZW};
+    predicted.predictor = PREDICTOR_HORIZONTAL;
+    add("16-bit RGB, LZW with predictor", predicted, rgb, colours);
+    add("16-bit RGB, planar, Deflate", {PHOTOMETRIC_RGB, 16, 3, COMPRESSION_ADOBE_DEFLATE, true}, rgb,
+        colours);
+    TiffKind bigEndian {PHOTOMETRIC_RGB, 16, 3, COMPRESSION_NONE, true, true};
+    bigEndian.bigEndian = true;
+    add("16-bit RGB, planar, tiled, big-endian", bigEndian, rgb, colours);
+    add("16-bit RGBA, associated alpha",
+        {PHOTOMETRIC_RGB, 16, 4, COMPRESSION_NONE, false, false, SAMPLEFORMAT_UINT, EXTRASAMPLE_ASSOCALPHA},
+        rgba, lastClear);
+    add("8-bit CMYK, planar", {PHOTOMETRIC_SEPARATED, 8, 4, COMPRESSION_NONE, true}, cmyk, cmykColours);
+    add("16-bit CMYK", {PHOTOMETRIC_SEPARATED, 16, 4}, cmyk, cmykColours);
+    add("16-bit CMYK, planar, LZW", {PHOTOMETRIC_SEPARATED, 16, 4, COMPRESSION_LZW, true}, cmyk, cmykColours);
+    bigEndian = {PHOTOMETRIC_SEPARATED, 16, 4, COMPRESSION_NONE, false, true};
+    bigEndian.bigEndian = true;
+    add("16-bit CMYK, tiled, big-endian", bigEndian, cmyk, cmykColours);
+    add("YCbCr, JPEG", {PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_JPEG}, rgb, colours, 24);
+    add("YCbCr, JPEG, tiled", {PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_JPEG, false, true}, rgb, colours, 24);
+    add("YCbCr 2x2, uncompressed", {PHOTOMETRIC_YCBCR, 8, 3},
+        {{YCbCr(colours[0]), YCbCr(colours[1]), YCbCr(colours[2]), YCbCr(colours[3])}}, colours);
+    // White, black, middle grey and red; shown as a D65 screen shows them.
+    add("CIELab", {PHOTOMETRIC_CIELAB, 8, 3},
+        {{Lab(100, 0, 0), Lab(0, 0, 0), Lab(53.6, 0, 0), Lab(53.2, 80, 67)}},
+        {Grey(255), Grey(0), Grey(128), colours[0]});
+    add("half-float RGB", {PHOTOMETRIC_RGB, 16, 3, COMPRESSION_NONE, false, false, SAMPLEFORMAT_IEEEFP}, rgb,
+        colours);
+    add("half-float RGBA, planar",
+        {PHOTOMETRIC_RGB, 16, 4, COMPRESSION_NONE, true, false, SAMPLEFORMAT_IEEEFP, EXTRASAMPLE_UNASSALPHA},
+        rgba, lastClear);
+    TiffKind floats {
+        PHOTOMETRIC_MINISBLACK, 32, 1, COMPRESSION_ADOBE_DEFLATE, false, false, SAMPLEFORMAT_IEEEFP};
+    floats.predictor = PREDICTOR_FLOATINGPOINT;
+    add("32-bit float grey, Deflate with predictor", floats, grey, greys);
+    add("64-bit float RGB, tiled",
+        {PHOTOMETRIC_RGB, 64, 3, COMPRESSION_NONE, false, true, SAMPLEFORMAT_IEEEFP}, rgb, colours);
+    add("8-bit RGB, tiled", {PHOTOMETRIC_RGB, 8, 3, COMPRESSION_NONE, false, true}, rgb, colours);
+
+    // Built byte by byte, as the fuzzers' seeds are, rather than by libtiff.
+    const auto bytes = [](const char* name, const s::TiffLayout& layout, const QuadrantSamples& samples,
+                           const QList<QRgb>& expected) {
+        QTest::newRow(name) << s::TiffOf(layout, samples) << expected << 8;
+    };
+    bytes("12-bit RGB, planar, tiled, by bytes", {PHOTOMETRIC_RGB, 12, 3, true, 16}, rgb, colours);
+    bytes("16-bit CMYK, planar, by bytes", {PHOTOMETRIC_SEPARATED, 16, 4, true}, cmyk, cmykColours);
+    bytes("half-float RGBA, tiled, by bytes",
+        {PHOTOMETRIC_RGB, 16, 4, false, 16, SAMPLEFORMAT_IEEEFP, EXTRASAMPLE_UNASSALPHA}, rgba, lastClear);
+    bytes(
+        "2-bit palette, by bytes", {PHOTOMETRIC_PALETTE, 2, 1}, {{{0}, {1.0 / 3}, {2.0 / 3}, {1}}}, colours);
+}
+
+// Each kind loads and draws every quadrant in its colour and place.
+void TestPicture::tiffKinds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QRgb>, expected);
+    QFETCH(int, tolerance);
+
+    QVERIFY2(!bytes.isEmpty(), "libtiff could not write the fixture");
+    LOAD_OR_FAIL(picture, write("kind.tiff", bytes));
+    QCOMPARE(picture.size(), QSize(40, 26));
+    const QString mismatch = QuadrantMismatch(picture, expected, tolerance);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+// libtiff's complaints about a broken file stay out of the terminal.
+void TestPicture::tiffDecoderKeepsQuiet()
+{
+    QByteArray garbled = WriteTiff(m_dir.filePath("lzw.tif"), {PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW},
+        {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}});
+    QVERIFY(!garbled.isEmpty());
+    garbled.replace(8, 16, QByteArray(16, '\xff'));
+    const QString path = write("garbled.tif", garbled);
+
+    QTemporaryFile captured;
+    QVERIFY(captured.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(captured.handle(), STDERR_FILENO);
+    QString message;
+    TryLoad(path, &message);
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+
+    QCOMPARE(message, TiffInvalid);
+    QCOMPARE(QString::fromLocal8Bit(captured.readAll()), QString());
+}
+
+void TestPicture::bmpAlphaMask_data()
+{
+    QTest::addColumn<quint32>("alphaMask");
+    QTest::addColumn<QRgb>("fourth"); // the bottom right quadrant, whose alpha bytes are 0
+
+    QTest::newRow("with alpha mask") << quint32(0xFF000000) << qRgba(0, 0, 0, 0);
+    QTest::newRow("without alpha mask") << quint32(0) << s::QuadrantColors()[3];
+}
+
+// A 56-byte header's alpha mask decides whether the fourth byte is alpha.
+void TestPicture::bmpAlphaMask()
+{
+    QFETCH(quint32, alphaMask);
+    QFETCH(QRgb, fourth);
+
+    const QSize size(6, 4);
+    QByteArray bytes = s::BmpWithMasksInHeader({56, 32, 3, false}, size, alphaMask);
+    const auto pixels = qFromLittleEndian<quint32>(bytes.constData() + 10);
+    for (int row = 0; row < 2; ++row) // bottom-up: the first rows are the bottom ones
+        for (int x = 3; x < 6; ++x)
+            bytes[pixels + row * 24 + x * 4 + 3] = 0;
+
+    LOAD_OR_FAIL(picture, write("alpha.bmp", bytes));
+    const QList<QRgb> expected {
+        s::QuadrantColors()[0], s::QuadrantColors()[1], s::QuadrantColors()[2], fourth};
+    const QString mismatch = QuadrantMismatch(picture, expected);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+void TestPicture::pngHugeChunkRefusedAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // libpng allocates a text chunk's claimed length before reading it.
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "IDAT", "prIv"})
+        QTest::addRow("%s after the header", type) << PngWithHugeChunk(type, false);
+    QTest::newRow("tEXt after the pixels") << PngWithHugeChunk("tEXt", true);
+}
+
+// A chunk longer than the rest of the file is refused before any decoding:
+// no time spent, no memory taken.
+void TestPicture::pngHugeChunkRefusedAtOnce()
+{
+    QFETCH(QByteArray, bytes);
+
+    const QString path = write("huge-chunk.png", bytes);
+    qint64 fastest = std::numeric_limits<qint64>::max();
+    const qint64 peakBefore = PeakMemory();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QElapsedTimer timer;
+        timer.start();
+        QString message;
+        TryLoad(path, &message);
+        fastest = std::min(fastest, timer.elapsed());
+        QCOMPARE(message, PngInvalid);
+    }
+    QVERIFY2(fastest < 50, qPrintable(QStringLiteral("took %1 ms").arg(fastest)));
+    const qint64 grown = PeakMemory() - peakBefore;
+    QVERIFY2(grown < 50 * 1024 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 bytes").arg(grown)));
 }
 
 void TestPicture::metafilesKeepTheirMargins_data()
