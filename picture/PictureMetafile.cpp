@@ -3,10 +3,15 @@
 //
 // Neither library was written for hostile input, so each file is checked
 // first: headers, the record chain (every record inside the file, the end
-// record present) and the declared size against the memory limit. libwmf
-// also gets an allocator with a budget and a deadline; libemf2svg offers
+// record present) and the declared size against a bound (a vector picture
+// is drawn at the size it fills, never allocated at its own). libwmf also
+// gets an allocator with a budget and a deadline; libemf2svg offers
 // neither, so the record checks (ours and libUEMF's per-record checker) are
 // all that stands before it.
+//
+// libwmf's SVG device places the drawing by a box in its device units; the
+// box given is the metafile's window as libwmf maps it, so that the window
+// fills the picture as it does for other readers.
 
 #include "PictureFormats.h"
 
@@ -873,9 +878,12 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
     } else {
         device = QRectF(QPointF(ink.TL.x, ink.TL.y), QPointF(ink.BR.x, ink.BR.y));
     }
+    // Scaling records can make the window any size; libwmf keeps its box in floats.
+    constexpr double DeviceLimit = 1e12;
     device = device.normalized();
-    if (!(device.width() > 0) || !(device.height() > 0) || !std::isfinite(device.width())
-        || !std::isfinite(device.height()))
+    if (!(device.width() > 0) || !(device.height() > 0) || !(std::abs(device.left()) < DeviceLimit)
+        || !(std::abs(device.top()) < DeviceLimit) || !(std::abs(device.right()) < DeviceLimit)
+        || !(std::abs(device.bottom()) < DeviceLimit))
         return std::nullopt;
     if (!size)
         size = BoundedVectorSize(PlainWmfSize(mapping, device));
