@@ -34,6 +34,16 @@ extern "C" {
 int U_emf_record_safe(const char* record);
 }
 
+// libemf2svg finalises fontconfig after it has looked up the font of
+// glyph-indexed text, while Qt still holds fontconfig's caches and
+// configuration: fontconfig then aborts on an assertion, or Qt goes on with
+// freed caches. A program that draws text keeps fontconfig for its whole
+// life, so finalising it is made to do nothing: this definition takes the
+// place of fontconfig's own for every library in the program.
+extern "C" void FcFini()
+{
+}
+
 namespace nerumbo::picture {
 
 namespace {

@@ -579,6 +579,7 @@ struct EmfTextShape {
     bool withRect = true; // the clipping rectangle field, left out by ETO_NO_RECT
     bool withSpacing = true; // a spacing array after the string, else its offset is 0
     std::uint32_t stringOffset = 0; // where the string is, 0: after the fields
+    std::uint32_t options = 0; // ETO_ flags besides ETO_NO_RECT
 };
 
 /// EMR_EXTTEXTOUTA with its reference point (the text's top left) at x, y.
@@ -591,7 +592,7 @@ inline QByteArray EmfTextA(int x, int y, const QByteArray& text, const EmfTextSh
     params.u32(1).u32(0x3F800000).u32(0x3F800000); // GM_COMPATIBLE, scales 1.0
     params.u32(std::uint32_t(x)).u32(std::uint32_t(y)).u32(std::uint32_t(text.size()));
     params.u32(shape.stringOffset ? shape.stringOffset : fieldsEnd);
-    params.u32(shape.withRect ? 0 : 0x0100);
+    params.u32(shape.options | (shape.withRect ? 0 : 0x0100));
     if (shape.withRect)
         params.u32(0).u32(0).u32(0).u32(0);
     params.u32(shape.withSpacing ? fieldsEnd + std::uint32_t(padded) : 0);

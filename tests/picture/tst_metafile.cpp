@@ -76,6 +76,7 @@ private slots:
     void emfLargeFrameDrawsAtTheCanvasSize();
     void emfTextRecords_data();
     void emfTextRecords();
+    void glyphIndexedTextAfterFallbackFonts();
     void repeatedAttributesDropped_data();
     void repeatedAttributesDropped();
     void declaredSizeBounds_data();
@@ -428,6 +429,35 @@ void TestMetafile::emfTextRecords()
     const auto [inside, outside] = RedInBand(OnCanvas(picture), 130, 380);
     QVERIFY2(inside > 300, qPrintable(QStringLiteral("%1 red pixels in the text's band").arg(inside)));
     QCOMPARE(outside, 0);
+}
+
+// The converter finalised fontconfig after looking up the font of
+// glyph-indexed text; once Qt held fallback fonts (looked up for the Symbol
+// face's letters and signs), fontconfig aborted the program. Found by the
+// fuzzer.
+void TestMetafile::glyphIndexedTextAfterFallbackFonts()
+{
+    QString error;
+    const QByteArray greek = s::WmfRecords()
+                                 .windowExt(1000, 500)
+                                 .font(100, "Symbol", 2, Red)
+                                 .textOut(100, 200, "abg \xa5\xb1")
+                                 .plain();
+    const Picture symbol = load(QStringLiteral("greek.wmf"), greek, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(RedInBand(OnCanvas(symbol), 260, 500).first > 0);
+
+    const QString finding = QFINDTESTDATA("fuzz-findings/emf-glyph-index-text-after-fallback-fonts.emf");
+    QVERIFY(!finding.isEmpty());
+    const Picture found = LoadPicture(finding);
+    QCOMPARE(OnCanvas(found).size(), Canvas);
+
+    constexpr std::uint32_t GlyphIndex = 0x0010;
+    const QByteArray indexed = s::EmfWith(
+        s::EmfShape {}, s::EmfFont(12, Red) + s::EmfTextA(2, 10, "$H", {true, true, 0, GlyphIndex}));
+    const Picture glyphs = load(QStringLiteral("glyphs.emf"), indexed, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(OnCanvas(glyphs).size(), Canvas);
 }
 
 void TestMetafile::repeatedAttributesDropped_data()
