@@ -16,6 +16,7 @@
 #include "PictureFormats.h"
 
 #include <QElapsedTimer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -32,16 +33,6 @@ extern "C" {
 // From libUEMF, which libemf2svg is built on; its headers are not packaged.
 // Checks one record's sizes and the offsets it holds against its own length.
 int U_emf_record_safe(const char* record);
-}
-
-// libemf2svg finalises fontconfig after it has looked up the font of
-// glyph-indexed text, while Qt still holds fontconfig's caches and
-// configuration: fontconfig then aborts on an assertion, or Qt goes on with
-// freed caches. A program that draws text keeps fontconfig for its whole
-// life, so finalising it is made to do nothing: this definition takes the
-// place of fontconfig's own for every library in the program.
-extern "C" void FcFini()
-{
 }
 
 namespace nerumbo::picture {
@@ -593,7 +584,13 @@ struct EmfLayout {
     QPointF origin; // top left of the bounds, in device pixels
     QRectF frame; // the picture frame in the same device pixels
     QSize size; // natural size at 96 dpi
+    QList<std::int64_t> glyphText; // text records that hold glyph indices, not characters
 };
+
+// The text options' flag for strings of glyph indices into the font.
+constexpr std::uint32_t EtoGlyphIndex = 0x0010;
+constexpr std::int64_t EmfTextChars = 44;
+constexpr std::int64_t EmfTextOptions = 52;
 
 // The converter reads the header's description string wherever its offset
 // points, and up to a terminating zero when no length is given: it must lie
@@ -623,6 +620,7 @@ bool EmfTextInside(const ByteReader& in, std::int64_t pos, std::int64_t size, bo
 {
     constexpr std::int64_t TextFields = 56;
     constexpr std::uint32_t NoRect = 0x0100;
+    static_assert(EmfTextOptions + 4 == TextFields && EmfTextChars + 8 == EmfTextOptions);
     constexpr std::uint32_t SpacingPairs = 0x2000;
     if (size < TextFields)
         return false;
@@ -653,6 +651,7 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
     if (!EmfDescriptionInside(in, *headerSize))
         return std::nullopt;
 
+    EmfLayout layout;
     std::int64_t pos = 0;
     for (;;) {
         const auto recordType = in.u32(pos);
@@ -669,6 +668,8 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
         if (*recordType == EmrExtTextOutA || *recordType == EmrExtTextOutW) {
             if (!EmfTextInside(in, pos, *recordSize, *recordType == EmrExtTextOutW))
                 return std::nullopt;
+            if (*in.u32(pos + EmfTextOptions) & EtoGlyphIndex)
+                layout.glyphText.append(pos);
         } else if (U_emf_record_safe(in.data() + pos) == 0) {
             return std::nullopt;
         }
@@ -692,7 +693,6 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
     const std::int64_t deviceMmX = *in.s32(80);
     const std::int64_t deviceMmY = *in.s32(84);
 
-    EmfLayout layout;
     layout.origin = QPointF(double(boundsLeft), double(boundsTop));
     const std::int64_t frameWidth = frameRight - frameLeft;
     const std::int64_t frameHeight = frameBottom - frameTop;
@@ -947,6 +947,16 @@ std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
     options.imgHeight = 0;
 
     QByteArray input(bytes.data(), bytes.size());
+    // The converter turns glyph indices back into characters through the
+    // font file that fontconfig finds, reading and writing outside its own
+    // tables for some fonts, and then finalises fontconfig under Qt's feet.
+    // Such text is left out: its records draw an empty string.
+    for (const std::int64_t pos : layout->glyphText) {
+        char* record = input.data() + pos;
+        qToLittleEndian<std::uint32_t>(0, record + EmfTextChars);
+        const auto options = qFromLittleEndian<std::uint32_t>(record + EmfTextOptions);
+        qToLittleEndian<std::uint32_t>(options & ~EtoGlyphIndex, record + EmfTextOptions);
+    }
     char* out = nullptr;
     std::size_t length = 0;
     const int converted = emf2svg(input.data(), std::size_t(input.size()), &out, &length, &options);

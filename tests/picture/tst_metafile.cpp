@@ -76,7 +76,7 @@ private slots:
     void emfLargeFrameDrawsAtTheCanvasSize();
     void emfTextRecords_data();
     void emfTextRecords();
-    void glyphIndexedTextAfterFallbackFonts();
+    void glyphIndexedTextLeftOut();
     void repeatedAttributesDropped_data();
     void repeatedAttributesDropped();
     void declaredSizeBounds_data();
@@ -431,33 +431,42 @@ void TestMetafile::emfTextRecords()
     QCOMPARE(outside, 0);
 }
 
-// The converter finalised fontconfig after looking up the font of
-// glyph-indexed text; once Qt held fallback fonts (looked up for the Symbol
-// face's letters and signs), fontconfig aborted the program. Found by the
-// fuzzer.
-void TestMetafile::glyphIndexedTextAfterFallbackFonts()
+// Glyph-indexed text made the converter look its font up through
+// fontconfig: it wrote past its own tables for some fonts, and finalised
+// fontconfig, which aborted once Qt held fallback fonts (looked up for the
+// Symbol face's letters and signs). Such text is left out. Found by the fuzzer.
+void TestMetafile::glyphIndexedTextLeftOut()
 {
     QString error;
-    const QByteArray greek = s::WmfRecords()
-                                 .windowExt(1000, 500)
-                                 .font(100, "Symbol", 2, Red)
-                                 .textOut(100, 200, "abg \xa5\xb1")
-                                 .plain();
-    const Picture symbol = load(QStringLiteral("greek.wmf"), greek, &error);
+    const QByteArray symbols = s::WmfRecords()
+                                   .windowExt(1000, 500)
+                                   .font(100, "Symbol", 2, Red)
+                                   .textOut(100, 200, "abg \xa5\xb1")
+                                   .plain();
+    const Picture symbol = load(QStringLiteral("greek.wmf"), symbols, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(RedInBand(OnCanvas(symbol), 260, 500).first > 0);
 
-    const QString finding = QFINDTESTDATA("fuzz-findings/emf-glyph-index-text-after-fallback-fonts.emf");
-    QVERIFY(!finding.isEmpty());
-    const Picture found = LoadPicture(finding);
-    QCOMPARE(OnCanvas(found).size(), Canvas);
+    for (const char* file :
+        {"emf-glyph-index-text-after-fallback-fonts.emf", "emf-glyph-index-text-odd-font.emf"}) {
+        const QString finding = QFINDTESTDATA(QStringLiteral("fuzz-findings/") + QLatin1String(file));
+        QVERIFY(!finding.isEmpty());
+        const Picture found = LoadPicture(finding);
+        QCOMPARE(OnCanvas(found).size(), Canvas);
+    }
 
     constexpr std::uint32_t GlyphIndex = 0x0010;
-    const QByteArray indexed = s::EmfWith(
-        s::EmfShape {}, s::EmfFont(12, Red) + s::EmfTextA(2, 10, "$H", {true, true, 0, GlyphIndex}));
+    const QByteArray font = s::EmfFont(12, Red);
+    const QByteArray indexed
+        = s::EmfWith(s::EmfShape {}, font + s::EmfTextA(2, 10, "$H", {true, true, 0, GlyphIndex}));
     const Picture glyphs = load(QStringLiteral("glyphs.emf"), indexed, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(OnCanvas(glyphs).size(), Canvas);
+    QCOMPARE(RedInBand(OnCanvas(glyphs), 0, Canvas.height()).first, 0);
+    // The same record with characters is drawn.
+    const QByteArray characters = s::EmfWith(s::EmfShape {}, font + s::EmfTextA(2, 10, "$H"));
+    const Picture text = load(QStringLiteral("characters.emf"), characters, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(RedInBand(OnCanvas(text), 0, Canvas.height()).first > 0);
 }
 
 void TestMetafile::repeatedAttributesDropped_data()
