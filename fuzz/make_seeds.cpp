@@ -46,6 +46,60 @@ int main(int argc, char** argv)
     ok = ok && Put(root, "tiff", "bytes.tif", s::Tiff());
     ok = ok && Put(root, "wmf", "rect.wmf", s::Wmf());
     ok = ok && Put(root, "emf", "rect.emf", s::Emf());
+    // Plain metafiles, windows running upwards, other mapping modes, and
+    // text in several character sets: the paths that map and convert.
+    const QRgb red = qRgb(255, 0, 0);
+    ok = ok
+        && Put(root, "wmf", "plain.wmf",
+            s::WmfRecords()
+                .windowOrg(0, 0)
+                .windowExt(1000, 500)
+                .fill(red)
+                .rectangle(100, 100, 900, 400)
+                .plain());
+    ok = ok
+        && Put(root, "wmf", "plain-anisotropic.wmf",
+            s::WmfRecords()
+                .mapMode(8)
+                .windowOrg(-500, 250)
+                .windowExt(1000, -500)
+                .viewportExt(200, 100)
+                .fill(red)
+                .ellipse(-400, 200, 400, -200)
+                .plain());
+    ok = ok
+        && Put(root, "wmf", "placeable-upwards.wmf",
+            s::WmfRecords()
+                .windowOrg(0, 500)
+                .windowExt(1000, -500)
+                .fill(red)
+                .rectangle(100, 100, 900, 250)
+                .placeable(0, 0, 1000, 500, 1000));
+    ok = ok
+        && Put(root, "wmf", "text-western.wmf",
+            s::WmfRecords()
+                .windowExt(1000, 500)
+                .font(100, "Arial", 0, red)
+                .textOut(100, 200, "Caff\xe8 <&> \x80\x01")
+                .plain());
+    ok = ok
+        && Put(root, "wmf", "text-symbol.wmf",
+            s::WmfRecords()
+                .windowExt(1000, 500)
+                .font(100, "Symbol", 2, red)
+                .textOut(100, 200, "abg\xa5\xb1")
+                .plain());
+    ok = ok
+        && Put(root, "wmf", "text-shift-jis.wmf",
+            s::WmfRecords()
+                .windowExt(1000, 500)
+                .font(100, "MS Gothic", 128, red)
+                .textOut(100, 200, "\x93\xfa\x96")
+                .plain());
+    ok = ok
+        && Put(root, "emf", "text.emf",
+            s::EmfWith(s::EmfShape {},
+                s::EmfFont(12, red) + s::EmfTextA(2, 10, "Text without spacing", {false, false})));
     const int headers[] = {12, 40, 64, 108, 124};
     const int bitCounts[] = {1, 4, 8, 16, 24, 32};
     for (int header : headers)

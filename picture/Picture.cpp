@@ -66,6 +66,9 @@ QImage Picture::rendered(QSize size) const
 {
     if (size.isEmpty())
         return {};
+    // A vector picture may be asked for any size: no more is allocated than for a raster.
+    if (!picture::FitsMemoryLimit(size.width(), size.height()))
+        return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;

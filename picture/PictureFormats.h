@@ -65,6 +65,15 @@ struct SvgDrawing {
 std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes);
 std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes);
 
+/// A metafile text record's bytes, read in the character set of the font
+/// that draws them (a Windows charset number; the Symbol face by its own
+/// code page), as UTF-8 escaped for XML: well-formed whatever the bytes.
+QByteArray MetafileTextToXml(QByteArrayView text, int charset, QByteArrayView faceName);
+
+/// The XML with every attribute that a start tag names a second time
+/// dropped: XML forbids them, and one converter writes them.
+QByteArray WithoutRepeatedAttributes(const QByteArray& xml);
+
 /// Bounds-checked little/big-endian reads over a byte buffer.
 class ByteReader {
 public:

@@ -3,15 +3,22 @@
 //
 // Neither library was written for hostile input, so each file is checked
 // first: headers, the record chain (every record inside the file, the end
-// record present) and the declared size against the memory limit. libwmf
-// also gets an allocator with a budget and a deadline; libemf2svg offers
+// record present) and the declared size against a bound (a vector picture
+// is drawn at the size it fills, never allocated at its own). libwmf also
+// gets an allocator with a budget and a deadline; libemf2svg offers
 // neither, so the record checks (ours and libUEMF's per-record checker) are
 // all that stands before it.
+//
+// libwmf's SVG device places the drawing by a box in its device units; the
+// box given is the metafile's window as libwmf maps it, so that the window
+// fills the picture as it does for other readers.
 
 #include "PictureFormats.h"
 
 #include <QElapsedTimer>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +26,8 @@
 extern "C" {
 #include <emf2svg.h>
 #include <libwmf/api.h>
+#include <libwmf/ipa.h>
+#include <libwmf/macro.h>
 #include <libwmf/svg.h>
 
 // From libUEMF, which libemf2svg is built on; its headers are not packaged.
@@ -38,7 +47,11 @@ constexpr qint64 ConversionDeadlineMs = 10'000;
 constexpr std::uint32_t PlaceableKey = 0x9AC6CDD7;
 constexpr std::int64_t PlaceableSize = 22;
 constexpr std::int64_t MetaHeaderSize = 18;
-constexpr std::uint16_t MetaSetWindowOrg = 0x020B;
+
+// The largest natural size, a side, that a vector picture may have: the
+// range of a metafile's 16-bit coordinates. With both sides this small their
+// product still fits an int.
+constexpr int MaxVectorSide = 32767;
 
 // Budgeted allocator for libwmf: past the budget an allocation fails, which
 // libwmf reports as an error instead of taking all memory.
@@ -154,36 +167,265 @@ private:
     wmfAPI* m_api = nullptr;
 };
 
-struct WmfLayout {
-    QRect frame; // the placeable header's box, in logical units
-    int unitsPerInch = 0;
-    QPoint windowOrigin; // first window origin the records set
+// How logical units reach libwmf's device units, as libwmf's player works it
+// out: the window origin is subtracted, then the units are scaled by a size
+// that depends on the mapping mode, then the viewport origin (which libwmf
+// keeps already scaled) is subtracted.
+enum WmfMapMode : int {
+    MmText = 1,
+    MmLoMetric = 2,
+    MmHiMetric = 3,
+    MmLoEnglish = 4,
+    MmHiEnglish = 5,
+    MmTwips = 6,
+    MmIsotropic = 7,
+    MmAnisotropic = 8,
+    // libwmf's own mode for a placeable file that sets none: the header's units per inch.
+    MmPlaceable = 0,
 };
+
+struct WmfMapping {
+    int mode = MmText;
+    double pixelX = 1; // libwmf's stored device units per logical unit
+    double pixelY = 1;
+    double windowX = 0; // window origin
+    double windowY = 0;
+    double windowWidth = 1024; // window extent, signed; libwmf's default until the file sets one
+    double windowHeight = 1024;
+    bool windowExtentSet = false;
+    double viewportWidth = 1024;
+    double viewportHeight = 1024;
+    bool viewportSet = false;
+    double viewportX = 0; // viewport origin, in device units
+    double viewportY = 0;
+    int unitsPerInch = 0; // placeable files only
+
+    bool scaledByViewport() const { return mode == MmIsotropic || mode == MmAnisotropic; }
+    bool windowSet() const { return windowExtentSet && windowWidth != 0 && windowHeight != 0; }
+
+    void rescale()
+    {
+        if (scaledByViewport()) {
+            if (windowWidth != 0 && viewportWidth != 0)
+                pixelX = viewportWidth / windowWidth;
+            if (windowHeight != 0 && viewportHeight != 0)
+                pixelY = viewportHeight / windowHeight;
+        }
+    }
+
+    void setMode(int newMode)
+    {
+        // Points per logical unit, libwmf's device unit being the point.
+        double points = 0;
+        switch (newMode) {
+        case MmText: points = 1; break;
+        case MmLoMetric: points = 72.0 / 254.0; break;
+        case MmHiMetric: points = 72.0 / 2540.0; break;
+        case MmLoEnglish: points = 0.72; break;
+        case MmHiEnglish: points = 0.072; break;
+        case MmTwips: points = 0.05; break;
+        case MmIsotropic:
+        case MmAnisotropic:
+            mode = newMode;
+            rescale();
+            return;
+        default:
+            // libwmf plays an unknown mode in a placeable file in the
+            // header's units, and gives up on any other file.
+            if (unitsPerInch == 0)
+                return;
+            newMode = MmPlaceable;
+            points = 72.0 / unitsPerInch;
+            break;
+        }
+        mode = newMode;
+        pixelX = pixelY = points;
+    }
+
+    // The scale libwmf applies: the fixed modes follow the window's direction.
+    double scaleX() const { return !scaledByViewport() && windowWidth < 0 ? -pixelX : pixelX; }
+    double scaleY() const { return !scaledByViewport() && windowHeight < 0 ? -pixelY : pixelY; }
+
+    QPointF toDevice(double x, double y) const
+    {
+        return QPointF((x - windowX) * scaleX() - viewportX, (y - windowY) * scaleY() - viewportY);
+    }
+
+    // Natural pixels per device unit: the fixed modes are in points, the
+    // others in device pixels.
+    double pixelsPerDeviceUnit() const { return mode == MmText || scaledByViewport() ? 1.0 : 96.0 / 72.0; }
+};
+
+enum WmfFunction : std::uint16_t {
+    MetaEof = 0x0000,
+    MetaSetMapMode = 0x0103,
+    MetaSetWindowOrg = 0x020B,
+    MetaSetWindowExt = 0x020C,
+    MetaSetViewportOrg = 0x020D,
+    MetaSetViewportExt = 0x020E,
+    MetaOffsetWindowOrg = 0x020F,
+    MetaOffsetViewportOrg = 0x0211,
+    MetaScaleWindowExt = 0x0410,
+    MetaScaleViewportExt = 0x0412,
+};
+
+// Records that neither draw nor move the window: the ones a file sets up
+// with before its first drawing.
+bool WmfSetsUp(std::uint16_t function)
+{
+    switch (function) {
+    case 0x001E: // SAVEDC
+    case 0x0035: // REALIZEPALETTE
+    case 0x0037: // SETPALENTRIES
+    case 0x00F7: // CREATEPALETTE
+    case 0x0102: // SETBKMODE
+    case 0x0104: // SETROP2
+    case 0x0105: // SETRELABS
+    case 0x0106: // SETPOLYFILLMODE
+    case 0x0107: // SETSTRETCHBLTMODE
+    case 0x0108: // SETTEXTCHAREXTRA
+    case 0x012C: // SELECTCLIPREGION
+    case 0x012D: // SELECTOBJECT
+    case 0x012E: // SETTEXTALIGN
+    case 0x0139: // RESIZEPALETTE
+    case 0x0142: // DIBCREATEPATTERNBRUSH
+    case 0x0149: // SETLAYOUT
+    case 0x01F0: // DELETEOBJECT
+    case 0x01F9: // CREATEPATTERNBRUSH
+    case 0x0201: // SETBKCOLOR
+    case 0x0209: // SETTEXTCOLOR
+    case 0x020A: // SETTEXTJUSTIFICATION
+    case 0x0214: // MOVETO
+    case 0x0220: // OFFSETCLIPRGN
+    case 0x0231: // SETMAPPERFLAGS
+    case 0x0234: // SELECTPALETTE
+    case 0x02FA: // CREATEPENINDIRECT
+    case 0x02FB: // CREATEFONTINDIRECT
+    case 0x02FC: // CREATEBRUSHINDIRECT
+    case 0x0415: // EXCLUDECLIPRECT
+    case 0x0416: // INTERSECTCLIPRECT
+    case 0x0626: // ESCAPE
+    case 0x06FF: // CREATEREGION
+        return true;
+    default: return false;
+    }
+}
+
+struct WmfLayout {
+    bool placeable = false;
+    QRect frame; // the placeable header's box, in logical units
+    WmfMapping mapping; // as the first drawing record finds it
+};
+
+// Follows a record that sets the mapping; false when the record is too
+// short for its parameters.
+bool FollowMapping(
+    const ByteReader& in, std::int64_t pos, std::uint32_t words, std::uint16_t function, WmfMapping& mapping)
+{
+    const auto param = [&](int index) { return double(*in.s16(pos + 6 + 2 * index)); };
+    const int count = function == MetaSetMapMode                               ? 1
+        : (function == MetaScaleWindowExt || function == MetaScaleViewportExt) ? 4
+                                                                               : 2;
+    if (words < std::uint32_t(3 + count))
+        return false;
+    switch (function) {
+    case MetaSetMapMode: mapping.setMode(*in.u16(pos + 6)); break;
+    case MetaSetWindowOrg:
+        mapping.windowX = param(1);
+        mapping.windowY = param(0);
+        break;
+    case MetaOffsetWindowOrg:
+        mapping.windowX += param(1);
+        mapping.windowY += param(0);
+        break;
+    case MetaSetWindowExt:
+        mapping.windowWidth = param(1);
+        mapping.windowHeight = param(0);
+        mapping.windowExtentSet = true;
+        mapping.rescale();
+        break;
+    case MetaSetViewportExt:
+        mapping.viewportWidth = param(1);
+        mapping.viewportHeight = param(0);
+        mapping.viewportSet = true;
+        mapping.rescale();
+        break;
+    case MetaSetViewportOrg:
+        mapping.viewportX = param(1) * mapping.pixelX;
+        mapping.viewportY = param(0) * mapping.pixelY;
+        break;
+    case MetaOffsetViewportOrg:
+        mapping.viewportX += param(1) * mapping.pixelX;
+        mapping.viewportY += param(0) * mapping.pixelY;
+        break;
+    case MetaScaleWindowExt:
+    case MetaScaleViewportExt: {
+        // Parameters: y denominator, y numerator, x denominator, x numerator.
+        if (param(0) == 0 || param(2) == 0)
+            return false;
+        double& width = function == MetaScaleWindowExt ? mapping.windowWidth : mapping.viewportWidth;
+        double& height = function == MetaScaleWindowExt ? mapping.windowHeight : mapping.viewportHeight;
+        width = std::trunc(width * param(3) / param(2));
+        height = std::trunc(height * param(1) / param(0));
+        mapping.windowExtentSet = mapping.windowExtentSet || function == MetaScaleWindowExt;
+        mapping.rescale();
+        break;
+    }
+    default: break;
+    }
+    return true;
+}
+
+bool IsWmfMapping(std::uint16_t function)
+{
+    switch (function) {
+    case MetaSetMapMode:
+    case MetaSetWindowOrg:
+    case MetaSetWindowExt:
+    case MetaSetViewportOrg:
+    case MetaSetViewportExt:
+    case MetaOffsetWindowOrg:
+    case MetaOffsetViewportOrg:
+    case MetaScaleWindowExt:
+    case MetaScaleViewportExt: return true;
+    default: return false;
+    }
+}
 
 std::optional<WmfLayout> CheckWmf(const ByteReader& in)
 {
     const auto key = in.u32(0);
-    if (!key || *key != PlaceableKey || !in.has(0, PlaceableSize + MetaHeaderSize))
+    if (!key)
         return std::nullopt;
-    std::uint16_t checksum = 0;
-    for (int i = 0; i < 10; ++i)
-        checksum ^= *in.u16(i * 2);
-    if (checksum != *in.u16(20))
-        return std::nullopt;
-
     WmfLayout layout;
-    const int left = *in.s16(6);
-    const int top = *in.s16(8);
-    const int right = *in.s16(10);
-    const int bottom = *in.s16(12);
-    layout.frame = QRect(QPoint(std::min(left, right), std::min(top, bottom)),
-        QSize(std::abs(right - left), std::abs(bottom - top)));
-    layout.unitsPerInch = *in.u16(14);
-    if (layout.frame.isEmpty() || layout.unitsPerInch == 0)
-        return std::nullopt;
-    layout.windowOrigin = layout.frame.topLeft();
+    // A placeable header before the standard one gives the picture's box;
+    // a plain metafile (as office programs embed them) starts with the standard header.
+    layout.placeable = *key == PlaceableKey;
+    std::int64_t header = 0;
+    if (layout.placeable) {
+        if (!in.has(0, PlaceableSize + MetaHeaderSize))
+            return std::nullopt;
+        std::uint16_t checksum = 0;
+        for (int i = 0; i < 10; ++i)
+            checksum ^= *in.u16(i * 2);
+        if (checksum != *in.u16(20))
+            return std::nullopt;
 
-    const std::int64_t header = PlaceableSize;
+        const int left = *in.s16(6);
+        const int top = *in.s16(8);
+        const int right = *in.s16(10);
+        const int bottom = *in.s16(12);
+        layout.frame = QRect(QPoint(std::min(left, right), std::min(top, bottom)),
+            QSize(std::abs(right - left), std::abs(bottom - top)));
+        layout.mapping.unitsPerInch = *in.u16(14);
+        if (layout.frame.isEmpty() || layout.mapping.unitsPerInch == 0)
+            return std::nullopt;
+        layout.mapping.setMode(MmPlaceable);
+        header = PlaceableSize;
+    } else if (!in.has(0, MetaHeaderSize)) {
+        return std::nullopt;
+    }
+
     const std::uint16_t type = *in.u16(header);
     const std::uint16_t headerWords = *in.u16(header + 2);
     const std::uint16_t version = *in.u16(header + 4);
@@ -195,19 +437,19 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
     // record; libwmf sizes one buffer by the header's largest record.
     std::int64_t pos = header + MetaHeaderSize;
     std::uint32_t largest = 0;
-    bool originSeen = false;
+    bool drawing = false;
     for (;;) {
         const auto words = in.u32(pos);
         const auto function = in.u16(pos + 4);
         if (!words || !function || *words < 3 || !in.has(pos, std::int64_t(*words) * 2))
             return std::nullopt;
         largest = std::max(largest, *words);
-        if (*function == 0)
+        if (*function == MetaEof)
             break;
-        if (*function == MetaSetWindowOrg && *words >= 5 && !originSeen) {
-            layout.windowOrigin = QPoint(*in.s16(pos + 8), *in.s16(pos + 6));
-            originSeen = true;
-        }
+        if (!drawing && IsWmfMapping(*function))
+            drawing = !FollowMapping(in, pos, *words, *function, layout.mapping);
+        else if (!WmfSetsUp(*function))
+            drawing = true;
         pos += std::int64_t(*words) * 2;
     }
     if (maxRecordWords < largest - 3 || maxRecordWords > in.size() / 2)
@@ -215,10 +457,125 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
     return layout;
 }
 
+// The natural size of a plain metafile, from the window it draws in or,
+// without one, from the device box of its ink: pixels for the modes in
+// device units, 96 dpi for the physical ones.
+QSizeF PlainWmfSize(const WmfMapping& mapping, const QRectF& device)
+{
+    if (!mapping.windowSet())
+        return device.size() * mapping.pixelsPerDeviceUnit();
+    const QSizeF window(std::abs(mapping.windowWidth), std::abs(mapping.windowHeight));
+    if (mapping.scaledByViewport()) {
+        if (mapping.viewportSet)
+            return QSizeF(std::abs(mapping.viewportWidth), std::abs(mapping.viewportHeight));
+        return window;
+    }
+    return device.size() * mapping.pixelsPerDeviceUnit();
+}
+
+// Sizes that are too large are brought down to the largest natural size,
+// keeping their aspect ratio; false when nothing is left.
+std::optional<QSize> BoundedVectorSize(QSizeF size)
+{
+    if (!(size.width() > 0) || !(size.height() > 0) || !std::isfinite(size.width())
+        || !std::isfinite(size.height()))
+        return std::nullopt;
+    const double longest = std::max(size.width(), size.height());
+    if (longest > MaxVectorSide)
+        size *= MaxVectorSide / longest;
+    return QSize(std::clamp(int(std::lround(size.width())), 1, MaxVectorSide),
+        std::clamp(int(std::lround(size.height())), 1, MaxVectorSide));
+}
+
+// Wrappers around libwmf's SVG device, found through the API's user data.
+// The device writes a text record's bytes as they are: they pass through
+// here first, as escaped UTF-8 in the font's character set. It writes boxes
+// as they come, and a window that runs upwards or leftwards gives boxes of
+// negative size, which SVG does not draw: they are put the right way round.
+struct WmfDeviceHooks {
+    void (*drawText)(wmfAPI*, wmfDrawText_t*) = nullptr;
+    void (*drawRectangle)(wmfAPI*, wmfDrawRectangle_t*) = nullptr;
+    void (*drawEllipse)(wmfAPI*, wmfDrawArc_t*) = nullptr;
+    void (*drawArc)(wmfAPI*, wmfDrawArc_t*) = nullptr;
+    void (*drawPie)(wmfAPI*, wmfDrawArc_t*) = nullptr;
+    void (*drawChord)(wmfAPI*, wmfDrawArc_t*) = nullptr;
+
+    static const WmfDeviceHooks& of(wmfAPI* api)
+    {
+        return *static_cast<const WmfDeviceHooks*>(api->user_data);
+    }
+};
+
+void DrawWmfText(wmfAPI* api, wmfDrawText_t* text)
+{
+    if (!text || !text->str)
+        return;
+    const wmfFont* font = text->dc ? WMF_DC_FONT(text->dc) : nullptr;
+    const int charset = font ? WMF_FONT_CHARSET(font) : 0;
+    const QByteArrayView face(font && WMF_FONT_NAME(font) ? WMF_FONT_NAME(font) : "");
+    QByteArray xml = MetafileTextToXml(QByteArrayView(text->str), charset, face);
+    // The Symbol face's letters are now Unicode: the Symbol font itself,
+    // which libwmf names in the style, would draw them with its own code page.
+    if (face.trimmed().compare("Symbol", Qt::CaseInsensitive) == 0)
+        xml = "<tspan font-family=\"serif\">" + xml + "</tspan>";
+    char* const bytes = text->str;
+    text->str = xml.data();
+    WmfDeviceHooks::of(api).drawText(api, text);
+    text->str = bytes;
+}
+
+void Order(wmfD_Coord& topLeft, wmfD_Coord& bottomRight)
+{
+    if (topLeft.x > bottomRight.x)
+        std::swap(topLeft.x, bottomRight.x);
+    if (topLeft.y > bottomRight.y)
+        std::swap(topLeft.y, bottomRight.y);
+}
+
+void DrawWmfRectangle(wmfAPI* api, wmfDrawRectangle_t* rectangle)
+{
+    Order(rectangle->TL, rectangle->BR);
+    WmfDeviceHooks::of(api).drawRectangle(api, rectangle);
+}
+
+template <void (*WmfDeviceHooks::*Draw)(wmfAPI*, wmfDrawArc_t*)>
+void DrawWmfArc(wmfAPI* api, wmfDrawArc_t* arc)
+{
+    // The start and end points are relative to the centre, which stays.
+    Order(arc->TL, arc->BR);
+    (WmfDeviceHooks::of(api).*Draw)(api, arc);
+}
+
+void HookWmfDevice(wmfAPI* api, WmfDeviceHooks& hooks)
+{
+    auto* functions = static_cast<wmfFunctionReference*>(api->function_reference);
+    hooks.drawText = functions->draw_text;
+    hooks.drawRectangle = functions->draw_rectangle;
+    hooks.drawEllipse = functions->draw_ellipse;
+    hooks.drawArc = functions->draw_arc;
+    hooks.drawPie = functions->draw_pie;
+    hooks.drawChord = functions->draw_chord;
+    api->user_data = &hooks;
+    if (hooks.drawText)
+        functions->draw_text = DrawWmfText;
+    if (hooks.drawRectangle)
+        functions->draw_rectangle = DrawWmfRectangle;
+    if (hooks.drawEllipse)
+        functions->draw_ellipse = DrawWmfArc<&WmfDeviceHooks::drawEllipse>;
+    if (hooks.drawArc)
+        functions->draw_arc = DrawWmfArc<&WmfDeviceHooks::drawArc>;
+    if (hooks.drawPie)
+        functions->draw_pie = DrawWmfArc<&WmfDeviceHooks::drawPie>;
+    if (hooks.drawChord)
+        functions->draw_chord = DrawWmfArc<&WmfDeviceHooks::drawChord>;
+}
+
 // ---- EMF ------------------------------------------------------------------
 
 constexpr std::uint32_t EmrHeader = 1;
 constexpr std::uint32_t EmrEof = 14;
+constexpr std::uint32_t EmrExtTextOutA = 83;
+constexpr std::uint32_t EmrExtTextOutW = 84;
 constexpr std::uint32_t EmfSignature = 0x464D4520; // " EMF"
 constexpr std::int64_t EmfHeaderMinSize = 88;
 constexpr std::uint32_t EmrLastKnown = 122;
@@ -227,7 +584,13 @@ struct EmfLayout {
     QPointF origin; // top left of the bounds, in device pixels
     QRectF frame; // the picture frame in the same device pixels
     QSize size; // natural size at 96 dpi
+    QList<std::int64_t> glyphText; // text records that hold glyph indices, not characters
 };
+
+// The text options' flag for strings of glyph indices into the font.
+constexpr std::uint32_t EtoGlyphIndex = 0x0010;
+constexpr std::int64_t EmfTextChars = 44;
+constexpr std::int64_t EmfTextOptions = 52;
 
 // The converter reads the header's description string wherever its offset
 // points, and up to a terminating zero when no length is given: it must lie
@@ -249,6 +612,35 @@ bool EmfDescriptionInside(const ByteReader& in, std::int64_t headerSize)
     return false;
 }
 
+// An EMR_EXTTEXTOUTA or W record: its fixed fields, then the text's own
+// (reference point, length, string offset, options), the clipping rectangle
+// unless the options leave it out, the spacing array's offset; the string
+// and the spacing array, when there is one, lie within the record.
+bool EmfTextInside(const ByteReader& in, std::int64_t pos, std::int64_t size, bool wide)
+{
+    constexpr std::int64_t TextFields = 56;
+    constexpr std::uint32_t NoRect = 0x0100;
+    static_assert(EmfTextOptions + 4 == TextFields && EmfTextChars + 8 == EmfTextOptions);
+    constexpr std::uint32_t SpacingPairs = 0x2000;
+    if (size < TextFields)
+        return false;
+    const std::int64_t chars = *in.u32(pos + 44);
+    const std::int64_t stringOffset = *in.u32(pos + 48);
+    const std::uint32_t options = *in.u32(pos + 52);
+    const std::int64_t fieldsEnd = TextFields + ((options & NoRect) ? 0 : 16) + 4;
+    if (size < fieldsEnd)
+        return false;
+    const std::int64_t spacingOffset = *in.u32(pos + fieldsEnd - 4);
+    const std::int64_t stringBytes = chars * (wide ? 2 : 1);
+    if (chars > 0 && (stringOffset < fieldsEnd || stringOffset > size || stringBytes > size - stringOffset))
+        return false;
+    const std::int64_t spacingBytes = chars * 4 * ((options & SpacingPairs) ? 2 : 1);
+    if (spacingOffset != 0
+        && (spacingOffset < fieldsEnd || spacingOffset > size || spacingBytes > size - spacingOffset))
+        return false;
+    return true;
+}
+
 std::optional<EmfLayout> CheckEmf(const ByteReader& in)
 {
     const auto type = in.u32(0);
@@ -259,6 +651,7 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
     if (!EmfDescriptionInside(in, *headerSize))
         return std::nullopt;
 
+    EmfLayout layout;
     std::int64_t pos = 0;
     for (;;) {
         const auto recordType = in.u32(pos);
@@ -270,9 +663,16 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
             return std::nullopt;
         // The converter trusts each record's own fields (bitmap offsets,
         // counts); the record lies within the file, so the checker may read
-        // all of it.
-        if (U_emf_record_safe(in.data() + pos) == 0)
+        // all of it. Text records are checked here: libUEMF's checker wants
+        // the optional rectangle and a spacing array in every one.
+        if (*recordType == EmrExtTextOutA || *recordType == EmrExtTextOutW) {
+            if (!EmfTextInside(in, pos, *recordSize, *recordType == EmrExtTextOutW))
+                return std::nullopt;
+            if (*in.u32(pos + EmfTextOptions) & EtoGlyphIndex)
+                layout.glyphText.append(pos);
+        } else if (U_emf_record_safe(in.data() + pos) == 0) {
             return std::nullopt;
+        }
         if (*recordType == EmrEof)
             break;
         pos += *recordSize;
@@ -293,7 +693,6 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
     const std::int64_t deviceMmX = *in.s32(80);
     const std::int64_t deviceMmY = *in.s32(84);
 
-    EmfLayout layout;
     layout.origin = QPointF(double(boundsLeft), double(boundsTop));
     const std::int64_t frameWidth = frameRight - frameLeft;
     const std::int64_t frameHeight = frameBottom - frameTop;
@@ -309,16 +708,67 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
         layout.size = QSize(int(std::min<double>(std::lround(frameWidth * 96.0 / 2540.0), INT_MAX)),
             int(std::min<double>(std::lround(frameHeight * 96.0 / 2540.0), INT_MAX)));
     } else {
-        if (boundsWidth <= 0 || boundsHeight <= 0 || !FitsMemoryLimit(boundsWidth, boundsHeight))
+        if (boundsWidth <= 0 || boundsHeight <= 0 || boundsWidth > MaxVectorSide
+            || boundsHeight > MaxVectorSide)
             return std::nullopt;
         layout.frame
             = QRectF(double(boundsLeft), double(boundsTop), double(boundsWidth), double(boundsHeight));
         layout.size = QSize(int(boundsWidth), int(boundsHeight));
     }
-    if (layout.size.width() < 1 || layout.size.height() < 1
-        || !FitsMemoryLimit(layout.size.width(), layout.size.height()))
+    // A vector picture is drawn at the size of whatever it fills, never
+    // allocated at its own: only a size beyond any real page is refused.
+    if (layout.size.width() < 1 || layout.size.height() < 1 || layout.size.width() > MaxVectorSide
+        || layout.size.height() > MaxVectorSide)
         return std::nullopt;
     return layout;
+}
+
+bool IsXmlSpace(char ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+}
+
+// Reads the attributes of the start tag that opens at `open`; each one
+// whose name came earlier in the tag is reported to `repeated` with the span
+// from the white space before it to its closing quote. Returns where the tag
+// ends, or -1 when it is cut short or not an attribute list.
+template <typename Repeated> qsizetype ScanStartTag(const QByteArray& xml, qsizetype open, Repeated repeated)
+{
+    const qsizetype n = xml.size();
+    qsizetype i = open + 1;
+    while (i < n && !IsXmlSpace(xml[i]) && xml[i] != '>' && xml[i] != '/')
+        ++i;
+    QList<QByteArrayView> names;
+    for (;;) {
+        const qsizetype spaceStart = i;
+        while (i < n && IsXmlSpace(xml[i]))
+            ++i;
+        if (i >= n)
+            return -1;
+        if (xml[i] == '>' || xml[i] == '/')
+            return i;
+        const qsizetype nameStart = i;
+        while (i < n && !IsXmlSpace(xml[i]) && xml[i] != '=' && xml[i] != '>' && xml[i] != '/')
+            ++i;
+        const QByteArrayView name(xml.constData() + nameStart, i - nameStart);
+        while (i < n && IsXmlSpace(xml[i]))
+            ++i;
+        if (i >= n || xml[i] != '=')
+            return -1;
+        ++i;
+        while (i < n && IsXmlSpace(xml[i]))
+            ++i;
+        if (i >= n || (xml[i] != '"' && xml[i] != '\''))
+            return -1;
+        const qsizetype close = xml.indexOf(xml[i], i + 1);
+        if (close < 0)
+            return -1;
+        i = close + 1;
+        if (names.contains(name))
+            repeated(spaceStart, i);
+        else
+            names.append(name);
+    }
 }
 
 // Replaces the root element's opening tag so that the drawing maps the
@@ -345,6 +795,43 @@ QByteArray WithRoot(const QByteArray& svg, QSize size, const QRectF& viewBox)
 
 } // namespace
 
+QByteArray WithoutRepeatedAttributes(const QByteArray& xml)
+{
+    QByteArray out;
+    qsizetype copied = 0;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype open = xml.indexOf('<', at);
+        if (open < 0 || open + 1 >= xml.size())
+            break;
+        const QByteArrayView rest = QByteArrayView(xml).sliced(open);
+        if (rest.startsWith("<![CDATA[") || rest.startsWith("<!--")) {
+            const bool cdata = rest.startsWith("<![CDATA[");
+            const qsizetype end = xml.indexOf(cdata ? "]]>" : "-->", open + 4);
+            if (end < 0)
+                break;
+            at = end + 3;
+            continue;
+        }
+        const char kind = xml[open + 1];
+        if (kind == '!' || kind == '?' || kind == '/') {
+            at = open + 2;
+            continue;
+        }
+        const qsizetype end = ScanStartTag(xml, open, [&](qsizetype from, qsizetype to) {
+            out.append(QByteArrayView(xml).sliced(copied, from - copied));
+            copied = to;
+        });
+        if (end < 0)
+            break;
+        at = end;
+    }
+    if (copied == 0)
+        return xml;
+    out.append(QByteArrayView(xml).sliced(copied));
+    return out;
+}
+
 std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
 {
     const ByteReader in(bytes);
@@ -352,11 +839,16 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
     if (!layout)
         return std::nullopt;
 
-    const double inches = 1.0 / layout->unitsPerInch;
-    const QSize size(std::max(1, int(std::lround(layout->frame.width() * 96.0 * inches))),
-        std::max(1, int(std::lround(layout->frame.height() * 96.0 * inches))));
-    if (!FitsMemoryLimit(size.width(), size.height()))
-        return std::nullopt;
+    std::optional<QSize> size;
+    if (layout->placeable) {
+        const double inches = 1.0 / layout->mapping.unitsPerInch;
+        const double width = std::max(1.0, std::round(layout->frame.width() * 96.0 * inches));
+        const double height = std::max(1.0, std::round(layout->frame.height() * 96.0 * inches));
+        // A placeable header declares its size: past the bound it is broken, not shrunk.
+        if (width > MaxVectorSide || height > MaxVectorSide)
+            return std::nullopt;
+        size = QSize(int(width), int(height));
+    }
 
     // Declared before the session: libwmf may write to the sink until it is destroyed.
     SvgSink sink;
@@ -377,30 +869,65 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
     clock.start();
     wmf_status_function(api, &clock, WmfStatus);
 
-    wmfD_Rect box {};
-    if (wmf_scan(api, 0, &box) != wmf_E_None)
+    wmfD_Rect ink {};
+    if (wmf_scan(api, 0, &ink) != wmf_E_None)
         return std::nullopt;
 
-    // libwmf places a placeable metafile in points from the window origin;
-    // the SVG shows the placeable box, margins included, not just the ink.
-    const double pointsPerUnit = 72.0 * inches;
-    box.TL.x = float((layout->frame.left() - layout->windowOrigin.x()) * pointsPerUnit);
-    box.TL.y = float((layout->frame.top() - layout->windowOrigin.y()) * pointsPerUnit);
-    box.BR.x = float(box.TL.x + layout->frame.width() * pointsPerUnit);
-    box.BR.y = float(box.TL.y + layout->frame.height() * pointsPerUnit);
+    // The part of the drawing that fills the picture, in libwmf's device
+    // units: the window the file draws in (signs included, which libwmf
+    // turns into a mirrored scale), else the placeable box, else the ink.
+    const WmfMapping& mapping = layout->mapping;
+    QRectF device;
+    if (mapping.windowSet()) {
+        device = QRectF(mapping.toDevice(mapping.windowX, mapping.windowY),
+            mapping.toDevice(mapping.windowX + mapping.windowWidth, mapping.windowY + mapping.windowHeight));
+    } else if (layout->placeable) {
+        const QRect& frame = layout->frame;
+        device = QRectF(mapping.toDevice(frame.left(), frame.top()),
+            mapping.toDevice(double(frame.left()) + frame.width(), double(frame.top()) + frame.height()));
+    } else {
+        device = QRectF(QPointF(ink.TL.x, ink.TL.y), QPointF(ink.BR.x, ink.BR.y));
+    }
+    // Scaling records can make the window any size; libwmf keeps its box in floats.
+    constexpr double DeviceLimit = 1e12;
+    device = device.normalized();
+    if (!(device.width() > 0) || !(device.height() > 0) || !(std::abs(device.left()) < DeviceLimit)
+        || !(std::abs(device.top()) < DeviceLimit) || !(std::abs(device.right()) < DeviceLimit)
+        || !(std::abs(device.bottom()) < DeviceLimit))
+        return std::nullopt;
+    if (!size)
+        size = BoundedVectorSize(PlainWmfSize(mapping, device));
+    if (!size)
+        return std::nullopt;
 
-    wmf_svg_t* device = WMF_SVG_GetData(api);
-    device->out = &stream;
-    device->bbox = box;
-    device->width = unsigned(size.width());
-    device->height = unsigned(size.height());
-    device->flags |= WMF_SVG_INLINE_IMAGES;
+    wmfD_Rect box {};
+    box.TL.x = float(device.left());
+    box.TL.y = float(device.top());
+    box.BR.x = float(device.right());
+    box.BR.y = float(device.bottom());
+    if (!(box.BR.x > box.TL.x) || !(box.BR.y > box.TL.y))
+        return std::nullopt;
+
+    WmfDeviceHooks hooks;
+    HookWmfDevice(api, hooks);
+
+    wmf_svg_t* svgDevice = WMF_SVG_GetData(api);
+    svgDevice->out = &stream;
+    svgDevice->bbox = box;
+    svgDevice->width = unsigned(size->width());
+    svgDevice->height = unsigned(size->height());
+    svgDevice->flags |= WMF_SVG_INLINE_IMAGES;
     const wmf_error_t played = wmf_play(api, 0, &box);
     // The device may still write while it closes; the sink must outlive it.
     session.close();
     if (played != wmf_E_None || sink.overflow)
         return std::nullopt;
-    return SvgDrawing {sink.svg, size};
+    // The device maps the box onto width x height; the view box says so, so
+    // that the drawing is stretched with the picture.
+    QByteArray rooted = WithRoot(sink.svg, *size, QRectF(QPointF(0, 0), QSizeF(*size)));
+    if (rooted.isEmpty())
+        return std::nullopt;
+    return SvgDrawing {std::move(rooted), *size};
 }
 
 std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
@@ -420,6 +947,16 @@ std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
     options.imgHeight = 0;
 
     QByteArray input(bytes.data(), bytes.size());
+    // The converter turns glyph indices back into characters through the
+    // font file that fontconfig finds, reading and writing outside its own
+    // tables for some fonts, and then finalises fontconfig under Qt's feet.
+    // Such text is left out: its records draw an empty string.
+    for (const std::int64_t pos : layout->glyphText) {
+        char* record = input.data() + pos;
+        qToLittleEndian<std::uint32_t>(0, record + EmfTextChars);
+        const auto options = qFromLittleEndian<std::uint32_t>(record + EmfTextOptions);
+        qToLittleEndian<std::uint32_t>(options & ~EtoGlyphIndex, record + EmfTextOptions);
+    }
     char* out = nullptr;
     std::size_t length = 0;
     const int converted = emf2svg(input.data(), std::size_t(input.size()), &out, &length, &options);
@@ -428,9 +965,11 @@ std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
     if (converted == 0 || svg.isEmpty())
         return std::nullopt;
 
-    // libemf2svg draws in device pixels shifted so that the bounds start at 0,0.
+    // libemf2svg draws in device pixels shifted so that the bounds start at
+    // 0,0. Some of its elements name an attribute twice, which XML forbids:
+    // the first one stays, as lenient readers keep it.
     const QRectF viewBox = layout->frame.translated(-layout->origin);
-    QByteArray rooted = WithRoot(svg, layout->size, viewBox);
+    QByteArray rooted = WithRoot(WithoutRepeatedAttributes(svg), layout->size, viewBox);
     if (rooted.isEmpty())
         return std::nullopt;
     return SvgDrawing {std::move(rooted), layout->size};

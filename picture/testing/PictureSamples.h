@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QSize>
+#include <QString>
 #include <QtEndian>
 
 #include <algorithm>
@@ -626,6 +627,176 @@ inline QByteArray TiffOf(
     for (const QByteArray& chunk : chunks)
         file.raw(chunk);
     return file.data();
+}
+
+
+// ---- Metafiles record by record -------------------------------------------
+
+/// Windows colour reference (0x00BBGGRR) of a colour.
+inline std::uint32_t ColorRef(QRgb color)
+{
+    return std::uint32_t(qRed(color)) | std::uint32_t(qGreen(color)) << 8 | std::uint32_t(qBlue(color)) << 16;
+}
+
+/// The records of a metafile, one call each; every parameter is a 16-bit
+/// word, in file order. Objects are never deleted, so each takes the next slot.
+class WmfRecords {
+public:
+    WmfRecords& record(int function, std::initializer_list<int> params)
+    {
+        Bytes words;
+        for (int p : params)
+            words.u16(p);
+        return raw(function, words.data());
+    }
+    /// A record whose parameters are given as bytes, padded to whole words.
+    WmfRecords& raw(int function, QByteArray params)
+    {
+        if (params.size() % 2 != 0)
+            params.append('\0');
+        const auto words = std::uint32_t(3 + params.size() / 2);
+        m_largest = std::max(m_largest, words);
+        m_records.u32(words).u16(function).raw(params);
+        return *this;
+    }
+    WmfRecords& mapMode(int mode) { return record(0x0103, {mode}); }
+    WmfRecords& windowOrg(int x, int y) { return record(0x020B, {y, x}); }
+    WmfRecords& windowExt(int x, int y) { return record(0x020C, {y, x}); }
+    WmfRecords& viewportExt(int x, int y) { return record(0x020E, {y, x}); }
+    /// A solid brush of the colour and the null pen, both selected.
+    WmfRecords& fill(QRgb color)
+    {
+        const std::uint32_t ref = ColorRef(color);
+        record(0x02FC, {0, int(ref & 0xFFFF), int(ref >> 16), 0});
+        record(0x012D, {m_objects++});
+        record(0x02FA, {5, 0, 0, 0, 0});
+        return record(0x012D, {m_objects++});
+    }
+    WmfRecords& rectangle(int left, int top, int right, int bottom)
+    {
+        return record(0x041B, {bottom, right, top, left});
+    }
+    WmfRecords& ellipse(int left, int top, int right, int bottom)
+    {
+        return record(0x0418, {bottom, right, top, left});
+    }
+    /// A font of the height (logical units), face and Windows character set,
+    /// selected, and the text colour.
+    WmfRecords& font(int height, const QByteArray& face, int charset, QRgb color)
+    {
+        Bytes font;
+        font.u16(-height).u16(0).u16(0).u16(0).u16(400);
+        font.u8(0).u8(0).u8(0).u8(charset).u8(0).u8(0).u8(0).u8(0);
+        font.raw(face).u8(0);
+        raw(0x02FB, font.data());
+        record(0x012D, {m_objects++});
+        const std::uint32_t ref = ColorRef(color);
+        return record(0x0209, {int(ref & 0xFFFF), int(ref >> 16)});
+    }
+    /// TEXTOUT: the text's top left corner at x, y.
+    WmfRecords& textOut(int x, int y, const QByteArray& text)
+    {
+        Bytes params;
+        params.u16(int(text.size())).raw(text);
+        if (text.size() % 2 != 0)
+            params.u8(0);
+        params.u16(y).u16(x);
+        return raw(0x0521, params.data());
+    }
+
+    /// The records behind the standard header alone, as office programs embed them.
+    QByteArray plain() const
+    {
+        Bytes file;
+        header(file);
+        return file.data();
+    }
+    /// The records behind a placeable header with this box, in logical units.
+    QByteArray placeable(int left, int top, int right, int bottom, int unitsPerInch) const
+    {
+        Bytes file;
+        file.u32(0x9AC6CDD7).u16(0).u16(left).u16(top).u16(right).u16(bottom);
+        file.u16(unitsPerInch).u32(0);
+        std::uint16_t checksum = 0;
+        for (int i = 0; i < 10; ++i)
+            checksum ^= qFromLittleEndian<std::uint16_t>(file.data().constData() + 2 * i);
+        file.u16(checksum);
+        header(file);
+        return file.data();
+    }
+
+private:
+    void header(Bytes& file) const
+    {
+        const auto words = std::uint32_t(9 + m_records.size() / 2 + 3);
+        file.u16(1).u16(9).u16(0x0300).u32(words).u16(std::max(m_objects, 1));
+        file.u32(std::max<std::uint32_t>(m_largest, 3)).u16(0);
+        file.raw(m_records.data()).u32(3).u16(0);
+    }
+
+    Bytes m_records;
+    int m_objects = 0;
+    std::uint32_t m_largest = 0;
+};
+
+/// An enhanced metafile with the header of Emf(shape) and the given records
+/// (their bytes, one after the other) before the end record.
+inline QByteArray EmfWith(const EmfShape& shape, const QByteArray& records)
+{
+    const QByteArray plain = Emf(shape);
+    // Emf() ends with its rectangle and end records; its header is 88 bytes.
+    Bytes file;
+    file.raw(plain.left(88)).raw(records).u32(14).u32(20).u32(0).u32(16).u32(20);
+    file.putU32(48, std::uint32_t(file.size()));
+    return file.data();
+}
+
+inline QByteArray EmfRecord(std::uint32_t type, const QByteArray& params)
+{
+    Bytes record;
+    record.u32(type).u32(std::uint32_t(8 + params.size())).raw(params);
+    return record.data();
+}
+
+/// Records that select a font of the height (device pixels) and set the text colour.
+inline QByteArray EmfFont(int height, QRgb color)
+{
+    Bytes font;
+    font.u32(1).u32(std::uint32_t(-height)).u32(0).u32(0).u32(0).u32(400);
+    font.u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
+    const QString face = QStringLiteral("Arial");
+    for (int i = 0; i < 32; ++i)
+        font.u16(i < face.size() ? face.at(i).unicode() : 0);
+    return EmfRecord(82, font.data()) + EmfRecord(37, Bytes().u32(1).data())
+        + EmfRecord(24, Bytes().u32(ColorRef(color)).data());
+}
+
+struct EmfTextShape {
+    bool withRect = true; // the clipping rectangle field, left out by ETO_NO_RECT
+    bool withSpacing = true; // a spacing array after the string, else its offset is 0
+    std::uint32_t stringOffset = 0; // where the string is, 0: after the fields
+    std::uint32_t options = 0; // ETO_ flags besides ETO_NO_RECT
+};
+
+/// EMR_EXTTEXTOUTA with its reference point (the text's top left) at x, y.
+inline QByteArray EmfTextA(int x, int y, const QByteArray& text, const EmfTextShape& shape = {})
+{
+    const std::uint32_t fieldsEnd = 8 + 48 + (shape.withRect ? 16 : 0) + 4;
+    const qsizetype padded = (text.size() + 3) / 4 * 4;
+    Bytes params;
+    params.u32(0).u32(0).u32(std::uint32_t(-1)).u32(std::uint32_t(-1)); // bounds: not computed
+    params.u32(1).u32(0x3F800000).u32(0x3F800000); // GM_COMPATIBLE, scales 1.0
+    params.u32(std::uint32_t(x)).u32(std::uint32_t(y)).u32(std::uint32_t(text.size()));
+    params.u32(shape.stringOffset ? shape.stringOffset : fieldsEnd);
+    params.u32(shape.options | (shape.withRect ? 0 : 0x0100));
+    if (shape.withRect)
+        params.u32(0).u32(0).u32(0).u32(0);
+    params.u32(shape.withSpacing ? fieldsEnd + std::uint32_t(padded) : 0);
+    params.raw(text).zeros(int(padded - text.size()));
+    if (shape.withSpacing)
+        for (qsizetype i = 0; i < text.size(); ++i)
+            params.u32(10);
+    return EmfRecord(83, params.data());
 }
 
 } // namespace nerumbo::samples

@@ -623,7 +623,7 @@ void TestPicture::rejectsBadFiles_data()
     QByteArray badChecksum = wmf;
     badChecksum[20] = char(badChecksum[20] ^ 1);
     QTest::newRow("wmf checksum wrong") << "c.wmf" << badChecksum << WmfInvalid;
-    QTest::newRow("wmf without placeable header") << "c.wmf" << wmf.mid(22) << WmfInvalid;
+    QTest::newRow("wmf header size wrong") << "c.wmf" << wmf.mid(22).replace(2, 1, "\x08") << WmfInvalid;
     QByteArray badSignature = emf;
     badSignature[40] = 'X';
     QTest::newRow("emf signature wrong") << "c.emf" << badSignature << EmfInvalid;

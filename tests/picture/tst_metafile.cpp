@@ -1,0 +1,564 @@
+// Metafiles drawn as the papyrus background: where each drawing lands on the
+// window's canvas, how their text reads, and which sizes they may declare.
+
+#include "Picture.h"
+#include "PictureFormats.h"
+#include "PictureSamples.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+using namespace nerumbo;
+namespace s = nerumbo::samples;
+
+namespace {
+
+const QSize Canvas(1080, 722);
+const QRgb Red = qRgb(255, 0, 0);
+const QRgb White = qRgb(255, 255, 255);
+const QString WmfInvalid = QStringLiteral("Metafile is not valid");
+const QString EmfInvalid = QStringLiteral("Enhanced metafile is not valid");
+
+bool Near(QRgb actual, QRgb expected, int tolerance = 8)
+{
+    return std::abs(qRed(actual) - qRed(expected)) <= tolerance
+        && std::abs(qGreen(actual) - qGreen(expected)) <= tolerance
+        && std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
+}
+
+bool Reddish(QRgb c)
+{
+    return qRed(c) > 160 && qGreen(c) < 120 && qBlue(c) < 120;
+}
+
+// The picture stretched over the window's canvas, on white.
+QImage OnCanvas(const Picture& picture)
+{
+    QImage canvas(Canvas, QImage::Format_RGB32);
+    canvas.fill(White);
+    QPainter painter(&canvas);
+    picture.paint(painter, QRectF(QPointF(0, 0), QSizeF(Canvas)));
+    painter.end();
+    return canvas;
+}
+
+// Red pixels inside and outside a band of rows.
+QPair<int, int> RedInBand(const QImage& image, int top, int bottom)
+{
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Reddish(image.pixel(x, y)))
+                ++(y >= top && y <= bottom ? inside : outside);
+    return {inside, outside};
+}
+
+} // namespace
+
+class TestMetafile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void wmfFillsItsWindow_data();
+    void wmfFillsItsWindow();
+    void wmfTextReads_data();
+    void wmfTextReads();
+    void textFromTheFontsCharacterSet_data();
+    void textFromTheFontsCharacterSet();
+    void textIsWellFormedWhateverItsBytes();
+    void emfLargeFrameDrawsAtTheCanvasSize();
+    void emfTextRecords_data();
+    void emfTextRecords();
+    void glyphIndexedTextLeftOut();
+    void repeatedAttributesDropped_data();
+    void repeatedAttributesDropped();
+    void declaredSizeBounds_data();
+    void declaredSizeBounds();
+
+private:
+    Picture load(const QString& name, const QByteArray& bytes, QString* error);
+
+    QTemporaryDir m_dir;
+};
+
+void TestMetafile::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+Picture TestMetafile::load(const QString& name, const QByteArray& bytes, QString* error)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        *error = QStringLiteral("cannot write %1").arg(path);
+        return {};
+    }
+    file.close();
+    try {
+        return LoadPicture(path);
+    } catch (const PictureError& e) {
+        *error = QString::fromStdString(e.what());
+        return {};
+    }
+}
+
+// A red box drawn in the window (or the placeable box) at 10% to 90% or
+// another place, hand-computed: it must cover the expected part of the
+// canvas and nothing around it, whatever the window's origin, direction and
+// mapping mode.
+void TestMetafile::wmfFillsItsWindow_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size"); // natural size; invalid when libwmf's ink box decides it
+    QTest::addColumn<QRectF>("red"); // on the canvas
+    QTest::addColumn<bool>("corners"); // the box's corners are red too (not an ellipse)
+
+    const QRectF middle(108, 144.4, 864, 433.2); // 10%..90% of 1000 x 500
+    const auto plain = [] { return s::WmfRecords().windowOrg(0, 0).windowExt(1000, 500); };
+
+    QTest::newRow("placeable") << s::Wmf() << QSize(96, 48) << middle << true;
+    QTest::newRow("plain, text mode")
+        << plain().fill(Red).rectangle(100, 100, 900, 400).plain() << QSize(1000, 500) << middle << true;
+    QTest::newRow("plain, anisotropic with a viewport") << s::WmfRecords()
+                                                               .mapMode(8)
+                                                               .windowOrg(0, 0)
+                                                               .windowExt(1000, 500)
+                                                               .viewportExt(200, 100)
+                                                               .fill(Red)
+                                                               .rectangle(100, 100, 900, 400)
+                                                               .plain()
+                                                        << QSize(200, 100) << middle << true;
+    QTest::newRow("plain, anisotropic without a viewport") << s::WmfRecords()
+                                                                  .mapMode(8)
+                                                                  .windowOrg(0, 0)
+                                                                  .windowExt(1000, 500)
+                                                                  .fill(Red)
+                                                                  .rectangle(100, 100, 900, 400)
+                                                                  .plain()
+                                                           << QSize(1000, 500) << middle << true;
+    QTest::newRow("plain, window away from the origin") << s::WmfRecords()
+                                                               .windowOrg(-500, -250)
+                                                               .windowExt(1000, 500)
+                                                               .fill(Red)
+                                                               .rectangle(-400, -150, 400, 150)
+                                                               .plain()
+                                                        << QSize(1000, 500) << middle << true;
+    QTest::newRow("plain, twips") << s::WmfRecords()
+                                         .mapMode(6)
+                                         .windowOrg(0, 0)
+                                         .windowExt(1440, 720)
+                                         .fill(Red)
+                                         .rectangle(144, 72, 1296, 648)
+                                         .plain()
+                                  << QSize(96, 48) << QRectF(108, 72.2, 864, 577.6) << true;
+    QTest::newRow("plain, window upwards") << s::WmfRecords()
+                                                  .windowOrg(0, 500)
+                                                  .windowExt(1000, -500)
+                                                  .fill(Red)
+                                                  .rectangle(100, 100, 900, 250)
+                                                  .plain()
+                                           << QSize(1000, 500) << QRectF(108, 361, 864, 216.6) << true;
+    QTest::newRow("plain, window leftwards") << s::WmfRecords()
+                                                    .windowOrg(1000, 0)
+                                                    .windowExt(-1000, 500)
+                                                    .fill(Red)
+                                                    .rectangle(100, 100, 300, 400)
+                                                    .plain()
+                                             << QSize(1000, 500) << QRectF(756, 144.4, 216, 433.2) << true;
+    // Without a window the drawing's ink is the picture.
+    QTest::newRow("plain, no window") << s::WmfRecords().fill(Red).rectangle(100, 100, 900, 400).plain()
+                                      << QSize() << QRectF(0, 0, 1080, 722) << true;
+
+    QTest::newRow("placeable, window upwards") << s::WmfRecords()
+                                                      .windowOrg(0, 500)
+                                                      .windowExt(1000, -500)
+                                                      .fill(Red)
+                                                      .rectangle(100, 100, 900, 250)
+                                                      .placeable(0, 0, 1000, 500, 1000)
+                                               << QSize(96, 48) << QRectF(108, 361, 864, 216.6) << true;
+    QTest::newRow("placeable, ellipse in a window upwards")
+        << s::WmfRecords()
+               .windowOrg(0, 500)
+               .windowExt(1000, -500)
+               .fill(Red)
+               .ellipse(100, 100, 900, 250)
+               .placeable(0, 0, 1000, 500, 1000)
+        << QSize(96, 48) << QRectF(108, 361, 864, 216.6) << false;
+    QTest::newRow("placeable, anisotropic") << s::WmfRecords()
+                                                   .mapMode(8)
+                                                   .windowOrg(0, 0)
+                                                   .windowExt(1000, 500)
+                                                   .fill(Red)
+                                                   .rectangle(100, 100, 900, 400)
+                                                   .placeable(0, 0, 1000, 500, 1000)
+                                            << QSize(96, 48) << middle << true;
+    QTest::newRow("placeable, box and window away from the origin")
+        << s::WmfRecords()
+               .windowOrg(200, 300)
+               .windowExt(1000, 500)
+               .fill(Red)
+               .rectangle(300, 400, 1100, 700)
+               .placeable(200, 300, 1200, 800, 1000)
+        << QSize(96, 48) << middle << true;
+    // No window: the placeable box is what fills the picture.
+    QTest::newRow("placeable, no window")
+        << s::WmfRecords().fill(Red).rectangle(100, 100, 900, 400).placeable(0, 0, 1000, 500, 1000)
+        << QSize(96, 48) << middle << true;
+}
+
+void TestMetafile::wmfFillsItsWindow()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QRectF, red);
+    QFETCH(bool, corners);
+
+    QString error;
+    const Picture picture = load(QStringLiteral("w.wmf"), bytes, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    if (size.isValid())
+        QCOMPARE(picture.size(), size);
+    const QImage canvas = OnCanvas(picture);
+
+    const QRect in = red.toAlignedRect().adjusted(4, 4, -5, -5);
+    QList<QPoint> inside {in.center()};
+    if (corners)
+        inside << in.topLeft() << in.topRight() << in.bottomLeft() << in.bottomRight();
+    for (const QPoint& p : inside)
+        QVERIFY2(Near(canvas.pixel(p), Red),
+            qPrintable(QStringLiteral("(%1,%2) should be red").arg(p.x()).arg(p.y())));
+
+    const QPoint centre = red.center().toPoint();
+    const QRect out = red.toAlignedRect().adjusted(-4, -4, 3, 3);
+    for (const QPoint& p : {QPoint(out.left(), centre.y()), QPoint(out.right(), centre.y()),
+             QPoint(centre.x(), out.top()), QPoint(centre.x(), out.bottom())}) {
+        if (QRect(QPoint(0, 0), Canvas).contains(p))
+            QVERIFY2(Near(canvas.pixel(p), White),
+                qPrintable(QStringLiteral("(%1,%2) should be white").arg(p.x()).arg(p.y())));
+    }
+}
+
+// Text in a 1000 x 500 window, its cell from y = 200 to 300: rows 289 to
+// 433 of the canvas, with room for descenders and the fallback fonts' own
+// metrics. The bytes are in the font's character set, and may be XML's own
+// markup.
+void TestMetafile::wmfTextReads_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("face");
+    QTest::addColumn<int>("charset");
+
+    QTest::newRow("Western accents") << QByteArray("Caff\xe8 na\xefve") << QByteArray("Arial") << 0;
+    QTest::newRow("markup characters") << QByteArray("a < b & \"c\" > d") << QByteArray("Arial") << 0;
+    QTest::newRow("Symbol") << QByteArray("abg \xa5\xb1") << QByteArray("Symbol") << 2;
+    QTest::newRow("Cyrillic") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") << QByteArray("Arial") << 204;
+    QTest::newRow("control bytes") << QByteArray("a\x01\x1b\x7f z") << QByteArray("Arial") << 0;
+}
+
+void TestMetafile::wmfTextReads()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, face);
+    QFETCH(int, charset);
+
+    const QByteArray bytes = s::WmfRecords()
+                                 .windowOrg(0, 0)
+                                 .windowExt(1000, 500)
+                                 .font(100, face, charset, Red)
+                                 .textOut(100, 200, text)
+                                 .plain();
+    QString error;
+    const Picture picture = load(QStringLiteral("t.wmf"), bytes, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto [inside, outside] = RedInBand(OnCanvas(picture), 260, 500);
+    QVERIFY2(inside > 300, qPrintable(QStringLiteral("%1 red pixels in the text's band").arg(inside)));
+    QCOMPARE(outside, 0);
+}
+
+void TestMetafile::textFromTheFontsCharacterSet_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("charset");
+    QTest::addColumn<QByteArray>("face");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Western") << QByteArray("Caff\xe8") << 0 << QByteArray("Arial") << QStringLiteral("Caffè");
+    QTest::newRow("Western, the code page's own range")
+        << QByteArray("\x80\x85\x93x\x94") << 0 << QByteArray("Arial") << QStringLiteral("€…“x”");
+    QTest::newRow("default charset is Western")
+        << QByteArray("\xe9") << 1 << QByteArray("Arial") << QStringLiteral("é");
+    QTest::newRow("markup escaped") << QByteArray("<a & 'b' \"c\">") << 0 << QByteArray("Arial")
+                                    << QStringLiteral("&lt;a &amp; &apos;b&apos; &quot;c&quot;&gt;");
+    QTest::newRow("control bytes become spaces") << QByteArray("a\x01\x1f"
+                                                               "b")
+                                                 << 0 << QByteArray("Arial") << QStringLiteral("a  b");
+    QTest::newRow("unassigned byte becomes a space")
+        << QByteArray("a\x81") << 0 << QByteArray("Arial") << QStringLiteral("a ");
+    QTest::newRow("Symbol: Greek") << QByteArray("abgDW") << 2 << QByteArray("Symbol")
+                                   << QStringLiteral("αβγΔΩ");
+    QTest::newRow("Symbol: mathematics") << QByteArray("\"$\xa3\xa5\xb1\xb6\xd6\xe5\xf2") << 2
+                                         << QByteArray("Symbol") << QStringLiteral("∀∃≤∞±∂√∑∫");
+    QTest::newRow("Symbol by its face whatever the charset")
+        << QByteArray("p") << 0 << QByteArray(" symbol ") << QStringLiteral("π");
+    QTest::newRow("another symbol face stays Western")
+        << QByteArray("p") << 2 << QByteArray("Wingdings") << QStringLiteral("p");
+    QTest::newRow("Greek") << QByteArray("\xe1\xe2") << 161 << QByteArray("Arial") << QStringLiteral("αβ");
+    QTest::newRow("Cyrillic") << QByteArray("\xcf\xf0\xe8") << 204 << QByteArray("Arial")
+                              << QStringLiteral("При");
+    QTest::newRow("Central European")
+        << QByteArray("\x8a\xe8") << 238 << QByteArray("Arial") << QStringLiteral("Šč");
+    QTest::newRow("Shift JIS") << QByteArray("\x93\xfa\x96\x7b") << 128 << QByteArray("MS Gothic")
+                               << QStringLiteral("日本");
+}
+
+void TestMetafile::textFromTheFontsCharacterSet()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, charset);
+    QFETCH(QByteArray, face);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromUtf8(picture::MetafileTextToXml(bytes, charset, face)), expected);
+}
+
+// Whatever the bytes and the character set, the text may stand as XML
+// character data or as an attribute's value.
+void TestMetafile::textIsWellFormedWhateverItsBytes()
+{
+    QList<QByteArray> samples;
+    for (int byte = 0; byte < 256; ++byte)
+        samples.append(QByteArray(1, char(byte)));
+    QRandomGenerator random(20240611);
+    for (int i = 0; i < 64; ++i) {
+        QByteArray bytes(1 + int(random.bounded(40)), '\0');
+        for (char& ch : bytes)
+            ch = char(random.bounded(256));
+        samples.append(bytes);
+    }
+    const int charsets[]
+        = {0, 1, 2, 77, 128, 129, 130, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238, 255};
+    for (const int charset : charsets) {
+        for (const QByteArray& face : {QByteArray("Arial"), QByteArray("Symbol")}) {
+            for (const QByteArray& bytes : samples) {
+                const QByteArray text = picture::MetafileTextToXml(bytes, charset, face);
+                QXmlStreamReader xml("<t a=\"" + text + "\">" + text + "</t>");
+                while (!xml.atEnd())
+                    xml.readNext();
+                QVERIFY2(!xml.hasError(),
+                    qPrintable(QStringLiteral("charset %1, bytes %2: %3")
+                                   .arg(charset)
+                                   .arg(QString::fromLatin1(bytes.toHex()), xml.errorString())));
+            }
+        }
+    }
+}
+
+// A frame of 12047 x 15591 pixels: far past the raster limit at its own
+// size, but drawn at the canvas's. The ink spans 1000..10999 x 1000..13999.
+void TestMetafile::emfLargeFrameDrawsAtTheCanvasSize()
+{
+    s::EmfShape shape;
+    shape.boundsLeft = shape.boundsTop = 1000;
+    shape.boundsRight = 10999;
+    shape.boundsBottom = 13999;
+    shape.frameRight = 318744; // 12047 pixels at 96 dpi, in hundredths of a millimetre
+    shape.frameBottom = 412512; // 15591 pixels
+    QString error;
+    const Picture picture = load(QStringLiteral("large.emf"), s::Emf(shape), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(picture.size(), QSize(12047, 15591));
+
+    const QImage canvas = OnCanvas(picture);
+    // 1000 / 12047 and 11000 / 12047 of 1080; 1000 / 15591 and 14000 / 15591 of 722.
+    for (const QPoint p :
+        {QPoint(95, 52), QPoint(980, 52), QPoint(95, 642), QPoint(980, 642), QPoint(540, 361)})
+        QVERIFY2(Near(canvas.pixel(p), Red), qPrintable(QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y())));
+    for (const QPoint p : {QPoint(84, 361), QPoint(992, 361), QPoint(540, 40), QPoint(540, 654)})
+        QVERIFY2(Near(canvas.pixel(p), White), qPrintable(QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y())));
+
+    // What is allocated stays bounded: not the natural size.
+    QVERIFY(picture.rendered(picture.size()).isNull());
+    QCOMPARE(picture.rendered(Canvas).size(), Canvas);
+}
+
+// Text records in the layouts writers use, and ones whose fields point
+// outside them. The frame is 100 x 50 pixels; the text's cell starts at y = 10.
+void TestMetafile::emfTextRecords_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message"); // empty: loads and draws its text
+
+    const QByteArray line("A line of text, longer than a quarter of its record");
+    const QByteArray font = s::EmfFont(12, Red);
+    const auto text = [&](const s::EmfTextShape& shape) {
+        return s::EmfWith(s::EmfShape {}, font + s::EmfTextA(2, 10, line, shape));
+    };
+    QTest::newRow("spacing array") << text({}) << QString();
+    QTest::newRow("no spacing array") << text({true, false}) << QString();
+    QTest::newRow("no clipping rectangle") << text({false, true}) << QString();
+    QTest::newRow("neither") << text({false, false}) << QString();
+    QTest::newRow("string past the record") << text({true, true, 4000}) << EmfInvalid;
+    QTest::newRow("string over the fields") << text({true, true, 40}) << EmfInvalid;
+    QByteArray farSpacing = text({});
+    const qsizetype record = farSpacing.indexOf(s::EmfTextA(2, 10, line));
+    farSpacing.replace(record + 72, 4, QByteArray("\x00\x10\x00\x00", 4));
+    QTest::newRow("spacing array past the record") << farSpacing << EmfInvalid;
+    QByteArray shortRecord = s::EmfWith(s::EmfShape {}, font + s::EmfRecord(83, QByteArray(40, '\0')));
+    QTest::newRow("record shorter than its fields") << shortRecord << EmfInvalid;
+}
+
+void TestMetafile::emfTextRecords()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+
+    QString error;
+    const Picture picture = load(QStringLiteral("t.emf"), bytes, &error);
+    QCOMPARE(error, message);
+    if (!message.isEmpty())
+        return;
+    // The 12-pixel cell from y = 10 of 50 lies in rows 144 to 318 of the
+    // canvas; descenders go a little lower.
+    const auto [inside, outside] = RedInBand(OnCanvas(picture), 130, 380);
+    QVERIFY2(inside > 300, qPrintable(QStringLiteral("%1 red pixels in the text's band").arg(inside)));
+    QCOMPARE(outside, 0);
+}
+
+// Glyph-indexed text made the converter look its font up through
+// fontconfig: it wrote past its own tables for some fonts, and finalised
+// fontconfig, which aborted once Qt held fallback fonts (looked up for the
+// Symbol face's letters and signs). Such text is left out. Found by the fuzzer.
+void TestMetafile::glyphIndexedTextLeftOut()
+{
+    QString error;
+    const QByteArray symbols = s::WmfRecords()
+                                   .windowExt(1000, 500)
+                                   .font(100, "Symbol", 2, Red)
+                                   .textOut(100, 200, "abg \xa5\xb1")
+                                   .plain();
+    const Picture symbol = load(QStringLiteral("greek.wmf"), symbols, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(RedInBand(OnCanvas(symbol), 260, 500).first > 0);
+
+    for (const char* file :
+        {"emf-glyph-index-text-after-fallback-fonts.emf", "emf-glyph-index-text-odd-font.emf"}) {
+        const QString finding = QFINDTESTDATA(QStringLiteral("fuzz-findings/") + QLatin1String(file));
+        QVERIFY(!finding.isEmpty());
+        const Picture found = LoadPicture(finding);
+        QCOMPARE(OnCanvas(found).size(), Canvas);
+    }
+
+    constexpr std::uint32_t GlyphIndex = 0x0010;
+    const QByteArray font = s::EmfFont(12, Red);
+    const QByteArray indexed
+        = s::EmfWith(s::EmfShape {}, font + s::EmfTextA(2, 10, "$H", {true, true, 0, GlyphIndex}));
+    const Picture glyphs = load(QStringLiteral("glyphs.emf"), indexed, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(RedInBand(OnCanvas(glyphs), 0, Canvas.height()).first, 0);
+    // The same record with characters is drawn.
+    const QByteArray characters = s::EmfWith(s::EmfShape {}, font + s::EmfTextA(2, 10, "$H"));
+    const Picture text = load(QStringLiteral("characters.emf"), characters, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(RedInBand(OnCanvas(text), 0, Canvas.height()).first > 0);
+}
+
+void TestMetafile::repeatedAttributesDropped_data()
+{
+    QTest::addColumn<QByteArray>("svg");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("later one dropped") << QByteArray("<a x=\"1\" y='2'  x=\"3\"/><b x=\"4\"/>")
+                                       << QByteArray("<a x=\"1\" y='2'/><b x=\"4\"/>");
+    QTest::newRow("three times, around others")
+        << QByteArray("<r fill=\"#f00\" stroke=\"none\" fill=\"none\" w=\"1\" fill=\"#000\" >")
+        << QByteArray("<r fill=\"#f00\" stroke=\"none\" w=\"1\" >");
+    QTest::newRow("value holding a quote of the other kind")
+        << QByteArray("<t style='a:\"x\"' style=\"b\">") << QByteArray("<t style='a:\"x\"'>");
+    QTest::newRow("text and declarations untouched")
+        << QByteArray(
+               "<?xml version=\"1.0\" version=\"1.0\"?><t><![CDATA[<b c=\"1\" c=\"2\">]]><!-- <d e='' e=''> "
+               "--></t>")
+        << QByteArray(
+               "<?xml version=\"1.0\" version=\"1.0\"?><t><![CDATA[<b c=\"1\" c=\"2\">]]><!-- <d e='' e=''> "
+               "--></t>");
+    QTest::newRow("cut short") << QByteArray("<a x=\"1\" x=\"2") << QByteArray("<a x=\"1\" x=\"2");
+    QTest::newRow("namespaces differ") << QByteArray("<a xlink:href=\"#1\" href=\"#2\"/>")
+                                       << QByteArray("<a xlink:href=\"#1\" href=\"#2\"/>");
+}
+
+void TestMetafile::repeatedAttributesDropped()
+{
+    QFETCH(QByteArray, svg);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(picture::WithoutRepeatedAttributes(svg), expected);
+}
+
+// Vector pictures are refused for their size only past any real page
+// (32767 pixels a side); the messages stay those of broken files.
+void TestMetafile::declaredSizeBounds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message"); // empty: loads
+    QTest::addColumn<QSize>("size");
+
+    s::EmfShape largest;
+    largest.frameRight = 32767 * 2540 / 96;
+    largest.frameBottom = 20000 * 2540 / 96;
+    QTest::newRow("emf 32767 wide") << "a.emf" << s::Emf(largest) << QString() << QSize(32767, 20000);
+    s::EmfShape tooWide = largest;
+    tooWide.frameRight = 32800 * 2540 / 96;
+    QTest::newRow("emf 32800 wide") << "b.emf" << s::Emf(tooWide) << EmfInvalid << QSize();
+    s::EmfShape frameless;
+    frameless.frameRight = 0;
+    frameless.boundsRight = 40000;
+    QTest::newRow("emf bounds 40000 wide, no frame") << "c.emf" << s::Emf(frameless) << EmfInvalid << QSize();
+
+    QTest::newRow("wmf placeable 20000 x 10000")
+        << "a.wmf" << s::Wmf({0, 0, 20000, 10000, 96, 2000, 1000, 18000, 9000}) << QString()
+        << QSize(20000, 10000);
+    QTest::newRow("wmf placeable 40000 wide")
+        << "b.wmf" << s::Wmf({0, 0, 30000, 10000, 72, 2000, 1000, 28000, 9000}) << WmfInvalid << QSize();
+    // A plain metafile declares no size: one taken from a huge window is brought down.
+    QTest::newRow("wmf plain, window scaled to 120000 x 60000") << "c.wmf"
+                                                                << s::WmfRecords()
+                                                                       .windowExt(30000, 15000)
+                                                                       .record(0x0410, {1, 4, 1, 4})
+                                                                       .fill(Red)
+                                                                       .rectangle(0, 0, 100, 100)
+                                                                       .plain()
+                                                                << QString() << QSize(32767, 16384);
+    QTest::newRow("wmf plain, in inches")
+        << "d.wmf"
+        << s::WmfRecords().mapMode(5).windowExt(2000, 1000).fill(Red).rectangle(0, 0, 100, 100).plain()
+        << QString() << QSize(192, 96);
+    // Neither a window nor any ink: nothing says what the picture is.
+    QTest::newRow("wmf plain, nothing drawn")
+        << "e.wmf" << s::WmfRecords().fill(Red).plain() << WmfInvalid << QSize();
+}
+
+void TestMetafile::declaredSizeBounds()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(QSize, size);
+
+    QString error;
+    const Picture picture = load(name, bytes, &error);
+    QCOMPARE(error, message);
+    if (message.isEmpty()) {
+        QCOMPARE(picture.size(), size);
+        QCOMPARE(picture.rendered(Canvas).size(), Canvas);
+    }
+}
+
+QTEST_MAIN(TestMetafile)
+#include "tst_metafile.moc"
