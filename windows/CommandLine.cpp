@@ -4,9 +4,12 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <algorithm>
@@ -21,10 +24,44 @@ struct Options {
         {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra questo aiuto ed esce.")};
     QCommandLineOption version {{QStringLiteral("v"), QStringLiteral("version")},
         QStringLiteral("Mostra la versione del programma ed esce.")};
+    QCommandLineOption text {QStringLiteral("text"),
+        QStringLiteral("Il testo da scrivere (al massimo %1 caratteri, un a capo conta due).")
+            .arg(MaxTextLength),
+        QStringLiteral("testo")};
+    QCommandLineOption textFile {QStringLiteral("text-file"),
+        QStringLiteral("Legge il testo da un file UTF-8; - per lo standard input."), QStringLiteral("file")};
+    QCommandLineOption output {QStringLiteral("output"),
+        QStringLiteral("Salva il papiro in un file senza aprire la finestra: .png, .svg o .pdf."),
+        QStringLiteral("file")};
+    QCommandLineOption scale {QStringLiteral("scale"),
+        QStringLiteral("Scala dell'immagine PNG, da 1 a %1 (predefinita: %2).")
+            .arg(MaxPngScale)
+            .arg(DefaultPngScale),
+        QStringLiteral("N")};
+    QCommandLineOption papyrus {QStringLiteral("papyrus"),
+        QStringLiteral(
+            "Sfondo del papiro salvato: off per nessuno, o un'immagine come in \"Cambia Papiro\"."),
+        QStringLiteral("off|file")};
+    QCommandLineOption unicode {QStringLiteral("unicode"),
+        QStringLiteral("Scrive il testo in geroglifici Unicode sullo standard output.")};
 
     /// The program's own options, in the order the help lists them.
-    QList<QCommandLineOption> Own() const { return {help, version}; }
+    QList<QCommandLineOption> Own() const
+    {
+        return {help, version, text, textFile, output, scale, papyrus, unicode};
+    }
+    /// The options that ask for a papyrus without the window.
+    QList<QCommandLineOption> Papyrus() const { return {text, textFile, output, scale, papyrus, unicode}; }
 };
+
+// A command line that names its options rightly but asks for something that
+// cannot be done; the message is the one line the user sees.
+struct BadRequest {
+    QString message;
+};
+
+// Nothing longer can hold a text within the limit, whatever its characters.
+constexpr qint64 MaxTextFileBytes = 64 * 1024;
 
 // Options that QApplication reads and takes out of argv itself: accepted
 // here so that the usual ways of starting a Qt program keep working.
@@ -67,6 +104,11 @@ QString HelpText(const QString& program, const QList<QCommandLineOption>& option
     for (const QCommandLineOption& option : options)
         text += QStringLiteral("  %1  %2\n")
                     .arg(OptionSyntax(option).leftJustified(width), option.description());
+    text += QStringLiteral("\nEsempi:\n"
+                           "  %1 --text \"Ciao Roma\" --output papiro.png\n"
+                           "  %1 --text-file lettera.txt --papyrus off --output lettera.pdf\n"
+                           "  %1 --unicode --text \"Ciao\"\n")
+                .arg(program);
     text += QStringLiteral(
         "\nAccetta anche le opzioni che Qt legge da sé, come -platform, -style e -reverse.\n");
     return text;
@@ -110,7 +152,136 @@ QString ErrorText(const QCommandLineParser& parser, const QStringList& arguments
     return error;
 }
 
+QString Quoted(const QString& fileName)
+{
+    return QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(fileName));
+}
+
+// All of a text file, or of standard input for "-", as UTF-8.
+QString ReadTextFile(const QString& name)
+{
+    const bool standardInput = name == QLatin1String("-");
+    const QString source = standardInput ? QStringLiteral("dallo standard input") : Quoted(name);
+    const auto cannotRead = [&](const QString& reason) {
+        return BadRequest {QStringLiteral("impossibile leggere il testo %1%2: %3")
+                               .arg(standardInput ? QString() : QStringLiteral("da "), source, reason)};
+    };
+    QFile file;
+    if (standardInput) {
+        if (!file.open(stdin, QIODevice::ReadOnly))
+            throw cannotRead(file.errorString());
+    } else {
+        const QFileInfo info(name);
+        if (!info.exists())
+            throw cannotRead(QStringLiteral("il file non esiste"));
+        if (info.isDir())
+            throw cannotRead(QStringLiteral("è una cartella"));
+        file.setFileName(name);
+        if (!file.open(QIODevice::ReadOnly))
+            throw cannotRead(file.errorString());
+    }
+    // Pipes hand their bytes over in pieces.
+    QByteArray bytes;
+    while (bytes.size() <= MaxTextFileBytes) {
+        const QByteArray piece = file.read(MaxTextFileBytes + 1 - bytes.size());
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw cannotRead(file.errorString());
+    if (bytes.size() > MaxTextFileBytes)
+        throw BadRequest {QStringLiteral("testo troppo lungo: più di %1 caratteri (un a capo conta due)")
+                              .arg(MaxTextLength)};
+    // Stateless, so that a sequence cut off at the end is an error too.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        throw BadRequest {QStringLiteral("il testo %1 non è UTF-8 valido")
+                              .arg(standardInput ? QStringLiteral("dello standard input")
+                                                 : QStringLiteral("di ") + source)};
+    // The line break that ends the last line of a text file is not part of
+    // the text.
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    else if (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    return text;
+}
+
+PapyrusRequest ReadRequest(const QCommandLineParser& parser, const Options& options)
+{
+    const bool hasText = parser.isSet(options.text);
+    const bool hasTextFile = parser.isSet(options.textFile);
+    const bool hasOutput = parser.isSet(options.output);
+    if (hasText && hasTextFile)
+        throw BadRequest {QStringLiteral("--text e --text-file non vanno insieme")};
+    if (!hasText && !hasTextFile)
+        throw BadRequest {QStringLiteral("manca il testo: --text o --text-file")};
+    if (!hasOutput && !parser.isSet(options.unicode))
+        throw BadRequest {QStringLiteral("il testo va con --output o con --unicode")};
+    for (const QCommandLineOption* option : {&options.scale, &options.papyrus}) {
+        if (parser.isSet(*option) && !hasOutput)
+            throw BadRequest {
+                QStringLiteral("--%1 vale solo con --output").arg(option->names().constFirst())};
+    }
+
+    PapyrusRequest request;
+    request.unicode = parser.isSet(options.unicode);
+    if (hasOutput) {
+        request.output = parser.value(options.output);
+        const auto format = ImageFormatForFile(request.output);
+        if (!format)
+            throw BadRequest {QStringLiteral("tipo di file sconosciuto: %1 (si salva come .png, .svg o .pdf)")
+                                  .arg(Quoted(request.output))};
+        request.format = *format;
+    }
+    if (parser.isSet(options.scale)) {
+        if (request.format != ImageFormat::Png)
+            throw BadRequest {QStringLiteral("--scale vale solo per le immagini PNG")};
+        bool number = false;
+        const QString value = parser.value(options.scale);
+        request.scale = value.toInt(&number);
+        if (!number || request.scale < 1 || request.scale > MaxPngScale)
+            throw BadRequest {QStringLiteral("--scale vuole un numero intero da 1 a %1, non \"%2\"")
+                                  .arg(MaxPngScale)
+                                  .arg(value)};
+    }
+    if (parser.isSet(options.papyrus)) {
+        const QString value = parser.value(options.papyrus);
+        if (value.isEmpty())
+            throw BadRequest {QStringLiteral("--papyrus vuole off o il file di un'immagine")};
+        if (value.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
+            request.backgroundOff = true;
+        else
+            request.backgroundFile = value;
+    }
+
+    request.text = hasText ? parser.value(options.text) : ReadTextFile(parser.value(options.textFile));
+    // Refused whole, never cut: a cut text would say something else.
+    if (const qsizetype length = CountedTextLength(request.text); length > MaxTextLength)
+        throw BadRequest {
+            QStringLiteral("testo troppo lungo: %1 caratteri, al massimo %2 (un a capo conta due)")
+                .arg(length)
+                .arg(MaxTextLength)};
+    return request;
+}
+
 } // namespace
+
+qsizetype CountedTextLength(const QString& text)
+{
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        const bool lineBreak
+            = ch == u'\r' || ch == u'\n' || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator;
+        length += lineBreak ? 2 : 1;
+    }
+    return length;
+}
 
 CommandLine ParseCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
@@ -121,7 +292,9 @@ CommandLine ParseCommandLine(const QStringList& arguments, QTextStream& out, QTe
     parser.addOptions(options.Own());
     parser.addOptions(QtOptions());
 
+    CommandLine commandLine;
     const QString program = ProgramName(arguments);
+    commandLine.program = program;
     QString error;
     if (!parser.parse(arguments))
         error = ErrorText(parser, arguments);
@@ -130,20 +303,36 @@ CommandLine ParseCommandLine(const QStringList& arguments, QTextStream& out, QTe
     if (!error.isEmpty()) {
         err << program << ": " << error << "\n\n" << HelpText(program, options.Own());
         err.flush();
-        return {UsageErrorStatus};
+        commandLine.exitStatus = UsageErrorStatus;
+        return commandLine;
     }
 
     if (parser.isSet(options.help)) {
         out << HelpText(program, options.Own());
         out.flush();
-        return {0};
+        commandLine.exitStatus = 0;
+        return commandLine;
     }
     if (parser.isSet(options.version)) {
         out << "nerumbo " << NERUMBO_VERSION << '\n';
         out.flush();
-        return {0};
+        commandLine.exitStatus = 0;
+        return commandLine;
     }
-    return {};
+
+    commandLine.platformChosen = parser.isSet(QStringLiteral("platform"));
+    const auto papyrusOptions = options.Papyrus();
+    if (std::none_of(papyrusOptions.begin(), papyrusOptions.end(),
+            [&](const QCommandLineOption& option) { return parser.isSet(option); }))
+        return commandLine;
+    try {
+        commandLine.request = ReadRequest(parser, options);
+    } catch (const BadRequest& bad) {
+        err << program << ": " << bad.message << '\n';
+        err.flush();
+        commandLine.exitStatus = UsageErrorStatus;
+    }
+    return commandLine;
 }
 
 CommandLine ParseCommandLine(int argc, char** argv)

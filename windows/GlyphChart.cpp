@@ -3,6 +3,7 @@
 #include "GlyphPictures.h"
 #include "GlyphSet.h"
 #include "GlyphView.h"
+#include "SignTable.h"
 #include "ui_GlyphChart.h"
 
 namespace nerumbo {
@@ -21,8 +22,14 @@ GlyphChart::GlyphChart(QWidget* parent)
         auto* view
             = findChild<GlyphView*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
                 Qt::FindDirectChildrenOnly);
-        if (view)
-            view->setPicture(GlyphPicture(id));
+        if (!view)
+            continue;
+        view->setPicture(GlyphPicture(id));
+        // The classical sign each glyph stands for; the blank stands for none.
+        if (id != GlyphId::spazio) {
+            const std::string_view sign = SignOf(id).description;
+            view->setToolTip(QString::fromUtf8(sign.data(), qsizetype(sign.size())));
+        }
     }
 
     // The letters are sized to their text, which is known only once the

@@ -1,10 +1,13 @@
 #include "Nerumbo.h"
 
 #include "Application.h"
+#include "BackgroundView.h"
 #include "CommandLine.h"
 #include "Fonts.h"
+#include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "ScreenPlacement.h"
+#include "Picture.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -14,6 +17,9 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QTranslator>
+
+#include <cstdio>
+#include <exception>
 
 namespace nerumbo {
 
@@ -48,6 +54,49 @@ QIcon ProgramIcon()
     return icon;
 }
 
+void PrintHieroglyphs(const QString& text)
+{
+    const QByteArray bytes = HieroglyphText(text).toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// The papyrus the window would show for the text, written to a file. The
+// window is made but never shown.
+int WritePapyrus(const PapyrusRequest& request, const QString& program)
+{
+    try {
+        PapyrusWindow papyrus;
+        if (request.backgroundOff)
+            papyrus.hidePapyrus();
+        else if (!request.backgroundFile.isEmpty())
+            papyrus.background()->setPicture(LoadPicture(request.backgroundFile));
+        papyrus.translate(request.text);
+        SaveClientArea(papyrus, request.output, request.format, request.scale);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(program), error.what());
+        return UsageErrorStatus;
+    }
+    return 0;
+}
+
+int RunRequest(const CommandLine& commandLine, int argc, char** argv)
+{
+    const PapyrusRequest& request = *commandLine.request;
+    if (!request.output.isEmpty()) {
+        // No window opens, so no display is needed: Qt's offscreen platform,
+        // unless the user named another.
+        if (!commandLine.platformChosen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        Application app(argc, argv);
+        if (const int status = WritePapyrus(request, commandLine.program); status != 0)
+            return status;
+    }
+    if (request.unicode)
+        PrintHieroglyphs(request.text);
+    return 0;
+}
+
 } // namespace
 
 std::unique_ptr<PapyrusWindow> CreateWindows()
@@ -79,8 +128,11 @@ std::unique_ptr<PapyrusWindow> ShowPapyrus(Application& app)
 int RunNerumbo(int argc, char** argv)
 {
     // Help, version and a wrong option need no window and no display.
-    if (const auto status = ParseCommandLine(argc, argv).exitStatus)
-        return *status;
+    const CommandLine commandLine = ParseCommandLine(argc, argv);
+    if (commandLine.exitStatus)
+        return *commandLine.exitStatus;
+    if (commandLine.request)
+        return RunRequest(commandLine, argc, argv);
     Application app(argc, argv);
     const auto papyrus = ShowPapyrus(app);
     return QApplication::exec();

@@ -7,14 +7,19 @@
 #include "GlyphChart.h"
 #include "OpenPictureDialog.h"
 #include "PapyrusAccessible.h"
+#include "PapyrusExport.h"
 #include "Printing.h"
 #include "RuleView.h"
 #include "ScreenPlacement.h"
+#include "SaveImageDialog.h"
 #include "TextWindow.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPrinter>
 #include <QToolTip>
 
@@ -59,6 +64,11 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
     bind(ui->PapiroOFF1, &PapyrusWindow::hidePapyrus);
     bind(ui->Stampa1, &PapyrusWindow::print);
     bind(ui->cambiaPapiro1, &PapyrusWindow::changePapyrus);
+    bind(ui->salvaImmagine1, &PapyrusWindow::saveImage);
+    bind(ui->copia1, &PapyrusWindow::copy);
+    // Ctrl+C works on the papyrus itself, not only while the menu is open.
+    ui->copia1->setShortcuts(QKeySequence::Copy);
+    addAction(ui->copia1);
     // The hidden button translates whatever the text window holds.
     connect(ui->Traduzione, &QPushButton::clicked, this, [this] { translate(textWindow()->text()); });
 }
@@ -139,6 +149,7 @@ void PapyrusWindow::translate(const QString& text)
         reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
     // Only the latest text stays on the papyrus.
     m_cells->setCells(LayoutText(units, ui->sfondo->height()));
+    m_text = text;
 }
 
 void PapyrusWindow::showChart()
@@ -185,6 +196,19 @@ void PapyrusWindow::changePapyrus()
     // Loaded first and swapped in only on success: a file that fails leaves
     // the old background in place.
     ui->sfondo->setPicture(LoadPicture(*file));
+}
+
+void PapyrusWindow::saveImage()
+{
+    if (!m_saveImage)
+        m_saveImage = new SaveImageDialog(this);
+    if (const auto choice = m_saveImage->execute())
+        SaveClientArea(*this, choice->fileName, choice->format);
+}
+
+void PapyrusWindow::copy()
+{
+    QGuiApplication::clipboard()->setMimeData(PapyrusMimeData(*this, m_text).release());
 }
 
 } // namespace nerumbo

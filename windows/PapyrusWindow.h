@@ -21,6 +21,7 @@ class BackgroundView;
 class CellLayer;
 class GlyphChart;
 class OpenPictureDialog;
+class SaveImageDialog;
 class TextWindow;
 
 /// The papyrus: the main window on which the text is written in glyph
@@ -43,6 +44,8 @@ public:
     const std::vector<PlacedCell>& cells() const;
     /// The cell under a point of the client area, if any (the topmost one).
     const PlacedCell* cellAt(QPoint point) const;
+    /// The text of the latest run, as it was handed over.
+    const QString& text() const { return m_text; }
 
 public slots:
     /// The translation run: the text's cells replace those of the last run.
@@ -53,6 +56,10 @@ public slots:
     void hidePapyrus();
     void print();
     void changePapyrus();
+    /// "Salva immagine…": the client area as shown, to a PNG, SVG or PDF file.
+    void saveImage();
+    /// "Copia" and Ctrl+C: the picture and the text in hieroglyphs to the clipboard.
+    void copy();
 
 signals:
     /// The window's content has been painted on screen for the first time.
@@ -70,6 +77,8 @@ private:
     QPointer<TextWindow> m_textWindow; // `MTesto`
     std::unique_ptr<QPrinter> m_printer; // the printer chosen last, kept for later prints
     QPointer<OpenPictureDialog> m_openPicture; // `ApriSfondo`, made on first use
+    QPointer<SaveImageDialog> m_saveImage; // `SalvaImmagine`, made on first use
+    QString m_text;
 };
 
 } // namespace nerumbo

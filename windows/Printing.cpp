@@ -1,5 +1,7 @@
 #include "Printing.h"
 
+#include "ClientArea.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -123,33 +125,15 @@ void PrintWidget(QWidget& window, QPrinter& printer)
         || (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()))
         throw Error(NoPrinter);
 
-    // Record the client area as paint commands rather than pixels: played on
-    // the printer's scaled painter, rules and vector pictures come out at the
-    // printer's resolution, and no page-sized bitmap is needed.
     const QSize client = window.size();
-    QPicture content;
-    {
-        QPainter recorder(&content);
-        window.render(&recorder, QPoint(), QRegion(window.rect()),
-            QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    }
+    const QPicture content = RecordClientArea(window);
 
     QPainter painter;
     if (!painter.begin(&printer))
         throw Error(JobRefused);
     const JobGuard guard(painter);
-
-    if (!client.isEmpty()) {
-        const QSize target = PrintedSize(client, printer.logicalDpiX(), printer.logicalDpiY());
-        painter.scale(double(target.width()) / client.width(), double(target.height()) / client.height());
-        painter.setClipRect(QRect(QPoint(), client));
-        painter.fillRect(QRect(QPoint(), client), Qt::white);
-        // Playing a recording scales it by the device's resolution over the
-        // recording's own; undo that so the size is exactly the one above.
-        painter.scale(double(content.logicalDpiX()) / printer.logicalDpiX(),
-            double(content.logicalDpiY()) / printer.logicalDpiY());
-        painter.drawPicture(0, 0, content);
-    }
+    PlayClientArea(
+        painter, content, client, PrintedSize(client, printer.logicalDpiX(), printer.logicalDpiY()));
 
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         throw Error(JobFailed);

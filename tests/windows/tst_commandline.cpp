@@ -1,109 +1,350 @@
 // Runs the built program with command lines, as a user at a terminal would.
+#include "BackgroundView.h"
+#include "PapyrusExport.h"
+#include "PapyrusWindow.h"
+#include "Picture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// No display at all: help, version and errors must not need one, and a
-// program that tried to open a window here would abort instead.
-QProcessEnvironment WithoutDisplay()
+// No display at all: help, version, errors and pictures must not need one,
+// and a program that tried to open a window here would abort instead.
+QProcessEnvironment WithoutDisplay(const QString& runtimeDir)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));
+    // As in a desktop session; without it Qt warns on standard error.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     return environment;
 }
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray Png(QColor colour)
+{
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The signs of C, i, a, o, R, m for the rows below.
+const QString C = QStringLiteral("\U0001303B");
+const QString I = QStringLiteral("\U000131CB");
+const QString A = QStringLiteral("\U0001309D");
+const QString O = QStringLiteral("\U0001336F");
+const QString R = QStringLiteral("\U00013080");
+const QString M = QStringLiteral("\U00013153");
 
 } // namespace
 
 class TestCommandLine : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void outcome_data();
     void outcome();
+    void pictureIsWhatTheWindowShows_data();
+    void pictureIsWhatTheWindowShows();
     void qtOptionReachesQt();
+
+private:
+    QString input(const QString& name) const { return m_dir.filePath(QStringLiteral("in/") + name); }
+    // A new empty folder for one row's output.
+    QString outputFolder();
+    QProcess* run(const QStringList& arguments, const QByteArray& input = {});
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_runtime;
+    int m_outputs = 0;
+    std::unique_ptr<QProcess> m_process;
 };
+
+void TestCommandLine::initTestCase()
+{
+    QVERIFY(m_dir.isValid() && m_runtime.isValid());
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("in")));
+    QVERIFY(WriteFile(input("ciao.txt"), "Ciao Roma\n"));
+    QVERIFY(WriteFile(input("lungo.txt"), QByteArray(371, 'a')));
+    // 184 + 2 + 184: the limit exactly; the file's final line break is not text.
+    QVERIFY(WriteFile(input("limite.txt"), QByteArray(184, 'a') + "\n" + QByteArray(184, 'a') + "\n"));
+    // Latin-1, whose last letter is a UTF-8 sequence cut short.
+    QVERIFY(WriteFile(input("latin1.txt"), "citt\xe0"));
+    QVERIFY(WriteFile(input("rosso.png"), Png(QColor(200, 20, 30))));
+    QVERIFY(WriteFile(input("rotto.bmp"), "BM not really a bitmap"));
+    QVERIFY(WriteFile(input("foto.jpg"), Png(Qt::blue)));
+}
+
+QString TestCommandLine::outputFolder()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("out/%1").arg(++m_outputs));
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+QProcess* TestCommandLine::run(const QStringList& arguments, const QByteArray& input)
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessEnvironment(WithoutDisplay(m_runtime.path()));
+    m_process->start(QStringLiteral(NERUMBO_EXECUTABLE), arguments);
+    m_process->write(input);
+    m_process->closeWriteChannel();
+    return m_process.get();
+}
 
 void TestCommandLine::outcome_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input"); // standard input
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out"); // pattern the whole of stdout must match
     QTest::addColumn<QString>("err"); // pattern the whole of stderr must match
+    QTest::addColumn<QString>("folder"); // where the output goes; empty for none
+    QTest::addColumn<QString>("written"); // the one file in it afterwards, and what it is; empty for none
 
-    const QString usage = QStringLiteral("Uso: nerumbo \\[opzioni\\]\n[\\s\\S]*--version[\\s\\S]*");
+    const QString usage = QStringLiteral(
+        "Uso: nerumbo \\[opzioni\\]\n[\\s\\S]*--version[\\s\\S]*--text-file[\\s\\S]*--unicode[\\s\\S]*");
     const QString version
         = QStringLiteral("nerumbo %1\n").arg(QRegularExpression::escape(NERUMBO_VERSION_TEXT));
     const auto error = [&](const QString& message) {
         return QStringLiteral("nerumbo: %1\n\n").arg(QRegularExpression::escape(message)) + usage;
     };
+    // The options about the papyrus report in one line, without the help.
+    const auto line = [](const QString& message) {
+        return QStringLiteral("nerumbo: %1\n").arg(QRegularExpression::escape(message));
+    };
+    const auto exactly = [](const QString& text) { return QRegularExpression::escape(text); };
+    const auto row = [](const char* name, const QStringList& arguments, int status, const QString& out,
+                         const QString& err, const QString& folder = {}, const QString& written = {},
+                         const QByteArray& input = {}) {
+        QTest::newRow(name) << arguments << input << status << out << err << folder << written;
+    };
 
-    QTest::newRow("--help") << QStringList {"--help"} << 0 << usage << "";
-    QTest::newRow("-h") << QStringList {"-h"} << 0 << usage << "";
-    QTest::newRow("--version") << QStringList {"--version"} << 0 << version << "";
-    QTest::newRow("-v") << QStringList {"-v"} << 0 << version << "";
-    QTest::newRow("Qt's option with its value before --version")
-        << QStringList {"-style", "fusion", "--version"} << 0 << version << "";
+    row("--help", {"--help"}, 0, usage, "");
+    row("-h", {"-h"}, 0, usage, "");
+    row("--version", {"--version"}, 0, version, "");
+    row("-v", {"-v"}, 0, version, "");
+    row("Qt's option with its value before --version", {"-style", "fusion", "--version"}, 0, version, "");
 
-    QTest::newRow("unknown long option")
-        << QStringList {"--frobnicate"} << 2 << "" << error("opzione sconosciuta: --frobnicate");
-    QTest::newRow("unknown short option")
-        << QStringList {"-x"} << 2 << "" << error("opzione sconosciuta: -x");
-    QTest::newRow("unknown option with a value")
-        << QStringList {"--colour=red"} << 2 << "" << error("opzione sconosciuta: --colour");
-    QTest::newRow("two unknown options")
-        << QStringList {"--one", "-two"} << 2 << "" << error("opzioni sconosciute: --one, -two");
-    QTest::newRow("a wrong option is not passed over for --version")
-        << QStringList {"--version", "--verison"} << 2 << "" << error("opzione sconosciuta: --verison");
-    QTest::newRow("value given to a plain option")
-        << QStringList {"--version=2"} << 2 << "" << error("--version non vuole un valore");
-    QTest::newRow("Qt's option without its value")
-        << QStringList {"-style"} << 2 << "" << error("manca il valore di -style");
-    QTest::newRow("stray argument") << QStringList {"testo.txt"} << 2 << ""
-                                    << error("argomento inatteso: testo.txt");
-    QTest::newRow("argument after --")
-        << QStringList {"--", "--help"} << 2 << "" << error("argomento inatteso: --help");
+    row("unknown long option", {"--frobnicate"}, 2, "", error("opzione sconosciuta: --frobnicate"));
+    row("unknown short option", {"-x"}, 2, "", error("opzione sconosciuta: -x"));
+    row("unknown option with a value", {"--colour=red"}, 2, "", error("opzione sconosciuta: --colour"));
+    row("two unknown options", {"--one", "-two"}, 2, "", error("opzioni sconosciute: --one, -two"));
+    row("a wrong option is not passed over for --version", {"--version", "--verison"}, 2, "",
+        error("opzione sconosciuta: --verison"));
+    row("value given to a plain option", {"--version=2"}, 2, "", error("--version non vuole un valore"));
+    row("Qt's option without its value", {"-style"}, 2, "", error("manca il valore di -style"));
+    row("stray argument", {"testo.txt"}, 2, "", error("argomento inatteso: testo.txt"));
+    row("argument after --", {"--", "--help"}, 2, "", error("argomento inatteso: --help"));
+    row("--text without its value", {"--unicode", "--text"}, 2, "", error("manca il valore di --text"));
+
+    // Pictures.
+    QString out = outputFolder();
+    row("PNG, twice the window by default", {"--text", "Ciao Roma", "--output", out + "/papiro.png"}, 0, "",
+        "", out, "papiro.png 2160x1444");
+    out = outputFolder();
+    row("PNG at scale 1", {"--text", "Ciao Roma", "--scale", "1", "--output", out + "/papiro.png"}, 0, "", "",
+        out, "papiro.png 1080x722");
+    out = outputFolder();
+    row("PNG at scale 3", {"--text", "Ciao", "--scale", "3", "--output", out + "/papiro.png"}, 0, "", "", out,
+        "papiro.png 3240x2166");
+    out = outputFolder();
+    row("SVG", {"--text", "Ciao Roma", "--output", out + "/papiro.svg"}, 0, "", "", out, "papiro.svg svg");
+    out = outputFolder();
+    row("PDF, the extension in capitals", {"--text", "Ciao Roma", "--output", out + "/PAPIRO.PDF"}, 0, "", "",
+        out, "PAPIRO.PDF pdf");
+    out = outputFolder();
+    row("text from a file", {"--text-file", input("ciao.txt"), "--output", out + "/ciao.svg"}, 0, "", "", out,
+        "ciao.svg svg");
+    out = outputFolder();
+    row("no background", {"--text", "Ciao", "--papyrus", "off", "--output", out + "/bianco.pdf"}, 0, "", "",
+        out, "bianco.pdf pdf");
+    out = outputFolder();
+    row("a picture as background",
+        {"--text", "Ciao", "--papyrus", input("rosso.png"), "--output", out + "/r.png"}, 0, "", "", out,
+        "r.png 2160x1444");
+    out = outputFolder();
+    row("picture and hieroglyphs at once", {"--unicode", "--text", "Ra", "--output", out + "/ra.svg"}, 0,
+        exactly(R + A + "\n"), "", out, "ra.svg svg");
+
+    // Hieroglyphs.
+    row("hieroglyphs", {"--unicode", "--text", "Ciao Roma"}, 0,
+        exactly(C + I + A + O + " " + R + O + M + A + "\n"), "");
+    row("line breaks kept, marks and digits dropped", {"--unicode", "--text", "Ciao,\nRoma 2!"}, 0,
+        exactly(C + I + A + O + "\n" + R + O + M + A + " \n"), "");
+    row("from standard input", {"--unicode", "--text-file", "-"}, 0, exactly(R + O + M + A + "\n"), "", {},
+        {}, "Roma\r\n");
+    row("the limit exactly, from a file", {"--unicode", "--text-file", input("limite.txt")}, 0,
+        exactly(A.repeated(184) + "\n" + A.repeated(184) + "\n"), "");
+
+    // Refused, with nothing written.
+    out = outputFolder();
+    row("one character too many", {"--text", QString(371, 'a'), "--output", out + "/p.png"}, 2, "",
+        line("testo troppo lungo: 371 caratteri, al massimo 370 (un a capo conta due)"), out);
+    row("a line break counts two", {"--unicode", "--text", QString(368, 'a') + "\na"}, 2, "",
+        line("testo troppo lungo: 371 caratteri, al massimo 370 (un a capo conta due)"));
+    out = outputFolder();
+    row("too long in a file", {"--text-file", input("lungo.txt"), "--output", out + "/p.png"}, 2, "",
+        line("testo troppo lungo: 371 caratteri, al massimo 370 (un a capo conta due)"), out);
+    out = outputFolder();
+    row("unknown output extension", {"--text", "Ciao", "--output", out + "/papiro.jpg"}, 2, "",
+        line(QStringLiteral("tipo di file sconosciuto: \"%1/papiro.jpg\" (si salva come .png, .svg o .pdf)")
+                 .arg(out)),
+        out);
+    out = outputFolder();
+    row("output folder missing", {"--text", "Ciao", "--output", out + "/nessuna/papiro.png"}, 2, "",
+        line(QStringLiteral(
+            "Impossibile salvare l'immagine in \"%1/nessuna/papiro.png\". La cartella non esiste")
+                 .arg(out)),
+        out);
+    out = outputFolder();
+    row("unreadable background",
+        {"--text", "Ciao", "--papyrus", input("rotto.bmp"), "--output", out + "/p.png"}, 2, "",
+        line("Bitmap image is not valid"), out);
+    out = outputFolder();
+    row("background of an unknown type",
+        {"--text", "Ciao", "--papyrus", input("foto.jpg"), "--output", out + "/p.png"}, 2, "",
+        line("Unknown picture file extension (.jpg)"), out);
+    out = outputFolder();
+    row("background missing",
+        {"--text", "Ciao", "--papyrus", input("nessuno.png"), "--output", out + "/p.png"}, 2, "",
+        line(QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(input("nessuno.png"))),
+        out);
+    row("text file missing", {"--unicode", "--text-file", input("nessuno.txt")}, 2, "",
+        line(QStringLiteral("impossibile leggere il testo da \"%1\": il file non esiste")
+                 .arg(input("nessuno.txt"))));
+    row("text file not UTF-8", {"--unicode", "--text-file", input("latin1.txt")}, 2, "",
+        line(QStringLiteral("il testo di \"%1\" non è UTF-8 valido").arg(input("latin1.txt"))));
+    row("scale too large", {"--text", "a", "--scale", "9", "--output", "p.png"}, 2, "",
+        line("--scale vuole un numero intero da 1 a 8, non \"9\""));
+    row("scale not whole", {"--text", "a", "--scale", "1.5", "--output", "p.png"}, 2, "",
+        line("--scale vuole un numero intero da 1 a 8, non \"1.5\""));
+    row("scale for a vector file", {"--text", "a", "--scale", "2", "--output", "p.svg"}, 2, "",
+        line("--scale vale solo per le immagini PNG"));
+    row("both kinds of text", {"--text", "a", "--text-file", "-", "--unicode"}, 2, "",
+        line("--text e --text-file non vanno insieme"));
+    row("no text", {"--output", "p.png"}, 2, "", line("manca il testo: --text o --text-file"));
+    row("text with nothing to make of it", {"--text", "Ciao"}, 2, "",
+        line("il testo va con --output o con --unicode"));
+    row("background without a picture file", {"--unicode", "--text", "a", "--papyrus", "off"}, 2, "",
+        line("--papyrus vale solo con --output"));
 }
 
 void TestCommandLine::outcome()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
     QFETCH(int, status);
     QFETCH(QString, out);
     QFETCH(QString, err);
+    QFETCH(QString, folder);
+    QFETCH(QString, written);
 
-    QProcess program;
-    program.setProcessEnvironment(WithoutDisplay());
-    program.start(QStringLiteral(NERUMBO_EXECUTABLE), arguments);
-    QVERIFY2(program.waitForFinished(20000), "still running: it did not stop after the command line");
+    QProcess* program = run(arguments, input);
+    QVERIFY2(program->waitForFinished(30000), "still running: it did not stop after the command line");
 
-    const QString stdOut = QString::fromUtf8(program.readAllStandardOutput());
-    const QString stdErr = QString::fromUtf8(program.readAllStandardError());
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QString stdOut = QString::fromUtf8(program->readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(program->readAllStandardError());
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(out)).match(stdOut).hasMatch(),
         qPrintable("stdout: " + stdOut));
     QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(err)).match(stdErr).hasMatch(),
         qPrintable("stderr: " + stdErr));
-    QCOMPARE(program.exitCode(), status);
+    QCOMPARE(program->exitCode(), status);
+
+    if (folder.isEmpty())
+        return;
+    const QString name = written.section(QLatin1Char(' '), 0, 0);
+    const QString kind = written.section(QLatin1Char(' '), 1);
+    QCOMPARE(Entries(folder), name.isEmpty() ? QStringList() : QStringList {name});
+    if (name.isEmpty())
+        return;
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(64);
+    if (kind == QLatin1String("svg")) {
+        QVERIFY(head.startsWith("<?xml"));
+    } else if (kind == QLatin1String("pdf")) {
+        QVERIFY(head.startsWith("%PDF"));
+    } else {
+        const QImage image(path, "PNG");
+        QCOMPARE(QStringLiteral("%1x%2").arg(image.width()).arg(image.height()), kind);
+    }
+}
+
+void TestCommandLine::pictureIsWhatTheWindowShows_data()
+{
+    QTest::addColumn<QString>("background"); // empty for the papyrus texture, "off", or a file
+    QTest::addColumn<int>("scale");
+    QTest::newRow("on the papyrus") << "" << 1;
+    QTest::newRow("without background") << "off" << 1;
+    QTest::newRow("a picture of one's own") << input("rosso.png") << 1;
+    QTest::newRow("twice, from the vectors") << "" << 2;
+}
+
+void TestCommandLine::pictureIsWhatTheWindowShows()
+{
+    QFETCH(QString, background);
+    QFETCH(int, scale);
+    const QString text = QStringLiteral("Perché no?\r\nÈ così: l'ho scritto io.");
+
+    const QString file = outputFolder() + QStringLiteral("/papiro.png");
+    QStringList arguments {"--text", text, "--scale", QString::number(scale), "--output", file};
+    if (!background.isEmpty())
+        arguments << "--papyrus" << background;
+    QProcess* program = run(arguments);
+    QVERIFY(program->waitForFinished(30000));
+    QCOMPARE(program->exitCode(), 0);
+
+    // The same papyrus in this process, shown on screen.
+    nerumbo::PapyrusWindow window;
+    if (background == QLatin1String("off"))
+        window.hidePapyrus();
+    else if (!background.isEmpty())
+        window.background()->setPicture(nerumbo::LoadPicture(background));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.translate(text);
+    QImage expected = scale == 1 ? window.grab().toImage() : nerumbo::ClientAreaImage(window, scale);
+    expected = expected.convertToFormat(QImage::Format_RGB32);
+    expected.setDevicePixelRatio(1); // a file has pixels only
+    QCOMPARE(QImage(file).convertToFormat(QImage::Format_RGB32), expected);
 }
 
 void TestCommandLine::qtOptionReachesQt()
 {
     // With no display, only "-platform offscreen" handed on to Qt lets the
     // program start; it then keeps running until closed.
-    QProcess program;
-    program.setProcessEnvironment(WithoutDisplay());
-    program.start(
-        QStringLiteral(NERUMBO_EXECUTABLE), {QStringLiteral("-platform"), QStringLiteral("offscreen")});
-    QVERIFY(program.waitForStarted());
-    const bool ended = program.waitForFinished(3000);
-    const QString stdErr = QString::fromUtf8(program.readAllStandardError());
-    program.kill();
-    program.waitForFinished();
+    QProcess* program = run({QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    QVERIFY(program->waitForStarted());
+    const bool ended = program->waitForFinished(3000);
+    const QString stdErr = QString::fromUtf8(program->readAllStandardError());
+    program->kill();
+    program->waitForFinished();
     QVERIFY2(!ended, qPrintable("the program ended at once: " + stdErr));
 }
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+QTEST_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

@@ -1,21 +1,28 @@
-// The papyrus' background and print commands as the user runs them from the
-// menu: through the real dialogs, the error report and the print path.
+// The papyrus' background, print, save and copy commands as the user runs
+// them from the menu: through the real dialogs, the error report and the
+// print path.
 
 #include "Application.h"
 #include "BackgroundView.h"
 #include "Nerumbo.h"
 #include "OpenPictureDialog.h"
+#include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "PdfCheck.h"
 #include "Picture.h"
 #include "PictureSamples.h"
+#include "SaveImageDialog.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -26,11 +33,15 @@
 namespace {
 
 // Answers the modal windows a command opens, in turn, from inside their own
-// event loops: the open-picture dialog, the print dialog and the error report.
+// event loops: the open-picture, print and save dialogs, the questions those
+// ask, and the error report.
 class ModalDriver {
 public:
     std::function<void(nerumbo::OpenPictureDialog&)> onOpenPicture;
     std::function<void(QPrintDialog&)> onPrint;
+    std::function<void(nerumbo::SaveImageDialog&)> onSaveImage;
+    /// Any message box other than the error report; without it, such a box fails the test.
+    std::function<void(QMessageBox&)> onQuestion;
 
     QString reportCaption;
     QString reportText;
@@ -52,12 +63,26 @@ private:
         if (!modal || !modal->isVisible() || modal == m_answered)
             return;
         m_answered = modal;
+        // Answered from a call of its own: a window that a handler opens in
+        // turn (a question) is then seen by the polling timer, which Qt does
+        // not run again while its own call is still on the stack.
+        QTimer::singleShot(0, modal, [this, modal] { handle(modal); });
+    }
+
+    void handle(QWidget* modal)
+    {
         if (auto* open = qobject_cast<nerumbo::OpenPictureDialog*>(modal)) {
             if (onOpenPicture)
                 onOpenPicture(*open);
         } else if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
             if (onPrint)
                 onPrint(*print);
+        } else if (auto* save = qobject_cast<nerumbo::SaveImageDialog*>(modal)) {
+            if (onSaveImage)
+                onSaveImage(*save);
+        } else if (auto* question = qobject_cast<QMessageBox*>(modal);
+                   question && question->objectName() != QLatin1String("ErrorReport") && onQuestion) {
+            onQuestion(*question);
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             ++reports;
             reportCaption = box->windowTitle();
@@ -93,6 +118,22 @@ void PrintToFile(QPrintDialog& dialog, const QString& path)
     dialog.accept();
 }
 
+// Types a name into the save dialog after choosing a type (choosing a type
+// rewrites the extension typed before it), and confirms.
+void SaveAs(nerumbo::SaveImageDialog& dialog, int type, const QString& path)
+{
+    dialog.selectNameFilter(nerumbo::SaveImageDialog::FileTypes().at(type));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 // The window under test, made afresh for each test.
 std::unique_ptr<nerumbo::PapyrusWindow> Papyrus;
 
@@ -124,6 +165,10 @@ private slots:
     void transparentPartsShowWhite();
     void printsThePapyrus();
     void cancelledPrintWritesNothing();
+    void saveImage_data();
+    void saveImage();
+    void copyPutsPictureAndText_data();
+    void copyPutsPictureAndText();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -368,6 +413,121 @@ void TestCommands::cancelledPrintWritesNothing()
     QVERIFY(offered);
     QCOMPARE(driver.reports, 0);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestCommands::saveImage_data()
+{
+    QTest::addColumn<QString>("typed"); // empty: the user cancels
+    QTest::addColumn<int>("type"); // in the dialog's list: PNG, SVG, PDF
+    QTest::addColumn<QString>("written"); // the file that must be there after; empty for none
+    QTest::addColumn<QByteArray>("magic"); // how the written file starts
+    QTest::addColumn<bool>("existing"); // `written` is there before, and Qt asks to replace it
+    QTest::addColumn<QString>("report");
+
+    const QByteArray png("\x89PNG");
+    const QByteArray svg("<?xml");
+    const QByteArray pdf("%PDF");
+    QTest::newRow("PNG") << "papiro.png" << 0 << "papiro.png" << png << false << "";
+    QTest::newRow("the extension typed over the type chosen")
+        << "papiro.svg" << 0 << "papiro.svg" << svg << false << "";
+    QTest::newRow("no extension: the type chosen") << "papiro" << 2 << "papiro.pdf" << pdf << false << "";
+    QTest::newRow("capital extension") << "PAPIRO.PDF" << 1 << "PAPIRO.PDF" << pdf << false << "";
+    QTest::newRow("another extension keeps it and gets the type's")
+        << "papiro.jpg" << 1 << "papiro.jpg.svg" << svg << false << "";
+    QTest::newRow("replacing is asked about the name written")
+        << "vecchio" << 0 << "vecchio.png" << png << true << "";
+    QTest::newRow("cancelled") << "" << 0 << "" << QByteArray() << false << "";
+    QTest::newRow("no such folder") << "nessuna/papiro.png" << 0 << "" << QByteArray() << false
+                                    << "Impossibile salvare l'immagine in \"%1/nessuna/papiro.png\". La "
+                                       "cartella non esiste.";
+}
+
+void TestCommands::saveImage()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, type);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
+    QFETCH(bool, existing);
+    QFETCH(QString, report);
+
+    Papyrus->translate(QStringLiteral("Nerumbo scrive"));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(written);
+    if (existing) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+
+    ModalDriver driver;
+    bool offered = false;
+    driver.onSaveImage = [&](nerumbo::SaveImageDialog& dialog) {
+        offered = true;
+        QCOMPARE(dialog.objectName(), QStringLiteral("SalvaImmagine"));
+        QCOMPARE(dialog.parentWidget(), Papyrus.get());
+        QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog.nameFilters(),
+            QStringList({"Immagine PNG (*.png)", "Disegno SVG (*.svg)", "Documento PDF (*.pdf)"}));
+        if (!typed.isEmpty())
+            SaveAs(dialog, type, dir.filePath(typed));
+    };
+    QString question;
+    driver.onQuestion = [&](QMessageBox& box) {
+        question = box.text();
+        box.button(QMessageBox::Yes)->click();
+    };
+    MenuAction("salvaImmagine1")->trigger();
+
+    QVERIFY(offered);
+    QCOMPARE(question.contains(QStringLiteral("vecchio.png")), existing);
+    QCOMPARE(driver.reports, report.isEmpty() ? 0 : 1);
+    if (!report.isEmpty())
+        QCOMPARE(driver.reportText, report.arg(dir.path()));
+    // Nothing but the file asked for: no stray or temporary files.
+    QCOMPARE(Entries(dir.path()), written.isEmpty() ? QStringList() : QStringList {written});
+    if (written.isEmpty())
+        return;
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(magic.size()) == magic);
+    if (magic.startsWith("\x89PNG"))
+        QCOMPARE(QImage(target).size(), QSize(2160, 1444)); // twice the window
+}
+
+void TestCommands::copyPutsPictureAndText_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("menu") << false;
+    QTest::newRow("Ctrl+C") << true;
+}
+
+void TestCommands::copyPutsPictureAndText()
+{
+    QFETCH(bool, byKey);
+    Papyrus->translate(QStringLiteral("Ciao,\r\nRoma 2!"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    QVERIFY(!clipboard->mimeData() || !clipboard->mimeData()->hasImage());
+
+    if (byKey) {
+        Papyrus->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Papyrus.get()));
+        QTest::keyClick(Papyrus.get(), Qt::Key_C, Qt::ControlModifier);
+    } else {
+        MenuAction("copia1")->trigger();
+    }
+
+    const QMimeData* data = clipboard->mimeData();
+    QVERIFY(data && data->hasImage() && data->hasText());
+    // C, i, a, o; the comma dropped; the line break kept; R, o, m, a; the
+    // blank kept; the digit and the mark dropped.
+    QCOMPARE(data->text(),
+        QStringLiteral(
+            "\U0001303B\U000131CB\U0001309D\U0001336F\r\n\U00013080\U0001336F\U00013153\U0001309D "));
+    // The picture is the papyrus as shown, at the screen's pixel ratio.
+    const QImage picture = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture, Grab());
 }
 
 QTEST_MAIN(TestCommands)

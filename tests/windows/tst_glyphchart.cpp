@@ -23,6 +23,8 @@ private slots:
     void labels();
     void nothingOverlaps();
     void pictures();
+    void tooltipsNameTheSigns_data();
+    void tooltipsNameTheSigns();
 
 private:
     nerumbo::GlyphChart chart;
@@ -235,6 +237,35 @@ void TestGlyphChart::pictures()
         // The chart shows the shared copy, not one of its own.
         QCOMPARE(view->picture().cacheKey(), nerumbo::GlyphPicture(id).cacheKey());
     }
+}
+
+void TestGlyphChart::tooltipsNameTheSigns_data()
+{
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("first") << "a" << QString::fromUtf8("D36 · avambraccio");
+    QTest::newRow("a seated man") << "c" << QString::fromUtf8("A50 · nobile seduto su un seggio");
+    QTest::newRow("foreign letter") << "w" << QString::fromUtf8("Z7 · spirale");
+    QTest::newRow("last digraph") << "gn" << QString::fromUtf8("V13 · corda per legare");
+    QTest::newRow("blank: none") << "spazio" << QString();
+}
+
+void TestGlyphChart::tooltipsNameTheSigns()
+{
+    QFETCH(QString, glyph);
+    QFETCH(QString, tip);
+    auto* view = chart.findChild<GlyphView*>(glyph);
+    QVERIFY(view);
+    QCOMPARE(view->toolTip(), tip);
+
+    // Every other glyph names a sign of its own.
+    QSet<QString> tips;
+    for (GlyphView* each : chart.findChildren<GlyphView*>()) {
+        if (each->objectName() != QLatin1String("spazio"))
+            tips.insert(each->toolTip());
+    }
+    tips.remove(QString());
+    QCOMPARE(tips.size(), 29);
 }
 
 QTEST_MAIN(TestGlyphChart)

@@ -167,14 +167,16 @@ void TestPapyrusWindow::menuItemsInOrder()
 {
     QMenu* menu = papyrus->findChild<QMenu*>(QStringLiteral("PopupMenu"));
     QVERIFY(menu);
-    const QStringList expected
-        = {"alfabeto1:Ideogrammi", "N1:", "Traduci1:Traduci", "N2:", "PapiroON1:Papiro ON",
-            "PapiroOFF1:Papiro OFF", "N3:", "Stampa1:Stampa", "N4:", "cambiaPapiro1:Cambia Papiro"};
+    const QStringList expected = {"alfabeto1:Ideogrammi", "N1:", "Traduci1:Traduci",
+        "N2:", "PapiroON1:Papiro ON", "PapiroOFF1:Papiro OFF", "N3:", "Stampa1:Stampa",
+        "N4:", "cambiaPapiro1:Cambia Papiro", "N5:", "salvaImmagine1:Salva immagine…", "copia1:Copia"};
     QStringList actual;
     for (QAction* action : menu->actions()) {
         QVERIFY(action->isEnabled());
         QVERIFY(!action->isCheckable());
-        QVERIFY(action->shortcut().isEmpty());
+        // Only copying has a key, the usual one.
+        const bool copy = action->objectName() == QLatin1String("copia1");
+        QCOMPARE(action->shortcut(), copy ? QKeySequence(Qt::CTRL | Qt::Key_C) : QKeySequence());
         actual << action->objectName() + QLatin1Char(':')
                 + (action->isSeparator() ? QString() : action->text());
     }

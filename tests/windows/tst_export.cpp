@@ -1,0 +1,360 @@
+// Saving the papyrus as PNG, SVG and PDF: what the screen shows, through the
+// print's own drawing, and nothing lost when a save fails.
+
+#include "Application.h"
+#include "GlyphCheck.h"
+#include "Nerumbo.h"
+#include "PapyrusExport.h"
+#include "PapyrusWindow.h"
+#include "PdfCheck.h"
+#include "Picture.h"
+#include "TextWindow.h"
+
+#include "BackgroundView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using nerumbo::Error;
+using nerumbo::ImageFormat;
+using nerumbo::PapyrusWindow;
+
+namespace {
+
+QImage Rgb(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The PDF's first page rendered to exactly `size` pixels.
+QImage RenderPdf(const QString& pdf, QSize size)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+        {"-scale-to-x", QString::number(size.width()), "-scale-to-y", QString::number(size.height()), "-f",
+            "1", "-l", "1", "-singlefile", "-png", pdf, prefix});
+    if (!render.waitForFinished(120000) || render.exitCode() != 0)
+        return {};
+    return Rgb(QImage(prefix + QStringLiteral(".png")));
+}
+
+QImage RenderSvg(const QString& svg, QSize size)
+{
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid())
+        return {};
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(), QSizeF(size)));
+    return image;
+}
+
+// Mean difference of grey levels over a rectangle of two images.
+double MeanDifference(const QImage& a, const QImage& b, const QRect& area)
+{
+    qint64 total = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            total += std::abs(qGray(p[x]) - qGray(q[x]));
+    }
+    return double(total) / (double(area.width()) * area.height());
+}
+
+// Writes fail once a file passes `bytes`, as on a full disk, until destroyed.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+constexpr QSize Client(1080, 722);
+
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void pngAtScreenScaleIsTheGrab_data();
+    void pngAtScreenScaleIsTheGrab();
+    void pngAtTwiceDrawsFromVectorsAndSource();
+    void vectorFilesMatchThePng_data();
+    void vectorFilesMatchThePng();
+    void svgKeepsVectors_data();
+    void svgKeepsVectors();
+    void pdfPageIsTheClientArea();
+    void failedSaveLeavesFilesAlone_data();
+    void failedSaveLeavesFilesAlone();
+
+private:
+    std::unique_ptr<PapyrusWindow> m_papyrus;
+    QTemporaryDir m_dir;
+    QString m_sample;
+};
+
+void TestExport::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_papyrus = nerumbo::CreateWindows();
+    m_papyrus->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_papyrus.get()));
+    QCOMPARE(m_papyrus->devicePixelRatioF(), 1.0);
+    m_sample = m_papyrus->textWindow()->text();
+}
+
+void TestExport::init()
+{
+    m_papyrus->resize(Client);
+    m_papyrus->showPapyrus();
+    m_papyrus->background()->setSource(QStringLiteral(":/papyrus/main.png"));
+    m_papyrus->translate(m_sample);
+}
+
+void TestExport::pngAtScreenScaleIsTheGrab_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("sample on the papyrus") << QString() << true << Client;
+    QTest::newRow("sample without background") << QString() << false << Client;
+    QTest::newRow("empty papyrus") << "" << true << Client;
+    QTest::newRow("resized window") << "Ciao Roma" << true << QSize(500, 300);
+}
+
+void TestExport::pngAtScreenScaleIsTheGrab()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, background);
+    QFETCH(QSize, size);
+    m_papyrus->resize(size);
+    if (!text.isNull())
+        m_papyrus->translate(text);
+    m_papyrus->background()->setVisible(background);
+
+    const QImage shown = Rgb(m_papyrus->grab().toImage());
+    QCOMPARE(shown.size(), size);
+    QCOMPARE(Rgb(nerumbo::ClientAreaImage(*m_papyrus, 1)), shown);
+
+    const QString file = m_dir.filePath(QStringLiteral("screen.png"));
+    nerumbo::SaveClientArea(*m_papyrus, file, ImageFormat::Png, 1);
+    QCOMPARE(Rgb(QImage(file)), shown);
+}
+
+void TestExport::pngAtTwiceDrawsFromVectorsAndSource()
+{
+    m_papyrus->translate(QStringLiteral("a"));
+    const QString file = m_dir.filePath(QStringLiteral("twice.png"));
+    nerumbo::SaveClientArea(*m_papyrus, file, ImageFormat::Png);
+    const QImage saved = Rgb(QImage(file));
+    QCOMPARE(saved.size(), Client * 2);
+    // The file says 192 dots per inch, so it prints at the window's size.
+    QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), 192);
+
+    // The background is the source picture stretched to the full size, not
+    // the screen's copy enlarged.
+    // A strip between two rules, below the glyph.
+    const QRect strip(316, 100, 88, 1300);
+    const QImage source = Rgb(m_papyrus->background()->picture().rendered(Client * 2)).copy(strip);
+    QVERIFY(glyphcheck::MaxDifference(saved.copy(strip), source) <= 2);
+
+    // On white, the glyph and the separators are their vector drawings.
+    m_papyrus->hidePapyrus();
+    const QImage plain = Rgb(nerumbo::ClientAreaImage(*m_papyrus, 2));
+    const QImage cell = plain.copy(2, 0, 80, 80);
+    QVERIFY(glyphcheck::MaxDifference(cell, glyphcheck::VectorOnWhite(nerumbo::GlyphId::a, 80)) <= 2);
+    QVERIFY(glyphcheck::UnevenBlocks(cell) > 20);
+    // A rule's rounded end is smooth too; its middle is solid black.
+    const QImage ruleEnd = plain.copy(88, 16, 8, 8);
+    QVERIFY(glyphcheck::Greys(ruleEnd) >= 2);
+    QCOMPARE(plain.pixel(91, 700), qRgb(0, 0, 0));
+}
+
+void TestExport::vectorFilesMatchThePng_data()
+{
+    QTest::addColumn<ImageFormat>("format");
+    QTest::addColumn<bool>("background");
+    QTest::newRow("SVG on the papyrus") << ImageFormat::Svg << true;
+    QTest::newRow("SVG on white") << ImageFormat::Svg << false;
+    QTest::newRow("PDF on the papyrus") << ImageFormat::Pdf << true;
+    QTest::newRow("PDF on white") << ImageFormat::Pdf << false;
+}
+
+void TestExport::vectorFilesMatchThePng()
+{
+    QFETCH(ImageFormat, format);
+    QFETCH(bool, background);
+    m_papyrus->background()->setVisible(background);
+
+    const QImage png = Rgb(nerumbo::ClientAreaImage(*m_papyrus, 2));
+    const QString file = m_dir.filePath(QStringLiteral("match.") + nerumbo::ImageExtension(format));
+    nerumbo::SaveClientArea(*m_papyrus, file, format);
+    const QImage rendered
+        = format == ImageFormat::Svg ? RenderSvg(file, png.size()) : RenderPdf(file, png.size());
+    QCOMPARE(rendered.size(), png.size());
+
+    // Each renderer smooths edges its own way (poppler's strokes come out a
+    // little bolder), but the background, the rules and every glyph must be
+    // where the PNG has them: the faintest glyph, "g", differs from an empty
+    // cell by over 10 grey levels on the papyrus.
+    const double overall = MeanDifference(rendered, png, png.rect());
+    QVERIFY2(overall < 3, qPrintable(QString::number(overall)));
+    for (const nerumbo::PlacedCell& cell : m_papyrus->cells()) {
+        const QRect area(cell.Position.Left * 2, cell.Position.Top * 2, 80, 80);
+        const double difference = MeanDifference(rendered, png, area);
+        QVERIFY2(difference < 8, qPrintable(QStringLiteral("cell %1: %2").arg(cell.Index).arg(difference)));
+    }
+}
+
+void TestExport::svgKeepsVectors_data()
+{
+    QTest::addColumn<QString>("background"); // "texture", "metafile" or "off"
+    QTest::addColumn<int>("images");
+    QTest::newRow("texture embedded as a picture") << "texture" << 1;
+    QTest::newRow("metafile kept as vectors") << "metafile" << 0;
+    QTest::newRow("no background") << "off" << 0;
+}
+
+void TestExport::svgKeepsVectors()
+{
+    QFETCH(QString, background);
+    QFETCH(int, images);
+    if (background == QLatin1String("off"))
+        m_papyrus->hidePapyrus();
+    if (background == QLatin1String("metafile"))
+        m_papyrus->background()->setPicture(nerumbo::Picture::fromSvg(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" viewBox="0 0 20 10">)"
+            R"(<rect width="20" height="10" fill="#c8a060"/><circle cx="10" cy="5" r="4" fill="#806030"/></svg>)",
+            QSize(20, 10)));
+    m_papyrus->translate(QStringLiteral("ab"));
+
+    const QString file = m_dir.filePath(QStringLiteral("vectors.svg"));
+    nerumbo::SaveClientArea(*m_papyrus, file, ImageFormat::Svg);
+    const QString svg = QString::fromUtf8(ReadAll(file));
+    QCOMPARE(svg.count(QStringLiteral("<image")), images);
+    QVERIFY(svg.contains(QStringLiteral("viewBox=\"0 0 1080 722\"")));
+    // Two glyphs and twenty rules, each at least one path.
+    QVERIFY(svg.count(QStringLiteral("<path")) >= 22);
+    // Sized to the client area at 96 dpi: 1080 px is 285.75 mm.
+    QVERIFY(svg.contains(QStringLiteral("width=\"285.75mm\"")));
+    QSvgRenderer renderer(file);
+    QVERIFY(renderer.isValid());
+    QCOMPARE(renderer.viewBoxF(), QRectF(0, 0, 1080, 722));
+}
+
+void TestExport::pdfPageIsTheClientArea()
+{
+    const QString file = m_dir.filePath(QStringLiteral("page.pdf"));
+    nerumbo::SaveClientArea(*m_papyrus, file, ImageFormat::Pdf);
+    QCOMPARE(pdfcheck::PageCount(file), 1);
+    // 1080 × 722 pixels at 96 per inch are 810 × 541.5 points; PDF pages from
+    // Qt come in whole points.
+    QVERIFY2(pdfcheck::PdfInfo(file).contains(QStringLiteral("Page size:       810 x 542 pts")),
+        qPrintable(pdfcheck::PdfInfo(file)));
+    // No margin: the papyrus reaches every edge of the page.
+    const QImage page = pdfcheck::RenderFirstPage(file, 96);
+    const QRect ink = pdfcheck::InkBounds(page);
+    QCOMPARE(ink, page.rect());
+}
+
+void TestExport::failedSaveLeavesFilesAlone_data()
+{
+    QTest::addColumn<QString>("name"); // in the test folder
+    QTest::addColumn<ImageFormat>("format");
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QByteArray>("before"); // the file's bytes before; empty for no file
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no such folder") << "nessuna/papiro.png" << ImageFormat::Png << false << QByteArray()
+                                    << "La cartella non esiste";
+    QTest::newRow("a folder by that name")
+        << "cartella.svg" << ImageFormat::Svg << false << QByteArray() << QString::fromUtf8("È una cartella");
+    QTest::newRow("disk full, PNG") << "pieno.png" << ImageFormat::Png << true << QByteArray("old png") << "";
+    QTest::newRow("disk full, SVG") << "pieno.svg" << ImageFormat::Svg << true << QByteArray("old svg") << "";
+    QTest::newRow("disk full, PDF") << "pieno.pdf" << ImageFormat::Pdf << true << QByteArray("old pdf") << "";
+}
+
+void TestExport::failedSaveLeavesFilesAlone()
+{
+    QFETCH(QString, name);
+    QFETCH(ImageFormat, format);
+    QFETCH(bool, diskFull);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (name.startsWith(QLatin1String("cartella")))
+        QVERIFY(QDir(dir.path()).mkdir(name));
+    if (!before.isEmpty())
+        QVERIFY(WriteAll(path, before));
+    const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    QString message;
+    try {
+        const std::unique_ptr<FullDisk> full = diskFull ? std::make_unique<FullDisk>(4096) : nullptr;
+        nerumbo::SaveClientArea(*m_papyrus, path, format);
+    } catch (const Error& error) {
+        message = QString::fromUtf8(error.what());
+    }
+    const QString start = QStringLiteral("Impossibile salvare l'immagine in \"%1\". ").arg(path);
+    QVERIFY2(message.startsWith(start), qPrintable(message));
+    if (!reason.isEmpty())
+        QCOMPARE(message.mid(start.size()), reason);
+    // The old file as it was, and no half-written one beside it.
+    if (!before.isEmpty())
+        QCOMPARE(ReadAll(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+}
+
+int main(int argc, char** argv)
+{
+    nerumbo::Application app(argc, argv);
+    TestExport test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_export.moc"

@@ -1,0 +1,48 @@
+#include "ClientArea.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPicture>
+#include <QWidget>
+
+namespace nerumbo {
+
+void PaintClientArea(QWidget& window, QPainter& painter)
+{
+    const QRect client = window.rect();
+    painter.save();
+    painter.setClipRect(client, Qt::IntersectClip);
+    painter.fillRect(client, Qt::white);
+    window.render(&painter, QPoint(), QRegion(client), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.restore();
+}
+
+QPicture RecordClientArea(QWidget& window)
+{
+    // Paint commands rather than pixels: played on a scaled painter, rules and
+    // vector pictures come out at the device's resolution, and no page-sized
+    // bitmap is needed.
+    QPicture content;
+    QPainter recorder(&content);
+    PaintClientArea(window, recorder);
+    recorder.end();
+    return content;
+}
+
+void PlayClientArea(QPainter& painter, const QPicture& content, QSizeF client, QSizeF target)
+{
+    if (client.isEmpty() || target.isEmpty())
+        return;
+    painter.save();
+    painter.scale(target.width() / client.width(), target.height() / client.height());
+    painter.setClipRect(QRectF(QPointF(), client), Qt::IntersectClip);
+    // Playing a recording scales it by the device's resolution over the
+    // recording's own; undo that so the size is exactly the one asked for.
+    const QPaintDevice* device = painter.device();
+    painter.scale(double(content.logicalDpiX()) / device->logicalDpiX(),
+        double(content.logicalDpiY()) / device->logicalDpiY());
+    painter.drawPicture(0, 0, content);
+    painter.restore();
+}
+
+} // namespace nerumbo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QMimeData;
+class QWidget;
+
+namespace nerumbo {
+
+/// The kinds of file a papyrus is saved as.
+enum class ImageFormat { Png, Svg, Pdf };
+
+/// The format a file name's extension asks for (any case); nothing for any
+/// other extension or none.
+std::optional<ImageFormat> ImageFormatForFile(const QString& fileName);
+/// "png", "svg", "pdf".
+QString ImageExtension(ImageFormat format);
+
+/// PNG files are written at twice the window's size unless asked otherwise.
+inline constexpr int DefaultPngScale = 2;
+inline constexpr int MaxPngScale = 8;
+
+/// The client area as a picture of `scale` times its size, with that pixel
+/// ratio and the matching resolution (96 dpi times the scale). At the
+/// window's own pixel ratio it is what the screen shows, pixel for pixel; at
+/// any other, glyphs and separators come from their vectors and the
+/// background from its source.
+QImage ClientAreaImage(QWidget& window, qreal scale);
+
+/// Write the client area to `fileName` in the given format: PNG at `pngScale`
+/// times the window's size; SVG sized to the client area with glyphs and
+/// separators as paths; PDF on one page the size of the client area at 96
+/// pixels per inch. Written through a temporary file: on any failure it
+/// throws Error with the message for the user, and whatever was at
+/// `fileName` before is left as it was.
+void SaveClientArea(
+    QWidget& window, const QString& fileName, ImageFormat format, int pngScale = DefaultPngScale);
+
+/// The text in Unicode Egyptian hieroglyphs: each character that has a glyph
+/// becomes the classical sign its glyph shows, a blank stays a blank, line
+/// breaks stay, and every other character is dropped.
+QString HieroglyphText(const QString& text);
+
+/// What "Copia" puts on the clipboard: the client area as a picture at the
+/// window's pixel ratio, and `text` in hieroglyphs as plain text.
+std::unique_ptr<QMimeData> PapyrusMimeData(QWidget& window, const QString& text);
+
+} // namespace nerumbo
