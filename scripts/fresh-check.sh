@@ -25,9 +25,15 @@ in_new_debian()
     return $status
 }
 
+# A newcomer's machine is no CI machine: without a print spooler the print
+# test skips there (CI runs it on the host, with one). The new systems share
+# this machine's network, so their CUPS clients are kept to their own socket
+# instead of reaching a spooler that may listen on localhost here.
+export CI=
+
 echo "=== New Debian 12: the README's commands, then the package ==="
 FRESH_OUT=$debs in_new_debian "$logs/build.log" \
-    'bash scripts/test.sh && bash scripts/run.sh --version && (QT_QPA_PLATFORM=offscreen timeout 10 ./build/app/nerumbo; test $? = 124) &&
+    'export CUPS_SERVER=/run/cups/cups.sock && bash scripts/test.sh && bash scripts/run.sh --version && (QT_QPA_PLATFORM=offscreen timeout 10 ./build/app/nerumbo; test $? = 124) &&
      bash scripts/package.sh && cp build/nerumbo_*.deb ../out/'
 
 echo "=== Another new Debian 12: the package installed with apt-get ==="
