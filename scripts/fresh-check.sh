@@ -25,16 +25,22 @@ in_new_debian()
     return $status
 }
 
+# A newcomer's machine is no CI machine: without a print spooler the print
+# test skips there (CI runs it on the host, with one). The new systems share
+# this machine's network, so their CUPS clients are kept to their own socket
+# instead of reaching a spooler that may listen on localhost here.
+export CI=
+
 echo "=== New Debian 12: the README's commands, then the package ==="
 FRESH_OUT=$debs in_new_debian "$logs/build.log" \
-    'bash scripts/test.sh && bash scripts/run.sh --version && (QT_QPA_PLATFORM=offscreen timeout 10 ./build/app/nerumbo; test $? = 124) &&
+    'export CUPS_SERVER=/run/cups/cups.sock && bash scripts/test.sh && bash scripts/run.sh --version && (QT_QPA_PLATFORM=offscreen timeout 10 ./build/app/nerumbo; test $? = 124) &&
      bash scripts/package.sh && cp build/nerumbo_*.deb ../out/'
 
 echo "=== Another new Debian 12: the package installed with apt-get ==="
-# Nothing of the build is there: the package's Depends must bring everything
-# the program needs.
+# Nothing of the build is there, and no recommended package is installed: the
+# package's Depends alone must bring everything the program needs.
 FRESH_IN=$debs in_new_debian "$logs/install.log" \
-    'cd ../in && apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./nerumbo_*.deb &&
+    'cd ../in && apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends ./nerumbo_*.deb &&
      cd / && ! command -v c++ && test "$(command -v nerumbo)" = /usr/bin/nerumbo &&
      for file in applications/it.valtrisco.Nerumbo.desktop metainfo/it.valtrisco.Nerumbo.metainfo.xml \
                  icons/hicolor/16x16/apps/nerumbo.png icons/hicolor/32x32/apps/nerumbo.png \
