@@ -97,6 +97,9 @@ int main(int argc, char** argv)
                 .textOut(100, 200, "\x93\xfa\x96")
                 .plain());
     ok = ok
+        && Put(root, "wmf", "bitmap.wmf",
+            s::WmfRecords().windowExt(1000, 500).stretchDib(100, 100, 900, 400, red).plain());
+    ok = ok
         && Put(root, "emf", "text.emf",
             s::EmfWith(s::EmfShape {},
                 s::EmfFont(12, red) + s::EmfTextA(2, 10, "Text without spacing", {false, false})));

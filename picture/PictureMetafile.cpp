@@ -392,6 +392,51 @@ bool IsWmfMapping(std::uint16_t function)
     }
 }
 
+// Where the bitmap starts in a record that carries one, or 0.
+std::int64_t WmfBitmapOffset(std::uint16_t function, std::uint32_t words)
+{
+    switch (function) {
+    case 0x0142: return 10; // DIBCREATEPATTERNBRUSH
+    case 0x0940: return words > 12 ? 22 : 0; // DIBBITBLT, which may have no bitmap
+    case 0x0B41: return words > 14 ? 26 : 0; // DIBSTRETCHBLT, likewise
+    case 0x0D33: return 24; // SETDIBTODEV
+    case 0x0F43: return 28; // STRETCHDIB
+    default: return 0;
+    }
+}
+
+// libwmf decodes a bitmap pixel by pixel from its header's size, however
+// little data follows: the header must be whole, the size within the memory
+// limit, and an uncompressed bitmap's rows within the record.
+bool WmfBitmapInside(const ByteReader& in, std::int64_t at, std::int64_t end)
+{
+    const auto headerSize = in.u32(at);
+    if (!headerSize || at + 12 > end)
+        return false;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    int bits = 0;
+    std::uint32_t compression = 0;
+    if (*headerSize == 12) {
+        width = *in.u16(at + 4);
+        height = *in.u16(at + 6);
+        bits = *in.u16(at + 10);
+    } else if (*headerSize >= 40 && at + 40 <= end) {
+        width = *in.s32(at + 4);
+        height = std::abs(std::int64_t {*in.s32(at + 8)});
+        bits = *in.u16(at + 14);
+        compression = *in.u32(at + 16);
+    } else {
+        return false;
+    }
+    if (!FitsMemoryLimit(width, height))
+        return false;
+    // Run-length and embedded formats say nothing of their length here.
+    const bool uncompressed = compression == 0 || compression == 3;
+    const std::int64_t stride = (width * bits + 31) / 32 * 4;
+    return !uncompressed || stride * height <= end - at;
+}
+
 std::optional<WmfLayout> CheckWmf(const ByteReader& in)
 {
     const auto key = in.u32(0);
@@ -446,6 +491,9 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
         largest = std::max(largest, *words);
         if (*function == MetaEof)
             break;
+        const std::int64_t bitmap = WmfBitmapOffset(*function, *words);
+        if (bitmap > 0 && !WmfBitmapInside(in, pos + bitmap, pos + std::int64_t(*words) * 2))
+            return std::nullopt;
         if (!drawing && IsWmfMapping(*function))
             drawing = !FollowMapping(in, pos, *words, *function, layout.mapping);
         else if (!WmfSetsUp(*function))
@@ -771,6 +819,36 @@ template <typename Repeated> qsizetype ScanStartTag(const QByteArray& xml, qsize
     }
 }
 
+// libwmf's SVG device places a bitmap twice: by the image's own position
+// and size in device units, and again by a transform that scales it from
+// its pixels and moves it to the same position. The first is the drawing's;
+// the transform goes.
+QByteArray WithoutImageTransforms(const QByteArray& svg)
+{
+    QByteArray out;
+    qsizetype copied = 0;
+    for (qsizetype at = svg.indexOf("<image"); at >= 0; at = svg.indexOf("<image", at + 1)) {
+        const qsizetype end = svg.indexOf('>', at);
+        if (end < 0)
+            break;
+        const qsizetype transform = svg.indexOf("transform=\"", at);
+        if (transform < 0 || transform > end)
+            continue;
+        const qsizetype close = svg.indexOf('"', transform + 11);
+        if (close < 0 || close > end)
+            break;
+        qsizetype from = transform;
+        while (from > at && IsXmlSpace(svg[from - 1]))
+            --from;
+        out.append(QByteArrayView(svg).sliced(copied, from - copied));
+        copied = close + 1;
+    }
+    if (copied == 0)
+        return svg;
+    out.append(QByteArrayView(svg).sliced(copied));
+    return out;
+}
+
 // Replaces the root element's opening tag so that the drawing maps the
 // metafile's frame onto the picture's natural size.
 QByteArray WithRoot(const QByteArray& svg, QSize size, const QRectF& viewBox)
@@ -924,7 +1002,8 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
         return std::nullopt;
     // The device maps the box onto width x height; the view box says so, so
     // that the drawing is stretched with the picture.
-    QByteArray rooted = WithRoot(sink.svg, *size, QRectF(QPointF(0, 0), QSizeF(*size)));
+    QByteArray rooted
+        = WithRoot(WithoutImageTransforms(sink.svg), *size, QRectF(QPointF(0, 0), QSizeF(*size)));
     if (rooted.isEmpty())
         return std::nullopt;
     return SvgDrawing {std::move(rooted), *size};

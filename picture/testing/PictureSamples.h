@@ -680,6 +680,26 @@ public:
     {
         return record(0x0418, {bottom, right, top, left});
     }
+    /// STRETCHDIB: a 24-bit bitmap of one colour stretched over the box; its
+    /// header may declare another size than the 2 x 2 pixels it holds.
+    WmfRecords& stretchDib(int left, int top, int right, int bottom, QRgb color, QSize declared = QSize(2, 2))
+    {
+        Bytes params;
+        params.u32(0x00CC0020).u16(0).u16(2).u16(2).u16(0).u16(0); // SRCCOPY, RGB colours, source 2 x 2 at
+                                                                   // 0,0
+        params.u16(bottom - top).u16(right - left).u16(top).u16(left);
+        params.u32(40).u32(std::uint32_t(declared.width())).u32(std::uint32_t(declared.height()));
+        params.u16(1).u16(24).u32(0).u32(16).u32(0).u32(0).u32(0).u32(0);
+        for (int row = 0; row < 2; ++row)
+            params.u8(qBlue(color))
+                .u8(qGreen(color))
+                .u8(qRed(color))
+                .u8(qBlue(color))
+                .u8(qGreen(color))
+                .u8(qRed(color))
+                .u16(0);
+        return raw(0x0F43, params.data());
+    }
     /// A font of the height (logical units), face and Windows character set,
     /// selected, and the text colour.
     WmfRecords& font(int height, const QByteArray& face, int charset, QRgb color)

@@ -5,6 +5,7 @@
 #include "PictureFormats.h"
 #include "PictureSamples.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -81,6 +82,8 @@ private slots:
     void repeatedAttributesDropped();
     void declaredSizeBounds_data();
     void declaredSizeBounds();
+    void wmfBitmapsHoldTheirPixels_data();
+    void wmfBitmapsHoldTheirPixels();
 
 private:
     Picture load(const QString& name, const QByteArray& bytes, QString* error);
@@ -208,6 +211,8 @@ void TestMetafile::wmfFillsItsWindow_data()
                .rectangle(300, 400, 1100, 700)
                .placeable(200, 300, 1200, 800, 1000)
         << QSize(96, 48) << middle << true;
+    QTest::newRow("plain, a bitmap") << plain().stretchDib(100, 100, 900, 400, Red).plain()
+                                     << QSize(1000, 500) << middle << true;
     // No window: the placeable box is what fills the picture.
     QTest::newRow("placeable, no window")
         << s::WmfRecords().fill(Red).rectangle(100, 100, 900, 400).placeable(0, 0, 1000, 500, 1000)
@@ -558,6 +563,43 @@ void TestMetafile::declaredSizeBounds()
         QCOMPARE(picture.size(), size);
         QCOMPARE(picture.rendered(Canvas).size(), Canvas);
     }
+}
+
+// libwmf decodes a bitmap from its header's size, whatever data follows: a
+// header that claims more than the record holds took it minutes. Found by
+// the fuzzer (a pattern brush whose bitmap header is all but missing). A
+// bitmap that holds its pixels is drawn where its record puts it.
+void TestMetafile::wmfBitmapsHoldTheirPixels_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message"); // empty: loads
+
+    const auto bitmap = [](QSize declared) {
+        return s::WmfRecords().windowExt(1000, 500).stretchDib(100, 100, 900, 400, Red, declared).plain();
+    };
+    QTest::newRow("2 x 2") << bitmap(QSize(2, 2)) << QString();
+    QTest::newRow("claims 2000 x 2000") << bitmap(QSize(2000, 2000)) << WmfInvalid;
+    QTest::newRow("claims 60000 x 60000") << bitmap(QSize(60000, 60000)) << WmfInvalid;
+    QTest::newRow("claims 0 x 2") << bitmap(QSize(0, 2)) << WmfInvalid;
+    QFile finding(QFINDTESTDATA("fuzz-findings/wmf-pattern-brush-bitmap-without-header.wmf"));
+    QTest::newRow("pattern brush without a bitmap header")
+        << (finding.open(QIODevice::ReadOnly) ? finding.readAll() : QByteArray()) << WmfInvalid;
+}
+
+void TestMetafile::wmfBitmapsHoldTheirPixels()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QVERIFY(!bytes.isEmpty());
+
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    const Picture picture = load(QStringLiteral("b.wmf"), bytes, &error);
+    QCOMPARE(error, message);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    if (message.isEmpty())
+        QVERIFY(Near(OnCanvas(picture).pixel(540, 361), Red));
 }
 
 QTEST_MAIN(TestMetafile)
