@@ -5,12 +5,14 @@
 //   bench_papyrus                     wall-clock table (Google Benchmark) and ratios
 //   bench_papyrus --measure NAME [N]  run one measure N times between callgrind's
 //                                     collection toggles (see bench/measure.sh):
-//                                     floor, translation, repaint, cells-<count>
+//                                     floor, translation, repaint, cells-<count>,
+//                                     save-png, copy
 //   bench_papyrus --memory            resident memory after the first paint and
 //                                     after 1,000 translations, in a process of its own
 #include "Application.h"
 #include "GlyphPictures.h"
 #include "Nerumbo.h"
+#include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "ResidentMemory.h"
 #include "TextWindow.h"
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -118,8 +121,13 @@ struct Measures {
         PaintNow(*papyrus.window);
     }
     void repaint() { PaintNow(*papyrus.window); }
+    // Saving and copying the papyrus as it stands, with its text written.
+    void savePng() { nerumbo::SaveClientArea(*papyrus.window, savedFile, nerumbo::ImageFormat::Png); }
+    void copy() { papyrus.window->copy(); }
 
     QString text;
+    QTemporaryDir folder;
+    QString savedFile = folder.filePath(QStringLiteral("papiro.png"));
     FloorWidget floor;
     Papyrus papyrus;
 };
@@ -157,6 +165,27 @@ void BM_Translation(benchmark::State& state)
 }
 BENCHMARK(BM_Translation)->Arg(0)->Arg(10)->Arg(30)->Arg(100)->Arg(360)->Unit(benchmark::kMicrosecond);
 
+// The sample's papyrus to a PNG file at twice the window's size, as
+// "Salva immagine…" does by default: drawing, encoding and writing.
+void BM_SavePngAtTwice(benchmark::State& state)
+{
+    Measures m(SampleText());
+    m.translation();
+    for (auto _ : state)
+        m.savePng();
+}
+BENCHMARK(BM_SavePngAtTwice)->Unit(benchmark::kMillisecond);
+
+// "Copia": the picture at the screen's ratio and the text to the clipboard.
+void BM_Copy(benchmark::State& state)
+{
+    Measures m(SampleText());
+    m.translation();
+    for (auto _ : state)
+        m.copy();
+}
+BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -189,6 +218,10 @@ int RunCallgrindMeasure(const std::string& name, int count)
         m = std::make_unique<Measures>(SampleText());
         m->translation();
         step = [&] { m->repaint(); };
+    } else if (name == "save-png" || name == "copy") {
+        m = std::make_unique<Measures>(SampleText());
+        m->translation();
+        step = name == "copy" ? std::function<void()>([&] { m->copy(); }) : [&] { m->savePng(); };
     } else if (name.rfind("cells-", 0) == 0) {
         m = std::make_unique<Measures>(SampleHead(std::stoi(name.substr(6))));
         step = [&] { m->translation(); };
@@ -249,6 +282,10 @@ int main(int argc, char** argv)
         const double total = t["BM_Translation/" + std::to_string(n)];
         std::printf("  %3d cells: %8.1f us in all, %6.3f us per cell\n", n, total, (total - empty) / n);
     }
+    // These two benchmarks report in milliseconds.
+    std::printf("\nsaving and copying the sample's papyrus (target well under 100 ms each)\n");
+    std::printf("  save as PNG at twice the size : %6.1f ms\n", t["BM_SavePngAtTwice"]);
+    std::printf("  copy                          : %6.1f ms\n", t["BM_Copy"]);
     benchmark::Shutdown();
     return 0;
 }

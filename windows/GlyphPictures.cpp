@@ -121,7 +121,14 @@ void DrawGlyph(QPainter& painter, GlyphId id, const QRectF& target, qreal device
         painter.drawPixmap(target, scaled, QRectF(scaled.rect()));
         return;
     }
-    // Printing, recording or any other scale: the drawing itself.
+    // A picture of its own at another scale (saving, copying): as on a dense
+    // screen, each glyph is drawn from its vectors once at that scale.
+    if (const qreal scale = RasterScale(painter); scale > 0) {
+        const QPixmap& scaled = store.scaled(id, scale);
+        painter.drawPixmap(target, scaled, QRectF(scaled.rect()));
+        return;
+    }
+    // Printing, recording or any other transformation: the drawing itself.
     if (QSvgRenderer* renderer = store.vector(id)) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);

@@ -12,4 +12,9 @@ namespace nerumbo {
 /// would be enlarged, and the caller should draw from its source instead.
 bool PaintsAtScreenScale(const QPainter& painter, qreal devicePixelRatio);
 
+/// The scale at which the painter draws into pixels, when it draws into a
+/// raster image with nothing but the same scale on both axes; 0 otherwise
+/// (recording, printing, SVG, rotation, uneven scales).
+qreal RasterScale(const QPainter& painter);
+
 } // namespace nerumbo

@@ -1,12 +1,12 @@
 #include "PapyrusExport.h"
 
 #include "ClientArea.h"
+#include "PngEncoder.h"
 #include "SignTable.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QMarginsF>
 #include <QMimeData>
 #include <QPageLayout>
@@ -28,10 +28,6 @@ constexpr qreal ScreenDpi = 96;
 constexpr qreal PointsPerInch = 72;
 constexpr qreal MetresPerInch = 0.0254;
 
-// The papyrus is mostly texture, which zlib's strongest levels barely
-// shrink further; a middling level keeps a save well under a blink.
-constexpr int PngQuality = 60;
-
 [[noreturn]] void ThrowCannotSave(const QString& fileName, const QString& reason)
 {
     throw Error(QStringLiteral("Impossibile salvare l'immagine in \"%1\". %2")
@@ -48,18 +44,6 @@ QString OpenFailureReason(const QString& fileName, const QSaveFile& file)
     if (!info.dir().exists())
         return QStringLiteral("La cartella non esiste");
     return file.errorString();
-}
-
-QByteArray EncodePng(QWidget& window, int scale, const QString& fileName)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(PngQuality);
-    if (!writer.write(ClientAreaImage(window, scale)))
-        ThrowCannotSave(fileName, writer.errorString());
-    return bytes;
 }
 
 QByteArray EncodeSvg(QWidget& window)
@@ -161,10 +145,12 @@ void SaveClientArea(QWidget& window, const QString& fileName, ImageFormat format
 {
     QByteArray bytes;
     switch (format) {
-    case ImageFormat::Png: bytes = EncodePng(window, pngScale, fileName); break;
+    case ImageFormat::Png: bytes = EncodePng(ClientAreaImage(window, pngScale)); break;
     case ImageFormat::Svg: bytes = EncodeSvg(window); break;
     case ImageFormat::Pdf: bytes = EncodePdf(window); break;
     }
+    if (bytes.isEmpty())
+        ThrowCannotSave(fileName, QStringLiteral("Memoria insufficiente"));
     // QSaveFile writes beside the file and renames only once all went well:
     // a failure leaves neither a half-written file nor a lost old one.
     // Unbuffered, so that every failure shows in the write that met it.
