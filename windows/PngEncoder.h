@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QByteArray>
-
-class QImage;
+#include <QImage>
 
 namespace nerumbo {
 
 /// The image as the bytes of an 8-bit RGB PNG file, its resolution recorded
-/// (alpha is dropped: the papyrus is opaque). Made for speed: each row is
-/// stored as its difference from the row above, compressed by libdeflate's
-/// fastest level, which here is several times quicker than Qt's PNG writer
-/// for a file only a tenth larger. Empty when the image is null or memory
-/// runs out.
-QByteArray EncodePng(const QImage& image);
+/// (alpha is dropped: the papyrus is opaque). Empty when the image is null
+/// or memory runs out. Pass the image by moving it in: it is converted in
+/// place rather than copied.
+///
+/// Made for speed on the papyrus, whose large pictures are smooth
+/// enlargements of a texture: each byte is stored as its difference from
+/// PNG's Paeth prediction, which such pictures follow closely, and those
+/// differences are Huffman coded without searching for repeats. That is
+/// several times quicker than zlib or libdeflate at their fastest, and the
+/// file comes out no larger.
+QByteArray EncodePng(QImage image);
 
 } // namespace nerumbo

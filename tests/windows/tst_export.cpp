@@ -8,6 +8,7 @@
 #include "PapyrusWindow.h"
 #include "PdfCheck.h"
 #include "Picture.h"
+#include "PngEncoder.h"
 #include "TextWindow.h"
 
 #include "BackgroundView.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +113,40 @@ private:
 
 constexpr QSize Client(1080, 722);
 
+// Pixels of every value, the same each run.
+QImage Noise(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, 0xff000000u | random.bounded(0x1000000u));
+    return image;
+}
+
+// One row whose stored bytes (each the difference from the pixel to its
+// left) have counts in the Fibonacci sequence: 1 for the end of the block,
+// 1 for the row's filter byte, then 2, 3, 5, ... for the values 10 to 25.
+// Huffman's code for such counts is 17 bits deep, beyond deflate's 15.
+QImage FibonacciRow()
+{
+    QByteArray differences;
+    qsizetype previous = 1, count = 2;
+    for (char value = 10; value < 26; ++value) {
+        differences.append(QByteArray(count, value));
+        const qsizetype next = previous + count;
+        previous = count;
+        count = next;
+    }
+    // Whole pixels; the last run takes the extra bytes.
+    differences.append(QByteArray((3 - differences.size() % 3) % 3, char(25)));
+    QImage image(int(differences.size() / 3), 1, QImage::Format_RGB888);
+    uchar* row = image.scanLine(0);
+    for (qsizetype i = 0; i < differences.size(); ++i)
+        row[i] = uchar(differences[i] + (i >= 3 ? row[i - 3] : 0));
+    return image;
+}
+
 } // namespace
 
 class TestExport : public QObject {
@@ -122,6 +158,8 @@ private slots:
     void pngAtScreenScaleIsTheGrab_data();
     void pngAtScreenScaleIsTheGrab();
     void pngAtTwiceDrawsFromVectorsAndSource();
+    void pngEncoderKeepsEveryPixel_data();
+    void pngEncoderKeepsEveryPixel();
     void vectorFilesMatchThePng_data();
     void vectorFilesMatchThePng();
     void svgKeepsVectors_data();
@@ -211,6 +249,49 @@ void TestExport::pngAtTwiceDrawsFromVectorsAndSource()
     const QImage ruleEnd = plain.copy(88, 16, 8, 8);
     QVERIFY(glyphcheck::Greys(ruleEnd) >= 2);
     QCOMPARE(plain.pixel(91, 700), qRgb(0, 0, 0));
+}
+
+void TestExport::pngEncoderKeepsEveryPixel_data()
+{
+    QTest::addColumn<QImage>("image");
+    QImage white(64, 64, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QImage gradient(300, 200, QImage::Format_ARGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            gradient.setPixel(x, y, qRgba(x % 256, y, (x * y) % 256, x % 7 == 0 ? 0 : 255));
+    QTest::newRow("one pixel") << Noise({1, 1});
+    QTest::newRow("narrower than the vector step") << Noise({2, 5});
+    QTest::newRow("odd width, vector step and tail") << Noise({37, 9});
+    QTest::newRow("one column") << Noise({1, 300});
+    QTest::newRow("one long row") << Noise({2000, 1});
+    QTest::newRow("more than one block") << Noise({700, 100});
+    QTest::newRow("one colour") << white;
+    QTest::newRow("gradients, alpha dropped") << gradient;
+    QTest::newRow("codes longer than 15 bits flattened") << FibonacciRow();
+}
+
+void TestExport::pngEncoderKeepsEveryPixel()
+{
+    QFETCH(QImage, image);
+    image.setDotsPerMeterX(7559);
+    image.setDotsPerMeterY(3780);
+    const QByteArray png = nerumbo::EncodePng(image);
+    QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
+    // Read back by Qt's own reader (libpng and zlib, which check every CRC
+    // and checksum).
+    QImage back;
+    QVERIFY(back.loadFromData(png, "PNG"));
+    QCOMPARE(back.format(), QImage::Format_RGB32);
+    QCOMPARE(back.dotsPerMeterX(), 7559);
+    QCOMPARE(back.dotsPerMeterY(), 3780);
+    QImage expected = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < expected.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(expected.scanLine(y));
+        for (int x = 0; x < expected.width(); ++x)
+            line[x] |= 0xff000000u;
+    }
+    QCOMPARE(back, expected);
 }
 
 void TestExport::vectorFilesMatchThePng_data()
