@@ -9,11 +9,6 @@
 
 namespace nerumbo {
 
-QRect CellRect(const PlacedCell& cell)
-{
-    return {cell.Position.Left, cell.Position.Top, CellSize, CellSize};
-}
-
 CellLayer::CellLayer(QWidget* parent)
     : QWidget(parent)
 {
@@ -73,11 +68,7 @@ void CellLayer::paintEvent(QPaintEvent* event)
         }
         DrawRules(painter, rules, dpr);
     }
-    for (const PlacedCell& cell : m_cells) {
-        const QRect area = CellRect(cell);
-        if (area.intersects(dirty))
-            DrawGlyph(painter, cell.Glyph, area, dpr);
-    }
+    DrawGlyphs(painter, m_cells, dirty, dpr);
     painter.end();
     emit painted();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GlyphPictures.h"
 #include "TranslationRun.h"
 
 #include <QList>
@@ -45,8 +46,5 @@ private:
     QPointer<BackgroundView> m_background;
     quint64 m_generation = 0;
 };
-
-/// The rectangle of a placed cell in the papyrus' client area.
-QRect CellRect(const PlacedCell& cell);
 
 } // namespace nerumbo

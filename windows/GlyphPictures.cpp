@@ -106,37 +106,44 @@ const QPixmap& GlyphPicture(GlyphId id)
     return Store().bitmaps[static_cast<std::size_t>(id)];
 }
 
-void DrawGlyph(QPainter& painter, GlyphId id, const QRectF& target, qreal devicePixelRatio)
+void DrawGlyphs(
+    QPainter& painter, const std::vector<PlacedCell>& cells, const QRect& dirty, qreal devicePixelRatio)
 {
-    if (id == GlyphId::spazio)
-        return;
     GlyphStore& store = Store();
-    const QPixmap& bitmap = store.bitmaps[static_cast<std::size_t>(id)];
-    if (PaintsAtScreenScale(painter, devicePixelRatio)) {
-        if (qFuzzyCompare(devicePixelRatio, 1.0) && QSizeF(bitmap.size()) == target.size()) {
-            painter.drawPixmap(target.topLeft(), bitmap);
-            return;
-        }
-        const QPixmap& scaled = store.scaled(id, devicePixelRatio);
-        painter.drawPixmap(target, scaled, QRectF(scaled.rect()));
-        return;
-    }
-    // A picture of its own at another scale (saving, copying): as on a dense
-    // screen, each glyph is drawn from its vectors once at that scale.
-    if (const qreal scale = RasterScale(painter); scale > 0) {
-        const QPixmap& scaled = store.scaled(id, scale);
-        painter.drawPixmap(target, scaled, QRectF(scaled.rect()));
-        return;
-    }
-    // Printing, recording or any other transformation: the drawing itself.
-    if (QSvgRenderer* renderer = store.vector(id)) {
+    // Where the glyphs come from depends on the target alone: decided once, not per cell.
+    const bool screen = PaintsAtScreenScale(painter, devicePixelRatio);
+    const bool bitmaps = screen && qFuzzyCompare(devicePixelRatio, 1.0);
+    // A dense screen, or a picture of its own at another scale (saving,
+    // copying): each glyph drawn from its vectors once at that scale.
+    const qreal scale = bitmaps ? 1.0 : screen ? devicePixelRatio : RasterScale(painter);
+    if (!bitmaps && scale <= 0) {
+        // Printing, recording or any other transformation: the drawings themselves.
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        renderer->render(&painter, target);
-        painter.restore();
-        return;
     }
-    painter.drawPixmap(target, bitmap, QRectF(bitmap.rect()));
+    for (const PlacedCell& cell : cells) {
+        const QRect target = CellRect(cell);
+        if (cell.Glyph == GlyphId::spazio || !target.intersects(dirty))
+            continue;
+        const QPixmap& bitmap = store.bitmaps[static_cast<std::size_t>(cell.Glyph)];
+        if (bitmaps && bitmap.size() == target.size()) {
+            painter.drawPixmap(target.topLeft(), bitmap);
+        } else if (scale > 0 && !bitmaps) {
+            const QPixmap& scaled = store.scaled(cell.Glyph, scale);
+            painter.drawPixmap(QRectF(target), scaled, QRectF(scaled.rect()));
+        } else if (QSvgRenderer* renderer = bitmaps ? nullptr : store.vector(cell.Glyph)) {
+            renderer->render(&painter, QRectF(target));
+        } else {
+            painter.drawPixmap(QRectF(target), bitmap, QRectF(bitmap.rect()));
+        }
+    }
+    if (!bitmaps && scale <= 0)
+        painter.restore();
+}
+
+QRect CellRect(const PlacedCell& cell)
+{
+    return {cell.Position.Left, cell.Position.Top, CellSize, CellSize};
 }
 
 } // namespace nerumbo

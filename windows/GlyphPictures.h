@@ -1,11 +1,14 @@
 #pragma once
 
 #include "GlyphSet.h"
+#include "TranslationRun.h"
 
 #include <QPixmap>
+#include <QRect>
+
+#include <vector>
 
 class QPainter;
-class QRectF;
 
 namespace nerumbo {
 
@@ -14,10 +17,14 @@ namespace nerumbo {
 /// transparent; `spazio` gives a null pixmap.
 const QPixmap& GlyphPicture(GlyphId id);
 
-/// Draw a glyph into a cell. On a screen at its own scale of 1 this is the
-/// bitmap, pixel for pixel; at any other scale (dense screens, printing,
-/// export) the glyph's vector drawing, so that it stays sharp. `spazio` draws
-/// nothing.
-void DrawGlyph(QPainter& painter, GlyphId id, const QRectF& target, qreal devicePixelRatio);
+/// Draw the cells' glyphs that meet the dirty rectangle, in order. On a
+/// screen at its own scale of 1 these are the bitmaps, pixel for pixel; at
+/// any other scale (dense screens, printing, export) the glyphs' vector
+/// drawings, so that they stay sharp. `spazio` draws nothing.
+void DrawGlyphs(
+    QPainter& painter, const std::vector<PlacedCell>& cells, const QRect& dirty, qreal devicePixelRatio);
+
+/// The rectangle of a placed cell in the papyrus' client area.
+QRect CellRect(const PlacedCell& cell);
 
 } // namespace nerumbo
