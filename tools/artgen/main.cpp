@@ -7,6 +7,7 @@
 #include "Glyphs.h"
 #include "Icon.h"
 #include "Papyrus.h"
+#include "WebTexture.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,13 +56,21 @@ int main(int argc, char* argv[])
 
     for (const artgen::PapyrusSheet& sheet : artgen::PapyrusSheets()) {
         const QImage texture = artgen::MakePapyrus(sheet);
+        const QImage shown = artgen::Stretched(texture, sheet.shownWidth, sheet.shownHeight);
         ok &= WriteFile(
             root.filePath(QStringLiteral("papyrus/%1.png").arg(sheet.name)), artgen::EncodePng(texture));
         ok &= WriteFile(root.filePath(QStringLiteral("papyrus/%1@%2x%3.bmp")
                                           .arg(sheet.name)
                                           .arg(sheet.shownWidth)
                                           .arg(sheet.shownHeight)),
-            artgen::EncodeBmp24(artgen::Stretched(texture, sheet.shownWidth, sheet.shownHeight)));
+            artgen::EncodeBmp24(shown));
+        const QByteArray web = artgen::EncodeWebTexture(shown);
+        ok &= !web.isEmpty()
+            && WriteFile(root.filePath(QStringLiteral("papyrus/%1@%2x%3.webp")
+                                           .arg(sheet.name)
+                                           .arg(sheet.shownWidth)
+                                           .arg(sheet.shownHeight)),
+                web);
     }
 
     const QByteArray svg = artgen::IconSvg();
