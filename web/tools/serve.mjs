@@ -1,11 +1,13 @@
 // node web/tools/serve.mjs SITE_DIR [PORT]: serves the built site on
 // http://127.0.0.1:PORT (8080 unless given; 0 picks a free port) until
 // stopped. Files are sent with validators, so a browser's second look at an
-// unchanged file costs headers only. Also imported by the browser tests.
+// unchanged file costs headers only, and text compressed, as static hosts
+// do. Also imported by the browser tests and the benchmark.
 
 import { createHash } from 'node:crypto';
 import { readFile, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
+import { gzipSync } from 'node:zlib';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -25,6 +27,9 @@ const types = {
     '.txt': 'text/plain; charset=utf-8',
 };
 
+/** Types worth compressing: text, and WebAssembly, which shrinks by half. */
+const compressible = new Set(['.html', '.css', '.js', '.mjs', '.json', '.webmanifest', '.svg', '.wasm', '.txt']);
+
 /**
  * Starts serving `folder`; resolves once listening.
  * @param {string} folder
@@ -41,7 +46,8 @@ export function serve(folder, port) {
             if (file !== base && !file.startsWith(base + sep)) throw new Error('outside');
             if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
             const body = await readFile(file);
-            const tag = `"${createHash('sha1').update(body).digest('base64url')}"`;
+            const gzip = compressible.has(extname(file)) && /\bgzip\b/.test(String(request.headers['accept-encoding'] ?? ''));
+            const tag = `"${createHash('sha1').update(body).digest('base64url')}${gzip ? '-gz' : ''}"`;
             response.setHeader('ETag', tag);
             response.setHeader('Cache-Control', 'no-cache');
             response.setHeader('Content-Type', types[/** @type {keyof types} */ (extname(file))] ?? 'application/octet-stream');
@@ -49,8 +55,14 @@ export function serve(folder, port) {
                 response.writeHead(304).end();
                 return;
             }
-            response.setHeader('Content-Length', body.length);
-            response.writeHead(200).end(request.method === 'HEAD' ? undefined : body);
+            response.setHeader('Vary', 'Accept-Encoding');
+            let sent = body;
+            if (gzip) {
+                sent = gzipSync(body, { level: 9 });
+                response.setHeader('Content-Encoding', 'gzip');
+            }
+            response.setHeader('Content-Length', sent.length);
+            response.writeHead(200).end(request.method === 'HEAD' ? undefined : sent);
         } catch {
             response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('not found\n');
         }
