@@ -123,13 +123,47 @@ int QuietTiff(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+/// A 24-bit float (sign, 7 exponent bits biased by 63, 16 mantissa bits) of
+/// a normal value or zero.
+std::uint32_t Float24Bits(float value)
+{
+    if (value == 0)
+        return 0;
+    std::uint32_t single = 0;
+    std::memcpy(&single, &value, 4);
+    const std::uint32_t exponent = ((single >> 23) & 0xFF) - 127 + 63;
+    return (single >> 31) << 23 | exponent << 16 | ((single >> 7) & 0xFFFF);
+}
+
 // One sample into a row, at the sample's place counted from the row's start.
+// Samples of whole bytes are given in the machine's order, as libtiff takes
+// them; the others are packed, most significant bit first.
 void PutSample(std::uint8_t* row, qsizetype index, const TiffKind& kind, double value)
 {
+    const auto put = [&](std::uint64_t code) {
+        if (kind.bits % 8 == 0 && kind.bits != 8) {
+            const int bytes = kind.bits / 8;
+            for (int b = 0; b < bytes; ++b) {
+                const int shift = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? b : bytes - 1 - b;
+                row[index * bytes + b] = std::uint8_t(code >> (8 * shift));
+            }
+        } else if (kind.bits == 8) {
+            row[index] = std::uint8_t(code);
+        } else {
+            for (int bit = 0; bit < kind.bits; ++bit) {
+                if (code & (std::uint64_t(1) << (kind.bits - 1 - bit))) {
+                    const qsizetype at = index * kind.bits + bit;
+                    row[at / 8] |= std::uint8_t(0x80 >> (at % 8));
+                }
+            }
+        }
+    };
     if (kind.sampleFormat == SAMPLEFORMAT_IEEEFP) {
         if (kind.bits == 16) {
             const qfloat16 half {float(value)};
             std::memcpy(row + index * 2, &half, 2);
+        } else if (kind.bits == 24) {
+            put(Float24Bits(float(value)));
         } else if (kind.bits == 32) {
             const float single = float(value);
             std::memcpy(row + index * 4, &single, 4);
@@ -138,21 +172,17 @@ void PutSample(std::uint8_t* row, qsizetype index, const TiffKind& kind, double 
         }
         return;
     }
-    const std::uint64_t maximum = (std::uint64_t(1) << kind.bits) - 1;
-    const auto code = std::uint64_t(std::llround(value * double(maximum)));
-    if (kind.bits == 8) {
-        row[index] = std::uint8_t(code);
-    } else if (kind.bits == 16) {
-        const auto word = std::uint16_t(code);
-        std::memcpy(row + index * 2, &word, 2);
+    std::uint64_t code = 0;
+    if (kind.bits == 64) { // the 32-bit code repeated, which is the same fraction of 64 bits
+        const auto high = std::uint64_t(std::llround(value * 4294967295.0));
+        code = high << 32 | high;
     } else {
-        for (int bit = 0; bit < kind.bits; ++bit) { // most significant first
-            if (code & (std::uint64_t(1) << (kind.bits - 1 - bit))) {
-                const qsizetype at = index * kind.bits + bit;
-                row[at / 8] |= std::uint8_t(0x80 >> (at % 8));
-            }
-        }
+        code = std::uint64_t(std::llround(value * double((std::uint64_t(1) << kind.bits) - 1)));
     }
+    // Signed samples: the fraction of the range from the most negative value.
+    if (kind.sampleFormat == SAMPLEFORMAT_INT)
+        code ^= std::uint64_t(1) << (kind.bits - 1);
+    put(code);
 }
 
 /// Writes a TIFF of the quadrant pattern with libtiff: in strips of 5 rows,
@@ -910,6 +940,47 @@ void TestPicture::tiffKinds_data()
     add("64-bit float RGB, tiled",
         {PHOTOMETRIC_RGB, 64, 3, COMPRESSION_NONE, false, true, SAMPLEFORMAT_IEEEFP}, rgb, colours);
     add("8-bit RGB, tiled", {PHOTOMETRIC_RGB, 8, 3, COMPRESSION_NONE, false, true}, rgb, colours);
+    // Sizes and kinds libtiff's own conversion leaves out.
+    add("2-bit RGB", {PHOTOMETRIC_RGB, 2, 3}, rgb, colours);
+    add("4-bit RGB, PackBits", {PHOTOMETRIC_RGB, 4, 3, COMPRESSION_PACKBITS}, rgb, colours);
+    add("4-bit RGBA (16 bits a pixel), LZW",
+        {PHOTOMETRIC_RGB, 4, 4, COMPRESSION_LZW, false, false, SAMPLEFORMAT_UINT, EXTRASAMPLE_UNASSALPHA},
+        rgba, lastClear);
+    add("4-bit grey with alpha",
+        {PHOTOMETRIC_MINISBLACK, 4, 2, COMPRESSION_NONE, false, false, SAMPLEFORMAT_UINT,
+            EXTRASAMPLE_UNASSALPHA},
+        {{{0, 1}, {1.0 / 3, 1}, {2.0 / 3, 1}, {1, 0}}}, {Grey(0), Grey(85), Grey(170), qRgba(0, 0, 0, 0)});
+    add("24-bit RGB", {PHOTOMETRIC_RGB, 24, 3}, rgb, colours);
+    TiffKind wide {PHOTOMETRIC_MINISBLACK, 24, 1, COMPRESSION_LZW};
+    wide.bigEndian = true;
+    add("24-bit grey, LZW, big-endian", wide, grey, greys);
+    add("32-bit RGB, planar", {PHOTOMETRIC_RGB, 32, 3, COMPRESSION_NONE, true}, rgb, colours);
+    add("64-bit grey", {PHOTOMETRIC_MINISBLACK, 64, 1}, grey, greys);
+    wide = {PHOTOMETRIC_RGB, 64, 3, COMPRESSION_ADOBE_DEFLATE};
+    wide.bigEndian = true;
+    add("64-bit RGB, Deflate, big-endian", wide, rgb, colours);
+    // Signed samples run from black at the most negative to white at the most positive.
+    add("signed 8-bit RGB", {PHOTOMETRIC_RGB, 8, 3, COMPRESSION_NONE, false, false, SAMPLEFORMAT_INT}, rgb,
+        colours);
+    add("signed 16-bit grey, tiled",
+        {PHOTOMETRIC_MINISBLACK, 16, 1, COMPRESSION_NONE, false, true, SAMPLEFORMAT_INT}, grey, greys);
+    add("signed 12-bit min-is-white",
+        {PHOTOMETRIC_MINISWHITE, 12, 1, COMPRESSION_NONE, false, false, SAMPLEFORMAT_INT},
+        {{{1}, {2.0 / 3}, {1.0 / 3}, {0}}}, greys);
+    add("signed 32-bit RGBA",
+        {PHOTOMETRIC_RGB, 32, 4, COMPRESSION_NONE, false, false, SAMPLEFORMAT_INT, EXTRASAMPLE_ASSOCALPHA},
+        rgba, lastClear);
+    add("24-bit float RGB", {PHOTOMETRIC_RGB, 24, 3, COMPRESSION_NONE, false, false, SAMPLEFORMAT_IEEEFP},
+        rgb, colours);
+    TiffKind float24 {
+        PHOTOMETRIC_MINISBLACK, 24, 1, COMPRESSION_ADOBE_DEFLATE, false, false, SAMPLEFORMAT_IEEEFP};
+    float24.predictor = PREDICTOR_FLOATINGPOINT;
+    add("24-bit float grey, Deflate with predictor", float24, grey, greys);
+    // Not with the predictor: libtiff 4.5 puts the bytes of a big-endian
+    // file in its order before that predictor takes them apart, not after.
+    float24.predictor = PREDICTOR_NONE;
+    float24.bigEndian = true;
+    add("24-bit float grey, Deflate, big-endian", float24, grey, greys);
 
     // Built byte by byte, as the fuzzers' seeds are, rather than by libtiff.
     const auto bytes = [](const char* name, const s::TiffLayout& layout, const QuadrantSamples& samples,
