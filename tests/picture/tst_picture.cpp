@@ -385,6 +385,8 @@ private slots:
     void iconSkipsBrokenEntries_data();
     void iconSkipsBrokenEntries();
     void iconOfManyBrokenEntriesRefusedSoon();
+    void iconEntryClaimsOtherDepth_data();
+    void iconEntryClaimsOtherDepth();
     void tiffKinds_data();
     void tiffKinds();
     void tiffDecoderKeepsQuiet();
@@ -779,6 +781,63 @@ void TestPicture::iconTakesLargestImage()
 {
     LOAD_OR_FAIL(picture, write("multi.ico", s::Ico({16, 48, 32})));
     QCOMPARE(picture.size(), QSize(48, 48));
+}
+
+void TestPicture::iconEntryClaimsOtherDepth_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // An 8 x 8 bitmap of 8 bits with a four-colour table, its AND mask clear.
+    s::Bytes dib;
+    dib.u32(40).u32(8).u32(16).u16(1).u16(8).u32(0).u32(0).u32(0).u32(0).u32(4).u32(0);
+    for (const QRgb c : s::QuadrantColors())
+        dib.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u8(0);
+    for (int y = 7; y >= 0; --y)
+        for (int x = 0; x < 8; ++x)
+            dib.u8(s::Quadrant(QSize(8, 8), x, y));
+    dib.zeros(4 * 8);
+    const auto withEntry = [&dib](int colours, int bits) {
+        QByteArray icon = s::IcoOf(dib.data(), 8);
+        icon[6 + 2] = char(colours);
+        qToLittleEndian<quint16>(quint16(bits), icon.data() + 6 + 6);
+        return icon;
+    };
+    QTest::newRow("as it is") << withEntry(4, 8);
+    QTest::newRow("claims 32 bits") << withEntry(0, 32);
+    QTest::newRow("claims 4 bits, 16 colours") << withEntry(16, 4);
+    QTest::newRow("claims 1 bit") << withEntry(2, 1);
+    QTest::newRow("claims nothing") << withEntry(0, 0);
+    for (const int bits : {1, 4, 8, 24}) {
+        QByteArray icon = s::Ico({8});
+        qToLittleEndian<quint16>(quint16(bits), icon.data() + 6 + 6);
+        icon[6 + 2] = char(bits <= 8 ? 1 << bits : 0);
+        QTest::addRow("32-bit bitmap, claims %d bits", bits) << icon;
+    }
+    for (const int bits : {1, 4, 8, 32}) {
+        s::Bytes rgb;
+        rgb.u32(40).u32(8).u32(16).u16(1).u16(24).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
+        for (int y = 7; y >= 0; --y)
+            for (int x = 0; x < 8; ++x) {
+                const QRgb c = s::QuadrantColors()[s::Quadrant(QSize(8, 8), x, y)];
+                rgb.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c));
+            }
+        rgb.zeros(4 * 8);
+        QByteArray icon = s::IcoOf(rgb.data(), 8);
+        qToLittleEndian<quint16>(quint16(bits), icon.data() + 6 + 6);
+        QTest::addRow("24-bit bitmap, claims %d bits", bits) << icon;
+    }
+}
+
+// The bitmap's own header says how its pixels are stored; the directory's
+// copy of its depth is only a hint.
+void TestPicture::iconEntryClaimsOtherDepth()
+{
+    QFETCH(QByteArray, bytes);
+    LOAD_OR_FAIL(picture, write("depth.ico", bytes));
+    QCOMPARE(picture.size(), QSize(8, 8));
+    const QList<QRgb> expected(s::QuadrantColors().begin(), s::QuadrantColors().end());
+    const QString mismatch = QuadrantMismatch(picture, expected);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestPicture::iconSkipsBrokenEntries_data()
