@@ -390,6 +390,8 @@ private slots:
     void tiffKinds_data();
     void tiffKinds();
     void tiffDecoderKeepsQuiet();
+    void bmpRunLengthJumps_data();
+    void bmpRunLengthJumps();
     void bmpAlphaMask_data();
     void bmpAlphaMask();
     void pngHugeChunkRefusedAtOnce_data();
@@ -491,6 +493,8 @@ void TestPicture::bmpVariants_data()
     add("core 24", 12, 24, 0, false);
     add("core 8", 12, 8, 0, false);
     add("info 1", 40, 1, 0, false);
+    add("info 2", 40, 2, 0, false);
+    add("info 2 top-down", 40, 2, 0, true);
     add("info 4", 40, 4, 0, false);
     add("info 8", 40, 8, 0, false);
     add("info 16", 40, 16, 0, false);
@@ -503,6 +507,8 @@ void TestPicture::bmpVariants_data()
     add("info 24 top-down", 40, 24, 0, true);
     add("info 8 top-down", 40, 8, 0, true);
     add("os2 v2 24", 64, 24, 0, false);
+    add("os2 v2 rle24", 64, 24, 4, false);
+    add("os2 v2 8", 64, 8, 0, false);
     add("v4 32 bitfields", 108, 32, 3, false);
     add("v4 16 bitfields", 108, 16, 3, false);
     add("v5 32 bitfields", 124, 32, 3, false);
@@ -543,7 +549,8 @@ void TestPicture::bmpVariants()
 
     // Run-length data may lose its end-of-bitmap marker and still be whole:
     // cut into the last row instead.
-    const qsizetype lastBytes = shape.compression == 1 || shape.compression == 2 ? 3 : 1;
+    const qsizetype lastBytes
+        = shape.compression == 1 || shape.compression == 2 || shape.compression == 4 ? 3 : 1;
     for (const qsizetype cut : {lastBytes, bytes.size() / 4}) {
         try {
             LoadPicture(write("v.bmp", bytes.left(bytes.size() - cut)));
@@ -1090,6 +1097,66 @@ void TestPicture::tiffDecoderKeepsQuiet()
 
     QCOMPARE(message, TiffInvalid);
     QCOMPARE(QString::fromLocal8Bit(captured.readAll()), QString());
+}
+
+void TestPicture::bmpRunLengthJumps_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<bool>("topDown");
+
+    // Stored rows: three literal pixels (index 1, 2, 3) and a run of three
+    // of index 1; a jump two columns right and one row on, passing over the
+    // rest of that row; two pixels of index 3; six of index 2, then the end.
+    const QByteArray rle8("\x00\x03\x01\x02\x03\x00\x03\x01\x00\x00"
+                          "\x00\x02\x02\x01\x02\x03\x00\x00\x06\x02\x00\x01",
+        22);
+    const QByteArray rle4("\x00\x03\x12\x30\x03\x11\x00\x00"
+                          "\x00\x02\x02\x01\x02\x33\x00\x00\x06\x22\x00\x01",
+        20);
+    QTest::newRow("rle8") << 8 << rle8 << false;
+    QTest::newRow("rle8 top-down") << 8 << rle8 << true;
+    QTest::newRow("rle4") << 4 << rle4 << false;
+    QTest::newRow("rle4 top-down") << 4 << rle4 << true;
+}
+
+// Literal runs, jumps and an early end of bitmap put each pixel in its
+// place, whichever way the rows are stored; passed-over pixels take the
+// table's first colour.
+void TestPicture::bmpRunLengthJumps()
+{
+    QFETCH(int, bits);
+    QFETCH(QByteArray, stream);
+    QFETCH(bool, topDown);
+
+    const QRgb w = qRgb(255, 255, 255);
+    const QRgb r = qRgb(255, 0, 0);
+    const QRgb g = qRgb(0, 255, 0);
+    const QRgb b = qRgb(0, 0, 255);
+    s::Bytes file;
+    file.u8('B').u8('M').u32(0).u32(0).u32(14 + 40 + 16);
+    file.u32(40).u32(6).u32(topDown ? -4 : 4).u16(1).u16(bits).u32(bits == 8 ? 1 : 2);
+    file.u32(std::uint32_t(stream.size())).u32(0).u32(0).u32(4).u32(0);
+    for (const QRgb c : {w, r, g, b})
+        file.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u8(0);
+    file.raw(stream);
+    const QList<QList<QRgb>> stored {
+        {r, g, b, r, r, r}, {w, w, w, w, w, w}, {w, w, b, b, w, w}, {g, g, g, g, g, g}};
+
+    LOAD_OR_FAIL(picture, write("jumps.bmp", file.data()));
+    QCOMPARE(picture.size(), QSize(6, 4));
+    const QImage image = picture.rendered(Canvas);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const QPoint middle((2 * x + 1) * Canvas.width() / 12, (2 * y + 1) * Canvas.height() / 8);
+            const QRgb expected = stored[topDown ? y : 3 - y][x];
+            QVERIFY2(Near(image.pixel(middle), expected),
+                qPrintable(QStringLiteral("(%1,%2) is %3, expected %4")
+                               .arg(x)
+                               .arg(y)
+                               .arg(Describe(image.pixel(middle)), Describe(expected))));
+        }
+    }
 }
 
 void TestPicture::bmpAlphaMask_data()
