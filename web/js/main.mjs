@@ -16,20 +16,21 @@ import { CommandMenu } from './menu.mjs';
 import { makeLink, parseLink, shareLink } from './share.mjs';
 
 /**
- * @template {HTMLElement | SVGElement} T
+ * An element the page must have; each caller knows its kind.
  * @param {string} id
- * @returns {T}
+ * @returns {any}
  */
 function byId(id) {
     const element = document.getElementById(id);
     if (!element)
         throw new Error(`#${id} missing`);
-    return /** @type {T} */ (/** @type {unknown} */ (element));
+    return element;
 }
 
 async function start() {
     translatePage(document);
     const notices = new Notices({ errorDialog: byId('ErrorReport'), status: byId('avviso') });
+    /** @type {HTMLElement} */
     const root = byId('Papiro');
 
     let core;

@@ -15,6 +15,7 @@ export class Notices {
         this.errorText = /** @type {HTMLElement} */ (errorDialog.querySelector('.messaggio'));
         this.status = status;
         this.statusText = /** @type {HTMLElement} */ (status.querySelector('.messaggio'));
+        this.closer = /** @type {HTMLElement} */ (status.querySelector('.chiudi'));
         /** @type {number | undefined} */
         this.timer = undefined;
         status.querySelector('.chiudi')?.addEventListener('click', () => this.clear());
@@ -39,12 +40,14 @@ export class Notices {
         this.statusText.textContent = message;
         // Never hidden outright: a live region must stay rendered to be read out.
         this.status.classList.add('visibile');
+        this.closer.hidden = false;
         this.timer = window.setTimeout(() => this.clear(), NoticeTime);
     }
 
     clear() {
         clearTimeout(this.timer);
         this.status.classList.remove('visibile');
+        this.closer.hidden = true;
         this.statusText.textContent = '';
     }
 }

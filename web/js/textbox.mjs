@@ -66,6 +66,8 @@ export class TextBox {
 
     /** @param {InputEvent} event */
     beforeInput(event) {
+        // The text as it stands before this edit, whoever set it last.
+        this.accepted = this.field.value;
         if (!Insertions.has(event.inputType))
             return;
         const field = this.field;
