@@ -32,6 +32,17 @@ async function start() {
     const notices = new Notices({ errorDialog: byId('ErrorReport'), status: byId('avviso') });
     /** @type {HTMLElement} */
     const root = byId('Papiro');
+    // A press of the button while the page is still loading is not lost:
+    // the text is written as soon as the papyrus can take it.
+    /** @type {(() => void) | null} */
+    let translateNow = null;
+    let pressedEarly = false;
+    byId('traduci').addEventListener('click', () => {
+        if (translateNow)
+            translateNow();
+        else
+            pressedEarly = true;
+    });
 
     let core;
     let art;
@@ -69,7 +80,7 @@ async function start() {
             });
         },
     });
-    byId('traduci').addEventListener('click', () => papyrus.write(textBox.value));
+    translateNow = () => papyrus.write(textBox.value);
 
     const chart = new Chart({ core, art, dialog: byId('Lettere') });
     const save = new SaveDialog({
@@ -156,6 +167,8 @@ async function start() {
     openLink(location.hash);
     window.addEventListener('hashchange', () => openLink(location.hash));
 
+    if (pressedEarly)
+        translateNow();
     document.documentElement.dataset.ready = 'true';
 }
 
