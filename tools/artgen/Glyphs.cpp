@@ -138,20 +138,28 @@ QPainterPath Tapered(const QPainterPath& centre, std::initializer_list<double> w
     return band;
 }
 
-// Forearm: dark hand on the left, raised elbow block on the right.
+// Forearm lying flat: the open hand dark at the left, palm up with the
+// fingers stretched out and the thumb raised; the arm widening to the elbow,
+// raised as a block at the right.
 void DrawA(Sketch& s)
 {
-    s.polyline({{13, 22}, {31, 22}, {31, 15}, {35, 15}, {35, 27}, {13, 27}}, Line, true);
-    // Open hand, palm up: fingers reaching left, thumb raised.
+    QPainterPath arm;
+    arm.moveTo(14, 20.5);
+    arm.cubicTo(19, 19.5, 25, 19, 30, 18.5);
+    arm.lineTo(30, 12.5);
+    arm.lineTo(36, 12.5);
+    arm.lineTo(36, 28);
+    arm.cubicTo(28, 28, 20, 27.5, 14, 27);
+    s.stroke(arm);
     QPainterPath hand;
-    hand.moveTo(14, 21);
-    hand.lineTo(10, 22);
-    hand.cubicTo(7, 22.5, 4, 22.5, 2.5, 22);
-    hand.cubicTo(2.5, 24, 4, 25.5, 6, 26);
-    hand.cubicTo(8, 27, 10, 28, 14, 28);
+    hand.moveTo(15, 20);
+    hand.lineTo(4, 20.3); // the fingers' upper edge
+    hand.cubicTo(1.5, 20.4, 1.5, 23.8, 4, 23.8); // fingertips
+    hand.lineTo(8.5, 24);
+    hand.cubicTo(10.5, 26.5, 12.5, 27.8, 15, 27.8); // heel of the hand
     hand.closeSubpath();
     s.fill(hand);
-    s.polyline({{11, 22.5}, {8, 17.5}}, Line);
+    s.polyline({{12.5, 20.5}, {10.5, 16.5}, {7.5, 14.5}}, 2.6);
 }
 
 // Lower leg standing upright, toes to the left.
@@ -170,99 +178,102 @@ void DrawB(Sketch& s)
     s.stroke(leg);
 }
 
-// Seated figure on a block seat, head at the upper right.
+// Seated figure facing right on a block seat: head at the upper right, the
+// back upright, thighs level, shins down to the feet; one arm raised.
 void DrawC(Sketch& s)
 {
-    s.polygon({{6, 26}, {14, 26}, {14, 35}, {6, 35}}, Line, true);
-    s.disc({22, 7}, 3.5, 3.5);
+    s.polygon({{5, 25.5}, {13, 25.5}, {13, 35}, {5, 35}}, Line, true);
+    s.ellipse({22, 7}, 3.6, 3.6);
     QPainterPath body;
-    body.moveTo(9, 25);
-    body.lineTo(12.5, 14);
-    body.cubicTo(13.5, 12, 15, 11.5, 17, 11.5);
-    body.lineTo(22, 11.5);
-    body.cubicTo(24, 12, 24.5, 14, 24.5, 16);
-    body.lineTo(24.5, 20.5);
-    body.lineTo(30, 20.5);
-    body.cubicTo(31.5, 20.5, 32, 21.5, 32, 23);
-    body.lineTo(32, 33);
-    body.lineTo(35, 33);
-    body.cubicTo(36.5, 33, 36.5, 35, 35, 35);
-    body.lineTo(29, 35);
-    body.lineTo(29, 25);
-    body.closeSubpath();
-    s.fill(body);
-    // Arm reaching forward, hand raised to the face.
-    s.polyline({{21, 14.5}, {28, 17.5}, {31, 12}}, Line);
+    body.moveTo(19.5, 11);
+    body.cubicTo(16.5, 11.5, 15, 13, 14.5, 16);
+    body.lineTo(13, 25.5); // the back comes down onto the seat
+    body.lineTo(26.5, 25.5); // under the thighs
+    body.lineTo(26.5, 35.5); // back of the shins
+    body.lineTo(35.5, 35.5); // sole
+    body.cubicTo(35.5, 33, 34, 32.5, 32, 32.5);
+    body.lineTo(31.5, 21); // front of the shins up to the knee
+    body.cubicTo(31.5, 19.5, 30.5, 19, 29, 19);
+    body.lineTo(24, 19); // top of the thighs
+    body.lineTo(24, 13.5); // chest
+    body.cubicTo(23.5, 11.5, 22, 11, 19.5, 11);
+    s.stroke(body);
+    // The arm reaching forward, the hand raised to the face.
+    s.polyline({{19, 14.5}, {20.5, 19.5}}, Line);
+    s.polyline({{24, 16}, {28.5, 15.5}, {30.5, 11}}, Line);
 }
 
-// Flat hand, fingers to the right.
+// Flat hand seen from the side, palm down, fingers to the right: the thumb
+// lies along the top and parts from the fingers at its tip; the fingertips
+// step back one after another.
 void DrawD(Sketch& s)
 {
     QPainterPath hand;
-    hand.moveTo(5, 15);
-    hand.lineTo(22, 15);
-    hand.cubicTo(26, 15, 26, 20, 22.5, 20); // thumb tip
-    hand.lineTo(33, 20);
-    hand.cubicTo(37, 20, 37, 26, 33, 26); // finger tips
-    hand.lineTo(5, 26);
+    hand.moveTo(3.5, 18.5); // wrist
+    hand.cubicTo(9, 16.5, 14, 13.5, 20, 13); // back of the hand up to the thumb
+    hand.cubicTo(24, 12.5, 27, 12.5, 28.5, 13.5); // thumb
+    hand.cubicTo(29.5, 14.5, 29, 16, 27, 16.5); // thumb tip
+    hand.lineTo(33, 17);
+    hand.cubicTo(37.5, 17.5, 37.5, 21.5, 33.5, 21.5); // first fingertip
+    hand.cubicTo(37, 22, 37, 26, 32.5, 26); // second
+    hand.cubicTo(35.5, 26.5, 35, 30, 31, 30); // third
+    hand.cubicTo(22, 30.5, 12, 30, 3.5, 27); // palm
     hand.closeSubpath();
     s.stroke(hand);
-    // Where the thumb lies over the palm.
-    s.polyline({{15, 20}, {23, 20}}, Line);
+    // The fingers, each a line from the knuckles.
+    s.polyline({{19.5, 17}, {27.5, 16.5}}, Line);
+    s.polyline({{22, 21.5}, {33, 21.5}}, 2.0);
+    s.polyline({{22, 26}, {32, 26}}, 2.0);
 }
 
-// Standing vulture facing left: hooked beak, heavy body under a dark wing,
-// the long broad tail of a bird of prey reaching the lower right.
+// Standing vulture facing left: hooked beak, round head on a short neck,
+// heavy body with the wing's edge sweeping back into the long broad tail at
+// the lower right; feet on the ground.
 void DrawE(Sketch& s)
 {
-    s.disc({10.5, 7}, 3.4, 3.2);
-    QPainterPath beak;
-    beak.moveTo(8, 6);
-    beak.cubicTo(6, 6, 4, 6.5, 3.2, 8.2);
-    beak.cubicTo(2.6, 9.6, 2.8, 11.2, 3.6, 12); // the hook bends down
-    beak.cubicTo(4.2, 10.6, 5.2, 10, 8.5, 10);
-    beak.closeSubpath();
-    s.fill(beak);
-    QPainterPath body;
-    body.moveTo(12.5, 6);
-    body.cubicTo(15.5, 6.5, 18, 8, 20.5, 10.5); // shoulder
-    body.cubicTo(26, 17, 32, 26, 37.5, 33.5); // back running into the tail
-    body.lineTo(34, 36.5);
-    body.cubicTo(30, 33.5, 26, 32, 22, 31.5);
-    body.cubicTo(16, 31.5, 10.5, 31, 8, 26);
-    body.cubicTo(5.5, 21, 6, 14, 8.5, 10.5); // full breast
-    s.stroke(body);
-    // The wing lies along the back and ends where the tail begins.
+    QPainterPath bird;
+    bird.moveTo(3.5, 12); // tip of the hooked beak
+    bird.cubicTo(2.5, 9, 4.5, 6.5, 7.5, 5); // upper beak
+    bird.cubicTo(10, 3.8, 13, 4.2, 14, 6.5); // crown
+    bird.cubicTo(14.8, 8.5, 14.5, 10, 16, 11); // nape
+    bird.cubicTo(24, 15, 32, 26, 37.5, 33.5); // back running into the tail
+    bird.lineTo(34, 36.5);
+    bird.cubicTo(30, 33.5, 26, 32, 22, 31.5);
+    bird.cubicTo(16, 31.5, 10.5, 31, 8, 26); // belly
+    bird.cubicTo(6, 21, 6.5, 15.5, 9, 12); // full breast up to the throat
+    bird.cubicTo(7.5, 10.5, 6, 10.5, 5, 10.5);
+    bird.closeSubpath();
+    s.stroke(bird);
+    s.disc({9.5, 7.5}, 1.2, 1.2);
     QPainterPath wing;
-    wing.moveTo(11, 14);
-    wing.cubicTo(13, 10.5, 17.5, 8.5, 20.5, 10.5);
-    wing.cubicTo(24.6, 15.4, 29, 21.7, 33.3, 27.7);
-    wing.cubicTo(25, 27, 13, 22, 11, 14);
-    s.fill(wing);
+    wing.moveTo(11, 16);
+    wing.cubicTo(15, 14, 19, 14.5, 22, 17.5);
+    wing.cubicTo(26, 21.5, 29.5, 25.5, 33.5, 29.5);
+    s.stroke(wing);
     s.polyline({{12.5, 30.5}, {12.5, 36}}, Line);
     s.polyline({{17.5, 31.5}, {17.5, 36}}, Line);
     s.polyline({{8.5, 36}, {21, 36}}, Line);
 }
 
-// Horned viper lying horizontally: the head at the front (left), two horns
-// standing apart above it, a thick body behind a narrower neck, thinning to
-// the tail.
+// Horned viper lying horizontally: the broad flat head at the left with a
+// short horn over each eye, the body a band that winds gently to the right,
+// thinning to the tail.
 void DrawF(Sketch& s)
 {
     QPainterPath head;
-    head.moveTo(2, 21.5);
-    head.cubicTo(2.5, 18.5, 6.5, 17, 10, 17.5);
-    head.cubicTo(12.5, 18, 14, 19.5, 14, 21.5);
-    head.cubicTo(13, 23.5, 11, 24, 8.5, 24);
-    head.cubicTo(5.5, 24, 3, 23.5, 2, 21.5);
-    s.fill(head);
-    s.polyline({{5.5, 18.5}, {2.5, 12}}, 2.0);
-    s.polyline({{10, 18}, {13.5, 12}}, 2.0);
-    QPainterPath body;
-    body.moveTo(12, 21.5);
-    body.cubicTo(15, 28, 19, 24, 24, 24);
-    body.cubicTo(29, 24, 31, 27, 38, 26.5);
-    s.fill(Tapered(body, {3.2, 5.2, 4.6, 1.8}));
+    head.moveTo(11, 22.5);
+    head.cubicTo(8, 20.5, 4, 20.5, 1.8, 23.5);
+    head.cubicTo(1.2, 25, 2.5, 27.5, 6, 27.8);
+    head.cubicTo(8, 28, 10, 27.5, 11, 27);
+    s.stroke(head);
+    s.polyline({{5, 21.5}, {3.5, 16}}, Line);
+    s.polyline({{8.5, 21}, {10, 15.5}}, Line);
+    QPainterPath spine;
+    spine.moveTo(11, 25);
+    spine.cubicTo(15, 25, 17, 21, 22, 21.5);
+    spine.cubicTo(27, 22, 28, 27, 32, 27);
+    spine.cubicTo(35, 27, 36.5, 25, 38.8, 24);
+    s.stroke(Tapered(spine, {5.5, 6, 5.5, 4.5, 1}));
 }
 
 // Small ring.
@@ -337,8 +348,8 @@ void DrawM(Sketch& s)
 void DrawN(Sketch& s)
 {
     QPainterPath zigzag;
-    const int teeth = 6;
-    const double left = 4, right = 36, top = 17, bottom = 23;
+    const int teeth = 5;
+    const double left = 4, right = 36, top = 16, bottom = 24;
     const double step = (right - left) / (teeth * 2);
     zigzag.moveTo(left, bottom);
     for (int i = 1; i <= teeth * 2; ++i)
@@ -447,17 +458,24 @@ void DrawU(Sketch& s)
     s.polyline({{24, 29.5}, {24, 35}, {19, 35}}, Line);
 }
 
-// Snake: raised head at the upper left, body running right and then down.
+// Cobra: the head raised at the upper left, the body a band that runs to
+// the right, bends down and ends in a thin tail at the bottom.
 void DrawV(Sketch& s)
 {
-    s.disc({7, 7}, 3.8, 2.6);
-    QPainterPath body;
-    body.moveTo(9, 8);
-    body.cubicTo(11, 11, 14, 12, 19, 11);
-    body.cubicTo(24, 10, 27, 9, 29, 11);
-    body.cubicTo(32, 14, 30, 18, 27, 22);
-    body.cubicTo(24, 27, 26, 32, 33, 35);
-    s.stroke(body, 2.8);
+    QPainterPath head;
+    head.moveTo(9.5, 9);
+    head.cubicTo(7, 10.5, 3, 10, 2.5, 7.5);
+    head.cubicTo(2.5, 4.5, 6.5, 3.5, 9.5, 4.5);
+    head.cubicTo(11.5, 5, 12, 6.5, 12, 8);
+    s.stroke(head);
+    s.disc({7, 6.8}, 1.1, 1.1);
+    QPainterPath spine;
+    spine.moveTo(10, 9);
+    spine.cubicTo(11.5, 14, 15, 16, 21, 15.5);
+    spine.cubicTo(27, 15, 31, 15, 31.5, 20);
+    spine.cubicTo(32, 25, 26, 27, 26.5, 31);
+    spine.cubicTo(27, 35, 32, 35.5, 37, 35.5);
+    s.stroke(Tapered(spine, {6.5, 6.5, 6, 5.5, 4, 1}));
 }
 
 // Door bolt: horizontal line with a small oval knob at its middle.

@@ -2,11 +2,16 @@
 // under glyphs/vector/), papyrus/ and icons/ under the given folder. Every
 // byte is a function of this source alone, so running it again reproduces the
 // committed artwork exactly.
+//
+// nerumbo_artgen --sheets <folder>: writes glyphs.png and icon.png there,
+// contact sheets for looking at the artwork while drawing it.
 
 #include "Bitmap.h"
+#include "ContactSheet.h"
 #include "Glyphs.h"
 #include "Icon.h"
 #include "Papyrus.h"
+#include "WebTexture.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,8 +38,18 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = QGuiApplication::arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--sheets")) {
+        const QDir folder(args.at(2));
+        QList<QImage> icons;
+        for (int size : artgen::IconSizes)
+            icons.append(artgen::RenderIcon(artgen::IconSvg(), size));
+        return artgen::GlyphSheet().save(folder.filePath(QStringLiteral("glyphs.png")))
+                && artgen::IconSheet(icons).save(folder.filePath(QStringLiteral("icon.png")))
+            ? 0
+            : 1;
+    }
     if (args.size() != 2) {
-        QTextStream(stderr) << "usage: nerumbo_artgen <output-root>\n";
+        QTextStream(stderr) << "usage: nerumbo_artgen <output-root> | --sheets <folder>\n";
         return 2;
     }
     const QDir root(args.at(1));
@@ -55,13 +70,21 @@ int main(int argc, char* argv[])
 
     for (const artgen::PapyrusSheet& sheet : artgen::PapyrusSheets()) {
         const QImage texture = artgen::MakePapyrus(sheet);
+        const QImage shown = artgen::Stretched(texture, sheet.shownWidth, sheet.shownHeight);
         ok &= WriteFile(
             root.filePath(QStringLiteral("papyrus/%1.png").arg(sheet.name)), artgen::EncodePng(texture));
         ok &= WriteFile(root.filePath(QStringLiteral("papyrus/%1@%2x%3.bmp")
                                           .arg(sheet.name)
                                           .arg(sheet.shownWidth)
                                           .arg(sheet.shownHeight)),
-            artgen::EncodeBmp24(artgen::Stretched(texture, sheet.shownWidth, sheet.shownHeight)));
+            artgen::EncodeBmp24(shown));
+        const QByteArray web = artgen::EncodeWebTexture(shown);
+        ok &= !web.isEmpty()
+            && WriteFile(root.filePath(QStringLiteral("papyrus/%1@%2x%3.webp")
+                                           .arg(sheet.name)
+                                           .arg(sheet.shownWidth)
+                                           .arg(sheet.shownHeight)),
+                web);
     }
 
     const QByteArray svg = artgen::IconSvg();

@@ -1,18 +1,17 @@
-// Windows metafiles (WMF, through libwmf) and enhanced metafiles (EMF, through
-// libemf2svg), both turned into SVG that the picture keeps as vectors.
+// Windows metafiles, through libwmf, turned into SVG that the picture keeps
+// as vectors.
 //
-// Neither library was written for hostile input, so each file is checked
-// first: headers, the record chain (every record inside the file, the end
-// record present) and the declared size against a bound (a vector picture
-// is drawn at the size it fills, never allocated at its own). libwmf also
-// gets an allocator with a budget and a deadline; libemf2svg offers
-// neither, so the record checks (ours and libUEMF's per-record checker) are
-// all that stands before it.
+// libwmf was not written for hostile input, so each file is checked first:
+// headers, the record chain (every record inside the file, the end record
+// present) and the declared size against a bound (a vector picture is drawn
+// at the size it fills, never allocated at its own). libwmf also gets an
+// allocator with a budget and a deadline.
 //
 // libwmf's SVG device places the drawing by a box in its device units; the
 // box given is the metafile's window as libwmf maps it, so that the window
 // fills the picture as it does for other readers.
 
+#include "MetafileSvg.h"
 #include "PictureFormats.h"
 
 #include <QElapsedTimer>
@@ -24,103 +23,26 @@
 #include <cstring>
 
 extern "C" {
-#include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/ipa.h>
 #include <libwmf/macro.h>
 #include <libwmf/svg.h>
-
-// From libUEMF, which libemf2svg is built on; its headers are not packaged.
-// Checks one record's sizes and the offsets it holds against its own length.
-int U_emf_record_safe(const char* record);
 }
 
 namespace nerumbo::picture {
 
 namespace {
 
-// Longest a metafile may take to turn into SVG before it is given up as broken.
-constexpr qint64 ConversionDeadlineMs = 10'000;
-
-// ---- WMF ------------------------------------------------------------------
-
 constexpr std::uint32_t PlaceableKey = 0x9AC6CDD7;
 constexpr std::int64_t PlaceableSize = 22;
 constexpr std::int64_t MetaHeaderSize = 18;
 
-// The largest natural size, a side, that a vector picture may have: the
-// range of a metafile's 16-bit coordinates. With both sides this small their
-// product still fits an int.
-constexpr int MaxVectorSide = 32767;
-
-// Budgeted allocator for libwmf: past the budget an allocation fails, which
-// libwmf reports as an error instead of taking all memory.
-struct WmfBudget {
-    std::size_t used = 0;
-    std::size_t limit = 0;
-};
-
-struct alignas(std::max_align_t) BlockHeader {
-    std::size_t size;
-};
-
-void* BudgetMalloc(void* context, std::size_t size)
-{
-    auto* budget = static_cast<WmfBudget*>(context);
-    if (size > budget->limit - budget->used)
-        return nullptr;
-    auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
-    if (!block)
-        return nullptr;
-    block->size = size;
-    budget->used += size;
-    return block + 1;
-}
-
-void BudgetFree(void* context, void* memory)
-{
-    if (!memory)
-        return;
-    auto* block = static_cast<BlockHeader*>(memory) - 1;
-    static_cast<WmfBudget*>(context)->used -= block->size;
-    std::free(block);
-}
-
-void* BudgetRealloc(void* context, void* memory, std::size_t size)
-{
-    if (!memory)
-        return BudgetMalloc(context, size);
-    auto* budget = static_cast<WmfBudget*>(context);
-    auto* block = static_cast<BlockHeader*>(memory) - 1;
-    const std::size_t old = block->size;
-    if (size > old && size - old > budget->limit - budget->used)
-        return nullptr;
-    auto* grown = static_cast<BlockHeader*>(std::realloc(block, sizeof(BlockHeader) + size));
-    if (!grown)
-        return nullptr;
-    budget->used = budget->used - old + size;
-    grown->size = size;
-    return grown + 1;
-}
-
-// libwmf's own memory stream grows 256 bytes at a time; this one grows
+// libwmf's own memory stream grows 256 bytes at a time; the sink grows
 // geometrically and stops at the memory limit.
-struct SvgSink {
-    QByteArray svg;
-    qint64 limit = 0;
-    bool overflow = false;
-};
-
 int SinkPuts(char* text, void* context)
 {
-    auto* sink = static_cast<SvgSink*>(context);
-    const qint64 length = qint64(std::strlen(text));
-    if (sink->overflow || sink->svg.size() + length > sink->limit) {
-        sink->overflow = true;
-        return EOF;
-    }
-    sink->svg.append(text, length);
-    return 0;
+    const QByteArrayView piece(text, qsizetype(std::strlen(text)));
+    return static_cast<SvgSink*>(context)->append(piece) ? 0 : EOF;
 }
 
 int SinkReset(void* context)
@@ -136,13 +58,13 @@ int WmfStatus(void* context, float)
 
 class WmfSession {
 public:
-    explicit WmfSession(WmfBudget& budget)
+    explicit WmfSession(MetafileBudget& budget)
     {
         wmfAPI_Options options {};
         options.context = &budget;
-        options.malloc = BudgetMalloc;
-        options.realloc = BudgetRealloc;
-        options.free = BudgetFree;
+        options.malloc = MetafileBudget::allocate;
+        options.realloc = MetafileBudget::reallocate;
+        options.free = MetafileBudget::release;
         options.function = wmf_svg_function;
         const unsigned long flags = WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL
             | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
@@ -205,6 +127,19 @@ struct WmfMapping {
 
     void rescale()
     {
+        // Isotropic units are as wide as they are high: the viewport shrinks
+        // on the axis that would make them larger.
+        if (mode == MmIsotropic && viewportSet && windowExtentSet && windowWidth != 0 && windowHeight != 0
+            && viewportWidth != 0 && viewportHeight != 0) {
+            const double across = std::abs(viewportWidth / windowWidth);
+            const double down = std::abs(viewportHeight / windowHeight);
+            if (across > down)
+                viewportWidth
+                    = std::copysign(std::max(1.0, std::round(std::abs(windowWidth) * down)), viewportWidth);
+            else if (down > across)
+                viewportHeight = std::copysign(
+                    std::max(1.0, std::round(std::abs(windowHeight) * across)), viewportHeight);
+        }
         if (scaledByViewport()) {
             if (windowWidth != 0 && viewportWidth != 0)
                 pixelX = viewportWidth / windowWidth;
@@ -315,6 +250,8 @@ struct WmfLayout {
     bool placeable = false;
     QRect frame; // the placeable header's box, in logical units
     WmfMapping mapping; // as the first drawing record finds it
+    WmfMapping startMapping; // as the first record finds it
+    std::int64_t firstRecord = 0;
 };
 
 // Follows a record that sets the mapping; false when the record is too
@@ -405,6 +342,108 @@ std::int64_t WmfBitmapOffset(std::uint16_t function, std::uint32_t words)
     }
 }
 
+// Where a record that draws a bitmap keeps the destination's top edge and
+// height (logical units), and the source's top edge and height, as offsets
+// from the record's start; 0 for a record without them.
+struct WmfBitmapPlace {
+    std::int64_t destY = 0;
+    std::int64_t destHeight = 0;
+    std::int64_t sourceY = 0;
+    std::int64_t sourceHeight = 0; // 0 when the record copies the destination's
+};
+
+WmfBitmapPlace WmfBitmapPlaceOf(std::uint16_t function, std::uint32_t words)
+{
+    switch (function) {
+    case 0x0940: return words > 12 ? WmfBitmapPlace {18, 14, 10, 0} : WmfBitmapPlace {}; // DIBBITBLT
+    case 0x0B41: return words > 14 ? WmfBitmapPlace {22, 18, 14, 10} : WmfBitmapPlace {}; // DIBSTRETCHBLT
+    case 0x0F43: return {24, 20, 16, 12}; // STRETCHDIB
+    default: return {};
+    }
+}
+
+// The records rewritten where libwmf would play them otherwise than other
+// readers do. In isotropic units the viewport shrinks as it does elsewhere.
+// libwmf cannot read a bitmap whose rows are stored top down, and places a
+// bitmap by its destination's corner as if the window ran downwards: in a
+// window that runs upwards it lands below where it belongs, mirrored. Each
+// uncompressed bitmap is rewritten with its rows bottom up, and its
+// destination given from the edge that is on top on the page, its rows
+// turned over when the record put the bitmap's first row at the bottom.
+void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping mapping)
+{
+    const ByteReader in(file);
+    char* const data = file.data();
+    std::int64_t viewportExtent = -1; // the last record that set it
+    for (std::int64_t pos = firstRecord;;) {
+        const auto words = in.u32(pos);
+        const auto function = in.u16(pos + 4);
+        if (!words || !function || *words < 3 || *function == MetaEof
+            || !in.has(pos, std::int64_t(*words) * 2))
+            return;
+        const std::int64_t end = pos + std::int64_t(*words) * 2;
+        if (IsWmfMapping(*function) && FollowMapping(in, pos, *words, *function, mapping)) {
+            if (*function == MetaSetViewportExt)
+                viewportExtent = pos;
+            // libwmf scales each axis on its own: it is given the viewport
+            // that isotropic units leave.
+            if (mapping.mode == MmIsotropic && viewportExtent >= 0) {
+                const auto word = [](double v) { return std::int16_t(std::clamp(v, -32768.0, 32767.0)); };
+                qToLittleEndian<std::int16_t>(word(mapping.viewportHeight), data + viewportExtent + 6);
+                qToLittleEndian<std::int16_t>(word(mapping.viewportWidth), data + viewportExtent + 8);
+            }
+        }
+        const std::int64_t bitmap = WmfBitmapOffset(*function, *words);
+        const auto headerSize = bitmap > 0 ? in.u32(pos + bitmap) : std::nullopt;
+        const std::int64_t at = pos + bitmap;
+        if (headerSize && *headerSize >= 40 && at + 40 <= end) {
+            const std::int64_t width = *in.s32(at + 4);
+            const std::int64_t height = *in.s32(at + 8);
+            const int bits = *in.u16(at + 14);
+            const std::uint32_t compression = *in.u32(at + 16);
+            const WmfBitmapPlace place = WmfBitmapPlaceOf(*function, *words);
+            bool turn = height < 0; // stored top down: bottom up from now on
+            if (place.destY > 0) {
+                const int top = *in.s16(pos + place.destY);
+                const int extent = *in.s16(pos + place.destHeight);
+                // libwmf takes the height as unsigned, downwards from the corner.
+                qToLittleEndian<std::int16_t>(std::int16_t(std::abs(extent)), data + pos + place.destHeight);
+                if (extent * mapping.scaleY() < 0) {
+                    qToLittleEndian<std::int16_t>(std::int16_t(top + extent), data + pos + place.destY);
+                    turn = !turn;
+                    if (place.sourceHeight > 0) { // the same source rows, counted from the other end
+                        const std::int64_t rows = height < 0 ? -height : height;
+                        const int sourceTop = *in.s16(pos + place.sourceY);
+                        const int sourceRows = *in.s16(pos + place.sourceHeight);
+                        qToLittleEndian<std::int16_t>(
+                            std::int16_t(rows - sourceTop - sourceRows), data + pos + place.sourceY);
+                    }
+                }
+            }
+            const bool uncompressed = compression == 0 || compression == 3;
+            if (turn && uncompressed && width > 0) {
+                const std::int64_t rows = height < 0 ? -height : height;
+                const std::int64_t stride = (width * bits + 31) / 32 * 4;
+                std::int64_t pixels = at + *headerSize;
+                if (compression == 3 && *headerSize == 40)
+                    pixels += 12;
+                else if (bits <= 8)
+                    pixels += 4
+                        * (*in.u32(at + 32) != 0 ? std::int64_t(*in.u32(at + 32)) : std::int64_t(1) << bits);
+                // WmfBitmapInside has found the rows within the record.
+                if (pixels + stride * rows <= end) {
+                    for (std::int64_t r = 0; r < rows / 2; ++r)
+                        std::swap_ranges(data + pixels + r * stride, data + pixels + (r + 1) * stride,
+                            data + pixels + (rows - 1 - r) * stride);
+                }
+            }
+            if (height < 0 && uncompressed)
+                qToLittleEndian<std::int32_t>(std::int32_t(-height), data + at + 8);
+        }
+        pos = end;
+    }
+}
+
 // libwmf decodes a bitmap pixel by pixel from its header's size, however
 // little data follows: the header must be whole, the size within the memory
 // limit, and an uncompressed bitmap's rows within the record.
@@ -481,6 +520,8 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
     // Every record must lie inside the file and the chain must reach the end
     // record; libwmf sizes one buffer by the header's largest record.
     std::int64_t pos = header + MetaHeaderSize;
+    layout.firstRecord = pos;
+    layout.startMapping = layout.mapping;
     std::uint32_t largest = 0;
     bool drawing = false;
     for (;;) {
@@ -519,20 +560,6 @@ QSizeF PlainWmfSize(const WmfMapping& mapping, const QRectF& device)
         return window;
     }
     return device.size() * mapping.pixelsPerDeviceUnit();
-}
-
-// Sizes that are too large are brought down to the largest natural size,
-// keeping their aspect ratio; false when nothing is left.
-std::optional<QSize> BoundedVectorSize(QSizeF size)
-{
-    if (!(size.width() > 0) || !(size.height() > 0) || !std::isfinite(size.width())
-        || !std::isfinite(size.height()))
-        return std::nullopt;
-    const double longest = std::max(size.width(), size.height());
-    if (longest > MaxVectorSide)
-        size *= MaxVectorSide / longest;
-    return QSize(std::clamp(int(std::lround(size.width())), 1, MaxVectorSide),
-        std::clamp(int(std::lround(size.height())), 1, MaxVectorSide));
 }
 
 // Wrappers around libwmf's SVG device, found through the API's user data.
@@ -618,207 +645,6 @@ void HookWmfDevice(wmfAPI* api, WmfDeviceHooks& hooks)
         functions->draw_chord = DrawWmfArc<&WmfDeviceHooks::drawChord>;
 }
 
-// ---- EMF ------------------------------------------------------------------
-
-constexpr std::uint32_t EmrHeader = 1;
-constexpr std::uint32_t EmrEof = 14;
-constexpr std::uint32_t EmrExtTextOutA = 83;
-constexpr std::uint32_t EmrExtTextOutW = 84;
-constexpr std::uint32_t EmfSignature = 0x464D4520; // " EMF"
-constexpr std::int64_t EmfHeaderMinSize = 88;
-constexpr std::uint32_t EmrLastKnown = 122;
-
-struct EmfLayout {
-    QPointF origin; // top left of the bounds, in device pixels
-    QRectF frame; // the picture frame in the same device pixels
-    QSize size; // natural size at 96 dpi
-    QList<std::int64_t> glyphText; // text records that hold glyph indices, not characters
-};
-
-// The text options' flag for strings of glyph indices into the font.
-constexpr std::uint32_t EtoGlyphIndex = 0x0010;
-constexpr std::int64_t EmfTextChars = 44;
-constexpr std::int64_t EmfTextOptions = 52;
-
-// The converter reads the header's description string wherever its offset
-// points, and up to a terminating zero when no length is given: it must lie
-// within the header record, after the fixed fields.
-bool EmfDescriptionInside(const ByteReader& in, std::int64_t headerSize)
-{
-    const std::int64_t length = *in.u32(60);
-    const std::int64_t offset = *in.u32(64);
-    if (offset == 0)
-        return length == 0;
-    if (offset < EmfHeaderMinSize || offset % 2 != 0 || offset + 2 * length > headerSize)
-        return false;
-    if (length > 0)
-        return true;
-    for (std::int64_t at = offset; at + 2 <= headerSize; at += 2) {
-        if (*in.u16(at) == 0)
-            return true;
-    }
-    return false;
-}
-
-// An EMR_EXTTEXTOUTA or W record: its fixed fields, then the text's own
-// (reference point, length, string offset, options), the clipping rectangle
-// unless the options leave it out, the spacing array's offset; the string
-// and the spacing array, when there is one, lie within the record.
-bool EmfTextInside(const ByteReader& in, std::int64_t pos, std::int64_t size, bool wide)
-{
-    constexpr std::int64_t TextFields = 56;
-    constexpr std::uint32_t NoRect = 0x0100;
-    static_assert(EmfTextOptions + 4 == TextFields && EmfTextChars + 8 == EmfTextOptions);
-    constexpr std::uint32_t SpacingPairs = 0x2000;
-    if (size < TextFields)
-        return false;
-    const std::int64_t chars = *in.u32(pos + 44);
-    const std::int64_t stringOffset = *in.u32(pos + 48);
-    const std::uint32_t options = *in.u32(pos + 52);
-    const std::int64_t fieldsEnd = TextFields + ((options & NoRect) ? 0 : 16) + 4;
-    if (size < fieldsEnd)
-        return false;
-    const std::int64_t spacingOffset = *in.u32(pos + fieldsEnd - 4);
-    const std::int64_t stringBytes = chars * (wide ? 2 : 1);
-    if (chars > 0 && (stringOffset < fieldsEnd || stringOffset > size || stringBytes > size - stringOffset))
-        return false;
-    const std::int64_t spacingBytes = chars * 4 * ((options & SpacingPairs) ? 2 : 1);
-    if (spacingOffset != 0
-        && (spacingOffset < fieldsEnd || spacingOffset > size || spacingBytes > size - spacingOffset))
-        return false;
-    return true;
-}
-
-std::optional<EmfLayout> CheckEmf(const ByteReader& in)
-{
-    const auto type = in.u32(0);
-    const auto headerSize = in.u32(4);
-    if (!type || !headerSize || *type != EmrHeader || *headerSize < EmfHeaderMinSize || *headerSize % 4 != 0
-        || !in.has(0, *headerSize) || *in.u32(40) != EmfSignature)
-        return std::nullopt;
-    if (!EmfDescriptionInside(in, *headerSize))
-        return std::nullopt;
-
-    EmfLayout layout;
-    std::int64_t pos = 0;
-    for (;;) {
-        const auto recordType = in.u32(pos);
-        const auto recordSize = in.u32(pos + 4);
-        if (!recordType || !recordSize || *recordSize < 8 || *recordSize % 4 != 0
-            || !in.has(pos, *recordSize))
-            return std::nullopt;
-        if (*recordType == 0 || *recordType > EmrLastKnown || (pos > 0 && *recordType == EmrHeader))
-            return std::nullopt;
-        // The converter trusts each record's own fields (bitmap offsets,
-        // counts); the record lies within the file, so the checker may read
-        // all of it. Text records are checked here: libUEMF's checker wants
-        // the optional rectangle and a spacing array in every one.
-        if (*recordType == EmrExtTextOutA || *recordType == EmrExtTextOutW) {
-            if (!EmfTextInside(in, pos, *recordSize, *recordType == EmrExtTextOutW))
-                return std::nullopt;
-            if (*in.u32(pos + EmfTextOptions) & EtoGlyphIndex)
-                layout.glyphText.append(pos);
-        } else if (U_emf_record_safe(in.data() + pos) == 0) {
-            return std::nullopt;
-        }
-        if (*recordType == EmrEof)
-            break;
-        pos += *recordSize;
-    }
-
-    // In 64 bits: the width of an inclusive box from INT_MIN to INT_MAX does
-    // not fit in an int.
-    const std::int64_t boundsLeft = *in.s32(8);
-    const std::int64_t boundsTop = *in.s32(12);
-    const std::int64_t boundsWidth = std::int64_t {*in.s32(16)} - boundsLeft + 1;
-    const std::int64_t boundsHeight = std::int64_t {*in.s32(20)} - boundsTop + 1;
-    const std::int64_t frameLeft = *in.s32(24);
-    const std::int64_t frameTop = *in.s32(28);
-    const std::int64_t frameRight = *in.s32(32);
-    const std::int64_t frameBottom = *in.s32(36);
-    const std::int64_t devicePixelsX = *in.s32(72);
-    const std::int64_t devicePixelsY = *in.s32(76);
-    const std::int64_t deviceMmX = *in.s32(80);
-    const std::int64_t deviceMmY = *in.s32(84);
-
-    layout.origin = QPointF(double(boundsLeft), double(boundsTop));
-    const std::int64_t frameWidth = frameRight - frameLeft;
-    const std::int64_t frameHeight = frameBottom - frameTop;
-    const bool frameUsable = frameWidth > 0 && frameHeight > 0 && devicePixelsX > 0 && devicePixelsY > 0
-        && deviceMmX > 0 && deviceMmY > 0;
-    if (frameUsable) {
-        // The frame is in hundredths of a millimetre; it keeps the margins
-        // around the drawing that the bounds leave out.
-        const double pxPerHmmX = double(devicePixelsX) / (double(deviceMmX) * 100.0);
-        const double pxPerHmmY = double(devicePixelsY) / (double(deviceMmY) * 100.0);
-        layout.frame = QRectF(
-            frameLeft * pxPerHmmX, frameTop * pxPerHmmY, frameWidth * pxPerHmmX, frameHeight * pxPerHmmY);
-        layout.size = QSize(int(std::min<double>(std::lround(frameWidth * 96.0 / 2540.0), INT_MAX)),
-            int(std::min<double>(std::lround(frameHeight * 96.0 / 2540.0), INT_MAX)));
-    } else {
-        if (boundsWidth <= 0 || boundsHeight <= 0 || boundsWidth > MaxVectorSide
-            || boundsHeight > MaxVectorSide)
-            return std::nullopt;
-        layout.frame
-            = QRectF(double(boundsLeft), double(boundsTop), double(boundsWidth), double(boundsHeight));
-        layout.size = QSize(int(boundsWidth), int(boundsHeight));
-    }
-    // A vector picture is drawn at the size of whatever it fills, never
-    // allocated at its own: only a size beyond any real page is refused.
-    if (layout.size.width() < 1 || layout.size.height() < 1 || layout.size.width() > MaxVectorSide
-        || layout.size.height() > MaxVectorSide)
-        return std::nullopt;
-    return layout;
-}
-
-bool IsXmlSpace(char ch)
-{
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
-}
-
-// Reads the attributes of the start tag that opens at `open`; each one
-// whose name came earlier in the tag is reported to `repeated` with the span
-// from the white space before it to its closing quote. Returns where the tag
-// ends, or -1 when it is cut short or not an attribute list.
-template <typename Repeated> qsizetype ScanStartTag(const QByteArray& xml, qsizetype open, Repeated repeated)
-{
-    const qsizetype n = xml.size();
-    qsizetype i = open + 1;
-    while (i < n && !IsXmlSpace(xml[i]) && xml[i] != '>' && xml[i] != '/')
-        ++i;
-    QList<QByteArrayView> names;
-    for (;;) {
-        const qsizetype spaceStart = i;
-        while (i < n && IsXmlSpace(xml[i]))
-            ++i;
-        if (i >= n)
-            return -1;
-        if (xml[i] == '>' || xml[i] == '/')
-            return i;
-        const qsizetype nameStart = i;
-        while (i < n && !IsXmlSpace(xml[i]) && xml[i] != '=' && xml[i] != '>' && xml[i] != '/')
-            ++i;
-        const QByteArrayView name(xml.constData() + nameStart, i - nameStart);
-        while (i < n && IsXmlSpace(xml[i]))
-            ++i;
-        if (i >= n || xml[i] != '=')
-            return -1;
-        ++i;
-        while (i < n && IsXmlSpace(xml[i]))
-            ++i;
-        if (i >= n || (xml[i] != '"' && xml[i] != '\''))
-            return -1;
-        const qsizetype close = xml.indexOf(xml[i], i + 1);
-        if (close < 0)
-            return -1;
-        i = close + 1;
-        if (names.contains(name))
-            repeated(spaceStart, i);
-        else
-            names.append(name);
-    }
-}
-
 // libwmf's SVG device places a bitmap twice: by the image's own position
 // and size in device units, and again by a transform that scales it from
 // its pixels and moves it to the same position. The first is the drawing's;
@@ -849,66 +675,7 @@ QByteArray WithoutImageTransforms(const QByteArray& svg)
     return out;
 }
 
-// Replaces the root element's opening tag so that the drawing maps the
-// metafile's frame onto the picture's natural size.
-QByteArray WithRoot(const QByteArray& svg, QSize size, const QRectF& viewBox)
-{
-    const qsizetype start = svg.indexOf("<svg");
-    const qsizetype end = start < 0 ? -1 : svg.indexOf('>', start);
-    if (end < 0)
-        return {};
-    const QByteArray root
-        = QStringLiteral("<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" "
-                         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"%1\" "
-                         "height=\"%2\" viewBox=\"%3 %4 %5 %6\" preserveAspectRatio=\"none\">")
-              .arg(size.width())
-              .arg(size.height())
-              .arg(viewBox.x(), 0, 'f', 4)
-              .arg(viewBox.y(), 0, 'f', 4)
-              .arg(viewBox.width(), 0, 'f', 4)
-              .arg(viewBox.height(), 0, 'f', 4)
-              .toUtf8();
-    return svg.left(start) + root + svg.mid(end + 1);
-}
-
 } // namespace
-
-QByteArray WithoutRepeatedAttributes(const QByteArray& xml)
-{
-    QByteArray out;
-    qsizetype copied = 0;
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype open = xml.indexOf('<', at);
-        if (open < 0 || open + 1 >= xml.size())
-            break;
-        const QByteArrayView rest = QByteArrayView(xml).sliced(open);
-        if (rest.startsWith("<![CDATA[") || rest.startsWith("<!--")) {
-            const bool cdata = rest.startsWith("<![CDATA[");
-            const qsizetype end = xml.indexOf(cdata ? "]]>" : "-->", open + 4);
-            if (end < 0)
-                break;
-            at = end + 3;
-            continue;
-        }
-        const char kind = xml[open + 1];
-        if (kind == '!' || kind == '?' || kind == '/') {
-            at = open + 2;
-            continue;
-        }
-        const qsizetype end = ScanStartTag(xml, open, [&](qsizetype from, qsizetype to) {
-            out.append(QByteArrayView(xml).sliced(copied, from - copied));
-            copied = to;
-        });
-        if (end < 0)
-            break;
-        at = end;
-    }
-    if (copied == 0)
-        return xml;
-    out.append(QByteArrayView(xml).sliced(copied));
-    return out;
-}
 
 std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
 {
@@ -932,7 +699,7 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
     SvgSink sink;
     sink.limit = MaxPictureBytes();
     wmfStream stream {&sink, SinkPuts, SinkReset};
-    WmfBudget budget;
+    MetafileBudget budget;
     budget.limit = std::size_t(MaxPictureBytes());
     WmfSession session(budget);
     wmfAPI* api = session.api();
@@ -941,6 +708,7 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
 
     // libwmf reads from a buffer it may not write to but declares non-const.
     QByteArray input(bytes.data(), bytes.size());
+    RewriteForLibwmf(input, layout->firstRecord, layout->startMapping);
     if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(input.data()), long(input.size())) != wmf_E_None)
         return std::nullopt;
     QElapsedTimer clock;
@@ -1007,51 +775,6 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
     if (rooted.isEmpty())
         return std::nullopt;
     return SvgDrawing {std::move(rooted), *size};
-}
-
-std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
-{
-    const ByteReader in(bytes);
-    const auto layout = CheckEmf(in);
-    if (!layout)
-        return std::nullopt;
-
-    generatorOptions options {};
-    char emptyNamespace[] = "";
-    options.nameSpace = emptyNamespace;
-    options.verbose = false;
-    options.emfplus = false;
-    options.svgDelimiter = true;
-    options.imgWidth = 0;
-    options.imgHeight = 0;
-
-    QByteArray input(bytes.data(), bytes.size());
-    // The converter turns glyph indices back into characters through the
-    // font file that fontconfig finds, reading and writing outside its own
-    // tables for some fonts, and then finalises fontconfig under Qt's feet.
-    // Such text is left out: its records draw an empty string.
-    for (const std::int64_t pos : layout->glyphText) {
-        char* record = input.data() + pos;
-        qToLittleEndian<std::uint32_t>(0, record + EmfTextChars);
-        const auto options = qFromLittleEndian<std::uint32_t>(record + EmfTextOptions);
-        qToLittleEndian<std::uint32_t>(options & ~EtoGlyphIndex, record + EmfTextOptions);
-    }
-    char* out = nullptr;
-    std::size_t length = 0;
-    const int converted = emf2svg(input.data(), std::size_t(input.size()), &out, &length, &options);
-    const QByteArray svg = out ? QByteArray(out, qsizetype(length)) : QByteArray();
-    std::free(out);
-    if (converted == 0 || svg.isEmpty())
-        return std::nullopt;
-
-    // libemf2svg draws in device pixels shifted so that the bounds start at
-    // 0,0. Some of its elements name an attribute twice, which XML forbids:
-    // the first one stays, as lenient readers keep it.
-    const QRectF viewBox = layout->frame.translated(-layout->origin);
-    QByteArray rooted = WithRoot(WithoutRepeatedAttributes(svg), layout->size, viewBox);
-    if (rooted.isEmpty())
-        return std::nullopt;
-    return SvgDrawing {std::move(rooted), layout->size};
 }
 
 } // namespace nerumbo::picture
