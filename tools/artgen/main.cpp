@@ -71,11 +71,11 @@ int main(int argc, char* argv[])
         const QImage texture = artgen::MakePapyrus(sheet);
         ok &= WriteFile(
             root.filePath(QStringLiteral("papyrus/%1.png").arg(sheet.name)), artgen::EncodePng(texture));
-        ok &= WriteFile(root.filePath(QStringLiteral("papyrus/%1@%2x%3.bmp")
+        ok &= WriteFile(root.filePath(QStringLiteral("papyrus/%1@%2x%3.rgb32")
                                           .arg(sheet.name)
                                           .arg(sheet.shownWidth)
                                           .arg(sheet.shownHeight)),
-            artgen::EncodeBmp24(artgen::Stretched(texture, sheet.shownWidth, sheet.shownHeight)));
+            artgen::EncodeRgb32(artgen::Stretched(texture, sheet.shownWidth, sheet.shownHeight)));
     }
 
     const QByteArray svg = artgen::IconSvg();
