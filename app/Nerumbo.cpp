@@ -103,14 +103,6 @@ int RunRequest(const CommandLine& commandLine, int argc, char** argv)
 
 } // namespace
 
-std::unique_ptr<PapyrusWindow> CreateWindows()
-{
-    auto papyrus = std::make_unique<PapyrusWindow>();
-    papyrus->chart();
-    papyrus->textWindow();
-    return papyrus;
-}
-
 std::unique_ptr<PapyrusWindow> ShowPapyrus(Application& app)
 {
     QApplication::setWindowIcon(ProgramIcon());
