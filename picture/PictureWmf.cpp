@@ -127,6 +127,19 @@ struct WmfMapping {
 
     void rescale()
     {
+        // Isotropic units are as wide as they are high: the viewport shrinks
+        // on the axis that would make them larger.
+        if (mode == MmIsotropic && viewportSet && windowExtentSet && windowWidth != 0 && windowHeight != 0
+            && viewportWidth != 0 && viewportHeight != 0) {
+            const double across = std::abs(viewportWidth / windowWidth);
+            const double down = std::abs(viewportHeight / windowHeight);
+            if (across > down)
+                viewportWidth
+                    = std::copysign(std::max(1.0, std::round(std::abs(windowWidth) * down)), viewportWidth);
+            else if (down > across)
+                viewportHeight = std::copysign(
+                    std::max(1.0, std::round(std::abs(windowHeight) * across)), viewportHeight);
+        }
         if (scaledByViewport()) {
             if (windowWidth != 0 && viewportWidth != 0)
                 pixelX = viewportWidth / windowWidth;
@@ -349,16 +362,19 @@ WmfBitmapPlace WmfBitmapPlaceOf(std::uint16_t function, std::uint32_t words)
     }
 }
 
+// The records rewritten where libwmf would play them otherwise than other
+// readers do. In isotropic units the viewport shrinks as it does elsewhere.
 // libwmf cannot read a bitmap whose rows are stored top down, and places a
 // bitmap by its destination's corner as if the window ran downwards: in a
 // window that runs upwards it lands below where it belongs, mirrored. Each
 // uncompressed bitmap is rewritten with its rows bottom up, and its
 // destination given from the edge that is on top on the page, its rows
 // turned over when the record put the bitmap's first row at the bottom.
-void StraightenWmfBitmaps(QByteArray& file, std::int64_t firstRecord, WmfMapping mapping)
+void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping mapping)
 {
     const ByteReader in(file);
     char* const data = file.data();
+    std::int64_t viewportExtent = -1; // the last record that set it
     for (std::int64_t pos = firstRecord;;) {
         const auto words = in.u32(pos);
         const auto function = in.u16(pos + 4);
@@ -366,8 +382,17 @@ void StraightenWmfBitmaps(QByteArray& file, std::int64_t firstRecord, WmfMapping
             || !in.has(pos, std::int64_t(*words) * 2))
             return;
         const std::int64_t end = pos + std::int64_t(*words) * 2;
-        if (IsWmfMapping(*function))
-            FollowMapping(in, pos, *words, *function, mapping);
+        if (IsWmfMapping(*function) && FollowMapping(in, pos, *words, *function, mapping)) {
+            if (*function == MetaSetViewportExt)
+                viewportExtent = pos;
+            // libwmf scales each axis on its own: it is given the viewport
+            // that isotropic units leave.
+            if (mapping.mode == MmIsotropic && viewportExtent >= 0) {
+                const auto word = [](double v) { return std::int16_t(std::clamp(v, -32768.0, 32767.0)); };
+                qToLittleEndian<std::int16_t>(word(mapping.viewportHeight), data + viewportExtent + 6);
+                qToLittleEndian<std::int16_t>(word(mapping.viewportWidth), data + viewportExtent + 8);
+            }
+        }
         const std::int64_t bitmap = WmfBitmapOffset(*function, *words);
         const auto headerSize = bitmap > 0 ? in.u32(pos + bitmap) : std::nullopt;
         const std::int64_t at = pos + bitmap;
@@ -683,7 +708,7 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
 
     // libwmf reads from a buffer it may not write to but declares non-const.
     QByteArray input(bytes.data(), bytes.size());
-    StraightenWmfBitmaps(input, layout->firstRecord, layout->startMapping);
+    RewriteForLibwmf(input, layout->firstRecord, layout->startMapping);
     if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(input.data()), long(input.size())) != wmf_E_None)
         return std::nullopt;
     QElapsedTimer clock;

@@ -3,6 +3,7 @@
 #include "GlyphChart.h"
 #include "GlyphPictures.h"
 #include "CreateWindows.h"
+#include "PapyrusGeometry.h"
 #include "PapyrusWindow.h"
 #include "TextWindow.h"
 #include "TranslationRun.h"
@@ -66,6 +67,7 @@ private slots:
 
     void startUpState();
     void separatorsStandBetweenColumns();
+    void separatorsWhereTheCoreHasThem();
     void menuItemsInOrder();
     void rightClickAnywhereOpensMenu_data();
     void rightClickAnywhereOpensMenu();
@@ -163,6 +165,18 @@ void TestPapyrusWindow::separatorsStandBetweenColumns()
         expected << k;
     std::sort(gaps.begin(), gaps.end());
     QCOMPARE(gaps, expected);
+}
+
+// The web page draws the rules from the core's table: the window's own
+// rules must stand exactly there.
+void TestPapyrusWindow::separatorsWhereTheCoreHasThem()
+{
+    const auto& rules = nerumbo::Separators();
+    for (std::size_t k = 0; k < rules.size(); ++k) {
+        auto* rule = papyrus->findChild<QWidget*>(QString::fromLatin1(SeparatorNames[k]));
+        QVERIFY2(rule, SeparatorNames[k]);
+        QCOMPARE(rule->geometry(), QRect(rules[k].X, rules[k].Y, rules[k].Width, rules[k].Height));
+    }
 }
 
 void TestPapyrusWindow::menuItemsInOrder()
