@@ -71,8 +71,10 @@ try {
                     // Two animation frames after a change: it has been painted.
                     /** @returns {Promise<number>} */
                     const paint = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now()))));
-                    const { loadCore } = await import('./js/core.mjs');
-                    await loadCore();
+                    // The page binds its button once the core and the drawings are in.
+                    const root = document.documentElement;
+                    if (!root.dataset.ready)
+                        await new Promise((done) => new MutationObserver(done).observe(root, { attributeFilter: ['data-ready'] }));
                     const textBox = /** @type {HTMLTextAreaElement} */ (document.getElementById('Testo'));
                     const papyrus = /** @type {HTMLElement} */ (document.getElementById('Papiro'));
                     // The page may draw after the click returns: wait for its

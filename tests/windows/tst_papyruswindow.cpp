@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QtEndian>
 
 #include <memory>
 
@@ -486,9 +488,17 @@ void TestPapyrusWindow::backgroundAtEverySize()
     const double mean = double(difference) / double(3 * compared);
     QVERIFY2(mean < 3.0, qPrintable(QString::number(mean)));
     if (size == QSize(1080, 722)) {
-        const QImage stored(QStringLiteral(":/papyrus/main@1080x722.bmp"));
-        QCOMPARE(shown.pixel(600, 400), stored.pixel(600, 400));
-        QCOMPARE(shown.pixel(3, 3), stored.pixel(3, 3));
+        // The stored copy at this size is shown as it is: bare little-endian
+        // 0xffRRGGBB pixels, rows top-down.
+        QFile file(QStringLiteral(":/papyrus/main@1080x722.rgb32"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        QCOMPARE(stored.size(), qsizetype(1080 * 722 * 4));
+        for (const QPoint at : {QPoint(600, 400), QPoint(3, 3), QPoint(1079, 721)}) {
+            const qsizetype offset = (qsizetype(at.y()) * 1080 + at.x()) * 4;
+            const QRgb pixel = qFromLittleEndian<quint32>(stored.constData() + offset);
+            QCOMPARE(shown.pixel(at), pixel);
+        }
     }
 }
 

@@ -73,11 +73,11 @@ int main(int argc, char* argv[])
         const QImage shown = artgen::Stretched(texture, sheet.shownWidth, sheet.shownHeight);
         ok &= WriteFile(
             root.filePath(QStringLiteral("papyrus/%1.png").arg(sheet.name)), artgen::EncodePng(texture));
-        ok &= WriteFile(root.filePath(QStringLiteral("papyrus/%1@%2x%3.bmp")
+        ok &= WriteFile(root.filePath(QStringLiteral("papyrus/%1@%2x%3.rgb32")
                                           .arg(sheet.name)
                                           .arg(sheet.shownWidth)
                                           .arg(sheet.shownHeight)),
-            artgen::EncodeBmp24(shown));
+            artgen::EncodeRgb32(shown));
         const QByteArray web = artgen::EncodeWebTexture(shown);
         ok &= !web.isEmpty()
             && WriteFile(root.filePath(QStringLiteral("papyrus/%1@%2x%3.webp")
