@@ -23,5 +23,5 @@ if [ "${NERUMBO_SKIP_WEB:-0}" != 1 ]; then
     bash scripts/web.sh --build-only
     npm ci --no-audit --no-fund
     npm run check
-    NERUMBO_DUMP_TEXTS="$BUILD_DIR/tests/core/nerumbo_dump_texts" npm test
+    NERUMBO_DUMP_TEXTS="$BUILD_DIR/tests/core/nerumbo_dump_texts" NERUMBO_CLI="$BUILD_DIR/app/nerumbo" npm test
 fi

@@ -71,13 +71,29 @@ try {
                     // Two animation frames after a change: it has been painted.
                     /** @returns {Promise<number>} */
                     const paint = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now()))));
-                    const { loadCore } = await import('./js/core.mjs');
-                    await loadCore();
+                    // The page binds its button once the core and the drawings are in.
+                    const root = document.documentElement;
+                    if (!root.dataset.ready)
+                        await new Promise((done) => new MutationObserver(done).observe(root, { attributeFilter: ['data-ready'] }));
                     const textBox = /** @type {HTMLTextAreaElement} */ (document.getElementById('Testo'));
+                    const papyrus = /** @type {HTMLElement} */ (document.getElementById('Papiro'));
+                    // The page may draw after the click returns: wait for its
+                    // papyrus to change, then for that to be painted.
+                    const changed = new Promise((done) => {
+                        const observer = new MutationObserver(() => {
+                            observer.disconnect();
+                            done(undefined);
+                        });
+                        observer.observe(papyrus, { childList: true, subtree: true, attributes: true });
+                        setTimeout(done, 5000);
+                    });
                     const start = performance.now();
                     textBox.value = text;
                     document.getElementById('traduci')?.click();
+                    await changed;
                     const end = await paint();
+                    const cells = papyrus.querySelectorAll('[role="img"][aria-label]').length;
+                    if (cells !== 360) throw new Error(`the page shows ${cells} cells, not 360`);
                     return [end, end - start];
                 },
                 text,

@@ -4,17 +4,22 @@
 // insecure origin) the page simply stays online-only.
 
 /**
- * Registers the service worker once the page has loaded, so that its
- * copying of the site never competes with the first paint.
+ * Registers the service worker once the page has loaded and the browser is
+ * idle, so that its copying of the site never competes with the first paint.
  * @returns {Promise<ServiceWorkerRegistration | undefined>}
  */
 export function registerOffline() {
     if (!('serviceWorker' in navigator)) return Promise.resolve(undefined);
     const url = new URL('../sw.js', import.meta.url);
     const register = () => navigator.serviceWorker.register(url, { scope: new URL('./', url).pathname });
-    if (document.readyState === 'complete') return register();
     return new Promise((resolve, reject) => {
-        addEventListener('load', () => register().then(resolve, reject), { once: true });
+        const whenIdle = () => {
+            const run = () => register().then(resolve, reject);
+            if ('requestIdleCallback' in window) requestIdleCallback(run, { timeout: 2000 });
+            else setTimeout(run, 500);
+        };
+        if (document.readyState === 'complete') whenIdle();
+        else addEventListener('load', whenIdle, { once: true });
     });
 }
 

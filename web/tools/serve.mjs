@@ -39,6 +39,8 @@ const compressible = new Set(['.html', '.css', '.js', '.mjs', '.json', '.webmani
  */
 export function serve(folder, port) {
     const base = resolve(folder);
+    /** @type {Map<string, Buffer>} */
+    const compressed = new Map();
     const server = createServer(async (request, response) => {
         try {
             const path = decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname);
@@ -47,7 +49,8 @@ export function serve(folder, port) {
             if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
             const body = await readFile(file);
             const gzip = compressible.has(extname(file)) && /\bgzip\b/.test(String(request.headers['accept-encoding'] ?? ''));
-            const tag = `"${createHash('sha1').update(body).digest('base64url')}${gzip ? '-gz' : ''}"`;
+            const hash = createHash('sha1').update(body).digest('base64url');
+            const tag = `"${hash}${gzip ? '-gz' : ''}"`;
             response.setHeader('ETag', tag);
             response.setHeader('Cache-Control', 'no-cache');
             response.setHeader('Content-Type', types[/** @type {keyof types} */ (extname(file))] ?? 'application/octet-stream');
@@ -58,7 +61,9 @@ export function serve(folder, port) {
             response.setHeader('Vary', 'Accept-Encoding');
             let sent = body;
             if (gzip) {
-                sent = gzipSync(body, { level: 9 });
+                // Compressed once per content, not once per request.
+                sent = compressed.get(hash) ?? gzipSync(body, { level: 9 });
+                compressed.set(hash, sent);
                 response.setHeader('Content-Encoding', 'gzip');
             }
             response.setHeader('Content-Length', sent.length);
