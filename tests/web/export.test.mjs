@@ -201,7 +201,7 @@ test('PNG at the default scale is twice the papyrus, SVG is the papyrus at its s
     const drawing = svg.bytes.toString('utf8');
     assert.match(drawing, /<svg[^>]* width="1080" height="722" viewBox="0 0 1080 722"/);
     // Self-contained: the background travels inside, and each glyph used is defined once.
-    assert.match(drawing, /<image [^>]*xlink:href="data:image\//);
+    assert.match(drawing, /<image [^>]*xlink:href="data:image\/(png|jpeg|gif);base64,/, 'a background other programs read');
     assert.equal((drawing.match(/<use /g) ?? []).length, 8, 'one use per glyph of "Ciao Roma" but the blank');
     assert.equal((drawing.match(/<symbol id="g-a"/g) ?? []).length, 1);
     assert.equal((drawing.match(/<rect x=/g) ?? []).length, 20, 'the separators');

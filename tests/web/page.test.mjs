@@ -224,6 +224,12 @@ test('everything is reachable by keyboard', { timeout: 60000 }, async () => {
     await page.keyboard.press('ArrowUp');
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'condividi1', 'ArrowUp wraps to the last');
     await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'Papiro', 'Escape gives the focus back');
+    // "Traduci" takes the user to the text box, which is always on the page.
+    await page.keyboard.press('Shift+F10');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'Testo');
 
     // The chart opens from the keyboard and its glyphs are named.
     await page.focus('[data-command="alfabeto1"]');

@@ -56,6 +56,22 @@ export function knownTypeOf(head, fileName) {
     return KnownExtensions.get(extension);
 }
 
+/** Picture types that SVG readers other than browsers show. */
+const PortableTypes = new Set(['image/png', 'image/jpeg', 'image/gif']);
+
+/**
+ * @param {Blob} blob
+ * @returns {Promise<string>}
+ */
+function readAsDataUrl(blob) {
+    return new Promise((resolve, reject) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve(String(reader.result));
+        reader.onerror = () => reject(reader.error);
+        reader.readAsDataURL(blob);
+    });
+}
+
 export class Background {
     /**
      * @param {object} parts
@@ -144,11 +160,24 @@ export class Background {
      */
     async dataUrl() {
         const blob = this.chosen ?? (await (await fetch(this.source)).blob());
-        return new Promise((resolve, reject) => {
-            const reader = new FileReader();
-            reader.onload = () => resolve(String(reader.result));
-            reader.onerror = () => reject(reader.error);
-            reader.readAsDataURL(blob);
-        });
+        return readAsDataUrl(blob);
+    }
+
+    /**
+     * The same as a type every SVG reader knows (PNG, JPEG or GIF): other
+     * types, such as the WebP texture, are redrawn as PNG.
+     * @returns {Promise<string>}
+     */
+    async portableDataUrl() {
+        const blob = this.chosen ?? (await (await fetch(this.source)).blob());
+        if (PortableTypes.has(blob.type))
+            return readAsDataUrl(blob);
+        const bitmap = await createImageBitmap(blob);
+        const canvas = document.createElement('canvas');
+        canvas.width = bitmap.width;
+        canvas.height = bitmap.height;
+        canvas.getContext('2d')?.drawImage(bitmap, 0, 0);
+        bitmap.close();
+        return canvas.toDataURL('image/png');
     }
 }

@@ -24,9 +24,10 @@ function escapeXml(text) {
  * The papyrus as shown, as a standalone SVG document in its own pixels.
  * @param {Papyrus} papyrus
  * @param {Background} background
+ * @param {boolean} [portable]  for a file that other programs read: the background as PNG, JPEG or GIF
  * @returns {Promise<string>}
  */
-export async function papyrusSvg(papyrus, background) {
+export async function papyrusSvg(papyrus, background, portable = false) {
     const { width, height, cellSize } = papyrus;
     const names = papyrus.core.glyphNames;
     const parts = [
@@ -46,7 +47,7 @@ export async function papyrusSvg(papyrus, background) {
     if (background.shown) {
         parts.push(
             `<image width="${width}" height="${height}" preserveAspectRatio="none" xlink:href="`,
-            await background.dataUrl(),
+            await (portable ? background.portableDataUrl() : background.dataUrl()),
             '"/>\n',
         );
     }
@@ -180,7 +181,7 @@ export class SaveDialog {
         const fileName = savedName(this.name.value, this.type);
         try {
             const blob = this.type === 'svg'
-                ? new Blob([await papyrusSvg(this.papyrus, this.background)], { type: 'image/svg+xml' })
+                ? new Blob([await papyrusSvg(this.papyrus, this.background, true)], { type: 'image/svg+xml' })
                 : await papyrusPng(this.papyrus, this.background, Number(this.scale.value));
             download(blob, fileName);
             this.notify(t('save.done', fileName));
