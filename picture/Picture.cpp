@@ -268,10 +268,12 @@ Picture Decode(PictureType type, const QByteArray& bytes)
 {
     const QByteArrayView view(bytes);
     switch (type) {
-    case PictureType::Bmp:
-        if (!BmpHoldsItsPixels(view))
-            ThrowInvalid(type);
-        return FromImage(type, ReadWithQt(type, BmpForQt(bytes)));
+    case PictureType::Bmp: {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return FromImage(type, BmpImage(buffer, QSize()));
+    }
     case PictureType::Gif:
         if (!GifHoldsFirstFrame(view))
             ThrowInvalid(type);
