@@ -531,7 +531,8 @@ void TestPapyrusWindow::backgroundAtEverySize()
     QVERIFY2(mean < 3.0, qPrintable(QString::number(mean)));
     if (size == QSize(1080, 722)) {
         // The stored copy at this size is shown as it is: bare little-endian
-        // 0xffRRGGBB pixels, rows top-down.
+        // 0xffRRGGBB pixels, rows top-down. Read here after the window let
+        // go of its pages, so they must come back unchanged.
         QFile file(QStringLiteral(":/papyrus/main@1080x722.rgb32"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray stored = file.readAll();
