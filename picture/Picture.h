@@ -45,9 +45,12 @@ private:
 };
 
 /// Load a picture file, choosing the decoder by its extension (any case):
-/// gif, png, bmp, ico, tif, tiff, wmf, emf. Throws PictureError with the
+/// gif, png, bmp, ico, tif, tiff, wmf, emf. A raster is decoded at the size
+/// it is drawn at, `drawn` device pixels (each side at most its natural one
+/// and 8192; the natural size when `drawn` is empty): a large picture is
+/// reduced as it is read and never held whole. Throws PictureError with the
 /// message for the user when the extension is unknown or the file cannot be
 /// read or decoded.
-Picture LoadPicture(const QString& fileName);
+Picture LoadPicture(const QString& fileName, QSize drawn = {});
 
 } // namespace nerumbo

@@ -27,6 +27,8 @@ namespace {
 constexpr qreal ScreenDpi = 96;
 constexpr qreal PointsPerInch = 72;
 constexpr qreal MetresPerInch = 0.0254;
+// Pictures in SVG and PDF files are embedded at this many pixels a pixel of the drawing.
+constexpr int EmbeddedScale = 2;
 
 [[noreturn]] void ThrowCannotSave(const QString& fileName, const QString& reason)
 {
@@ -124,6 +126,11 @@ QString ImageExtension(ImageFormat format)
     case ImageFormat::Pdf: return QStringLiteral("pdf");
     }
     return {};
+}
+
+QSize DrawnSize(QSize client, ImageFormat format, int pngScale)
+{
+    return client * (format == ImageFormat::Png ? pngScale : EmbeddedScale);
 }
 
 QImage ClientAreaImage(QWidget& window, qreal scale)
