@@ -11,7 +11,7 @@
 //                                     after 1,000 translations, in a process of its own
 #include "Application.h"
 #include "GlyphPictures.h"
-#include "Nerumbo.h"
+#include "CreateWindows.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "ResidentMemory.h"

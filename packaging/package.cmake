@@ -19,6 +19,10 @@ papyrus ruled with black separators.
   * Hover a glyph to see its letter
   * See the chart of all glyphs
   * Print the papyrus, or replace its background with a picture of your own
+  * Save it as a PNG, SVG or PDF file, or copy it: the clipboard holds the
+    picture and the text in Unicode Egyptian hieroglyphs
+  * Make the papyrus from the command line, without a window or a display
+    (nerumbo --text "Ciao" --output papiro.png; nerumbo --help)
 
 The interface is in Italian.]])
 

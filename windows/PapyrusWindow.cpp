@@ -1,7 +1,7 @@
 #include "PapyrusWindow.h"
 #include "ui_PapyrusWindow.h"
 
-#include "Application.h"
+#include "ErrorReport.h"
 #include "BackgroundView.h"
 #include "CellLayer.h"
 #include "GlyphChart.h"

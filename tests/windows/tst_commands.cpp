@@ -4,7 +4,7 @@
 
 #include "Application.h"
 #include "BackgroundView.h"
-#include "Nerumbo.h"
+#include "CreateWindows.h"
 #include "OpenPictureDialog.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"

@@ -5,7 +5,7 @@
 #include "Application.h"
 #include "GlyphCheck.h"
 #include "GlyphPictures.h"
-#include "Nerumbo.h"
+#include "CreateWindows.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "TextWindow.h"

@@ -2,7 +2,7 @@
 #include "BackgroundView.h"
 #include "GlyphChart.h"
 #include "GlyphPictures.h"
-#include "Nerumbo.h"
+#include "CreateWindows.h"
 #include "PapyrusWindow.h"
 #include "TextWindow.h"
 #include "TranslationRun.h"

@@ -116,20 +116,24 @@ QImage GlyphSheet()
 
 QImage IconSheet(const QList<QImage>& icons)
 {
-    QImage sheet(1000, 560, QImage::Format_RGB32);
+    // On a light and on a dark ground, as panels and docks show it: each
+    // size as it is, and the small ones enlarged four times.
+    QImage sheet(1080, 560, QImage::Format_RGB32);
     sheet.fill(qRgb(200, 200, 200));
     QPainter painter(&sheet);
     int x = 8;
     for (const QImage& icon : icons) {
-        if (icon.width() > 48)
-            continue;
+        const int zoom = icon.width() > 48 ? 1 : 4;
+        const int width = icon.width() > 48 ? icon.width() + 8 : icon.width() * (zoom + 1) + 12;
         for (const QRgb ground : {qRgb(255, 255, 255), qRgb(48, 48, 48)}) {
             const int top = ground == qRgb(255, 255, 255) ? 8 : 280;
-            painter.fillRect(x, top, icon.width() * 4 + 60, icon.width() * 4 + 10, ground);
+            painter.fillRect(x, top, width, icon.height() * zoom + 8, ground);
             painter.drawImage(x + 4, top + 4, icon);
-            painter.drawImage(QRect(x + 56, top + 4, icon.width() * 4, icon.height() * 4), icon);
+            if (zoom > 1)
+                painter.drawImage(
+                    QRect(x + icon.width() + 8, top + 4, icon.width() * zoom, icon.height() * zoom), icon);
         }
-        x += icon.width() * 4 + 70;
+        x += width + 10;
     }
     painter.end();
     return sheet;

@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <cstddef>
+#include <string>
+
 namespace artgen {
 
 namespace {
@@ -60,42 +63,91 @@ QByteArray IcoBitmap(const QImage& source)
     return out;
 }
 
-/// At 16 pixels the drawing's lines melt together, so the small icon is set
-/// by hand on the pixel grid: the papyrus and the eye of Horus, with a few
-/// half-tone pixels where a line bends.
-QImage SmallIcon()
+/// At 16 and 32 pixels the drawing's lines melt together, so those sizes
+/// are set by hand on the pixel grid: the written sheet with its turned-up
+/// corner, a line of water, a reed leaf, a loaf (and at 32 a ring and two
+/// strokes), and the brush lying across it with its tip wet with ink.
+constexpr const char* Small16[16] = {
+    ".oooooooooooo.dd",
+    ".ossssssssssodwd",
+    ".ossksksksssdwd.",
+    ".oskskskssssdwd.",
+    ".osssssssssdwd..",
+    ".osskssssssdwd..",
+    ".oskksskssdwd...",
+    ".oskksksksdwd...",
+    ".oskkssksdgdo...",
+    ".oskksssskkso...",
+    ".oskkssskksso...",
+    ".osssssskssso...",
+    ".osskksksssso...",
+    ".oskkkksssooo...",
+    ".ossssssssoo....",
+    ".oooooooooo.....",
+};
+
+constexpr const char* Small32[32] = {
+    "................................",
+    "..ooooooooooooooooooooooo...ddd.",
+    "..ossssssssssssssssssssso..dwwd.",
+    "..ossssssssssssssssssssso..dwwd.",
+    "..ossssksssksssksssssssso.dwwwd.",
+    "..ossskskskskskskssssssso.dwwd..",
+    "..osskssskssskssskssssssodwwd...",
+    "..osssssssssssssssssssssdwwwd...",
+    "..osssskksssssssskkkssssdwwd....",
+    "..ossskssksssssskssskssdwwwd....",
+    "..osssksskssssssksssksdwwwd.....",
+    "..osssksskssssssksssksdwwd......",
+    "..osssksskssssssskkksdwwwd......",
+    "..ossskssksssssssssssdwwd.......",
+    "..ossskssksssskkkkksdwwwd.......",
+    "..osskssskssssssssssdwwdo.......",
+    "..ossskssksssskkkksdggdso.......",
+    "..ossskssksssssssskkggdso.......",
+    "..osssksskssssssssskkdsso.......",
+    "..ossskkkkssssssskkkkssso.......",
+    "..osssssssssssssskkkkssso.......",
+    "..ossssssssssssskkkksssso.......",
+    "..ossssssssssssskkkssssso.......",
+    "..osssskkkkssssskkkssssso.......",
+    "..osssksssskssskkksssssso.......",
+    "..osskssssssksskkssoooooo.......",
+    "..ossksssssskssksssofffo........",
+    "..osskkkkkkkkskksssoffo.........",
+    "..ossssssssssskssssofo..........",
+    "..ossssssssssssssssoo...........",
+    "..oooooooooooooooooo............",
+    "................................",
+};
+
+template <std::size_t N> constexpr bool IsSquare(const char* const (&rows)[N])
 {
-    static constexpr const char* Rows[16] = {
-        ".oooooooooooooo.",
-        "osssssssssssssso",
-        "osshkkkkkkkkhsso",
-        "ohksssssssssskho",
-        "osssssssssssssso",
-        "osssshkkkkhsssso",
-        "osshkshkkhskhsso",
-        "ohkssskkkksskkho",
-        "osshkkkkkkkhssso",
-        "osssssksskssssso",
-        "osssssksssksssso",
-        "osssssksssskshko",
-        "osssskssssskssko",
-        "osssshsssssskkso",
-        "osssssssssssssso",
-        ".oooooooooooooo.",
-    };
+    for (const char* row : rows)
+        if (std::char_traits<char>::length(row) != N)
+            return false;
+    return true;
+}
+static_assert(IsSquare(Small16) && IsSquare(Small32));
+
+QImage PixelIcon(const char* const* rows, int size)
+{
     const auto colour = [](char c) -> QRgb {
         switch (c) {
-        case 'o': return qRgba(0x6b, 0x4a, 0x1f, 255); // papyrus edge
-        case 's': return qRgba(0xf8, 0xe8, 0xbf, 255); // papyrus
-        case 'k': return qRgba(0x1e, 0x14, 0x0a, 255); // ink
-        case 'h': return qRgba(0x8b, 0x7e, 0x65, 255); // ink half over papyrus
+        case 'o': return qRgba(0x6b, 0x4a, 0x1f, 255); // sheet edge
+        case 's': return qRgba(0xf6, 0xe4, 0xb8, 255); // sheet
+        case 'f': return qRgba(0xd4, 0xae, 0x68, 255); // turned-up corner
+        case 'k': return qRgba(0x1e, 0x14, 0x0a, 255); // ink, and the wet brush tip
+        case 'd': return qRgba(0x4a, 0x2e, 0x10, 255); // brush outline
+        case 'w': return qRgba(0xd8, 0x9c, 0x50, 255); // brush handle
+        case 'g': return qRgba(0xa8, 0xa3, 0x9a, 255); // brush ferrule
         default: return qRgba(0, 0, 0, 0);
         }
     };
-    QImage image(16, 16, QImage::Format_ARGB32);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            image.setPixel(x, y, colour(Rows[y][x]));
+    QImage image(size, size, QImage::Format_ARGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            image.setPixel(x, y, colour(rows[y][x]));
     return image;
 }
 
@@ -112,7 +164,9 @@ QByteArray IconSvg()
 QImage RenderIcon(const QByteArray& svg, int size)
 {
     if (size == 16)
-        return SmallIcon();
+        return PixelIcon(Small16, 16);
+    if (size == 32)
+        return PixelIcon(Small32, 32);
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QSvgRenderer renderer(svg);

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "ErrorReport.h"
 
 #include <QMessageBox>
 #include <QTest>
@@ -43,7 +44,7 @@ void TestApplication::reportText()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(nerumbo::Application::ErrorReportText(message), shown);
+    QCOMPARE(nerumbo::ErrorReportText(message), shown);
 }
 
 namespace {

@@ -1,22 +1,20 @@
-// Windows metafiles (WMF, through libwmf) and enhanced metafiles (EMF, through
-// libemf2svg), both turned into SVG that the picture keeps as vectors.
+// Windows metafiles, through libwmf, turned into SVG that the picture keeps
+// as vectors.
 //
-// Neither library was written for hostile input, so each file is checked
-// first: headers, the record chain (every record inside the file, the end
-// record present) and the declared size against a bound (a vector picture
-// is drawn at the size it fills, never allocated at its own). libwmf also
-// gets an allocator with a budget and a deadline; libemf2svg offers
-// neither, so the record checks (ours and libUEMF's per-record checker) are
-// all that stands before it.
+// libwmf was not written for hostile input, so each file is checked first:
+// headers, the record chain (every record inside the file, the end record
+// present) and the declared size against a bound (a vector picture is drawn
+// at the size it fills, never allocated at its own). libwmf also gets an
+// allocator with a budget and a deadline.
 //
 // libwmf's SVG device places the drawing by a box in its device units; the
 // box given is the metafile's window as libwmf maps it, so that the window
 // fills the picture as it does for other readers.
 
+#include "MetafileSvg.h"
 #include "PictureFormats.h"
 
 #include <QElapsedTimer>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -24,103 +22,26 @@
 #include <cstring>
 
 extern "C" {
-#include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/ipa.h>
 #include <libwmf/macro.h>
 #include <libwmf/svg.h>
-
-// From libUEMF, which libemf2svg is built on; its headers are not packaged.
-// Checks one record's sizes and the offsets it holds against its own length.
-int U_emf_record_safe(const char* record);
 }
 
 namespace nerumbo::picture {
 
 namespace {
 
-// Longest a metafile may take to turn into SVG before it is given up as broken.
-constexpr qint64 ConversionDeadlineMs = 10'000;
-
-// ---- WMF ------------------------------------------------------------------
-
 constexpr std::uint32_t PlaceableKey = 0x9AC6CDD7;
 constexpr std::int64_t PlaceableSize = 22;
 constexpr std::int64_t MetaHeaderSize = 18;
 
-// The largest natural size, a side, that a vector picture may have: the
-// range of a metafile's 16-bit coordinates. With both sides this small their
-// product still fits an int.
-constexpr int MaxVectorSide = 32767;
-
-// Budgeted allocator for libwmf: past the budget an allocation fails, which
-// libwmf reports as an error instead of taking all memory.
-struct WmfBudget {
-    std::size_t used = 0;
-    std::size_t limit = 0;
-};
-
-struct alignas(std::max_align_t) BlockHeader {
-    std::size_t size;
-};
-
-void* BudgetMalloc(void* context, std::size_t size)
-{
-    auto* budget = static_cast<WmfBudget*>(context);
-    if (size > budget->limit - budget->used)
-        return nullptr;
-    auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
-    if (!block)
-        return nullptr;
-    block->size = size;
-    budget->used += size;
-    return block + 1;
-}
-
-void BudgetFree(void* context, void* memory)
-{
-    if (!memory)
-        return;
-    auto* block = static_cast<BlockHeader*>(memory) - 1;
-    static_cast<WmfBudget*>(context)->used -= block->size;
-    std::free(block);
-}
-
-void* BudgetRealloc(void* context, void* memory, std::size_t size)
-{
-    if (!memory)
-        return BudgetMalloc(context, size);
-    auto* budget = static_cast<WmfBudget*>(context);
-    auto* block = static_cast<BlockHeader*>(memory) - 1;
-    const std::size_t old = block->size;
-    if (size > old && size - old > budget->limit - budget->used)
-        return nullptr;
-    auto* grown = static_cast<BlockHeader*>(std::realloc(block, sizeof(BlockHeader) + size));
-    if (!grown)
-        return nullptr;
-    budget->used = budget->used - old + size;
-    grown->size = size;
-    return grown + 1;
-}
-
-// libwmf's own memory stream grows 256 bytes at a time; this one grows
+// libwmf's own memory stream grows 256 bytes at a time; the sink grows
 // geometrically and stops at the memory limit.
-struct SvgSink {
-    QByteArray svg;
-    qint64 limit = 0;
-    bool overflow = false;
-};
-
 int SinkPuts(char* text, void* context)
 {
-    auto* sink = static_cast<SvgSink*>(context);
-    const qint64 length = qint64(std::strlen(text));
-    if (sink->overflow || sink->svg.size() + length > sink->limit) {
-        sink->overflow = true;
-        return EOF;
-    }
-    sink->svg.append(text, length);
-    return 0;
+    const QByteArrayView piece(text, qsizetype(std::strlen(text)));
+    return static_cast<SvgSink*>(context)->append(piece) ? 0 : EOF;
 }
 
 int SinkReset(void* context)
@@ -136,13 +57,13 @@ int WmfStatus(void* context, float)
 
 class WmfSession {
 public:
-    explicit WmfSession(WmfBudget& budget)
+    explicit WmfSession(MetafileBudget& budget)
     {
         wmfAPI_Options options {};
         options.context = &budget;
-        options.malloc = BudgetMalloc;
-        options.realloc = BudgetRealloc;
-        options.free = BudgetFree;
+        options.malloc = MetafileBudget::allocate;
+        options.realloc = MetafileBudget::reallocate;
+        options.free = MetafileBudget::release;
         options.function = wmf_svg_function;
         const unsigned long flags = WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL
             | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
@@ -521,20 +442,6 @@ QSizeF PlainWmfSize(const WmfMapping& mapping, const QRectF& device)
     return device.size() * mapping.pixelsPerDeviceUnit();
 }
 
-// Sizes that are too large are brought down to the largest natural size,
-// keeping their aspect ratio; false when nothing is left.
-std::optional<QSize> BoundedVectorSize(QSizeF size)
-{
-    if (!(size.width() > 0) || !(size.height() > 0) || !std::isfinite(size.width())
-        || !std::isfinite(size.height()))
-        return std::nullopt;
-    const double longest = std::max(size.width(), size.height());
-    if (longest > MaxVectorSide)
-        size *= MaxVectorSide / longest;
-    return QSize(std::clamp(int(std::lround(size.width())), 1, MaxVectorSide),
-        std::clamp(int(std::lround(size.height())), 1, MaxVectorSide));
-}
-
 // Wrappers around libwmf's SVG device, found through the API's user data.
 // The device writes a text record's bytes as they are: they pass through
 // here first, as escaped UTF-8 in the font's character set. It writes boxes
@@ -618,207 +525,6 @@ void HookWmfDevice(wmfAPI* api, WmfDeviceHooks& hooks)
         functions->draw_chord = DrawWmfArc<&WmfDeviceHooks::drawChord>;
 }
 
-// ---- EMF ------------------------------------------------------------------
-
-constexpr std::uint32_t EmrHeader = 1;
-constexpr std::uint32_t EmrEof = 14;
-constexpr std::uint32_t EmrExtTextOutA = 83;
-constexpr std::uint32_t EmrExtTextOutW = 84;
-constexpr std::uint32_t EmfSignature = 0x464D4520; // " EMF"
-constexpr std::int64_t EmfHeaderMinSize = 88;
-constexpr std::uint32_t EmrLastKnown = 122;
-
-struct EmfLayout {
-    QPointF origin; // top left of the bounds, in device pixels
-    QRectF frame; // the picture frame in the same device pixels
-    QSize size; // natural size at 96 dpi
-    QList<std::int64_t> glyphText; // text records that hold glyph indices, not characters
-};
-
-// The text options' flag for strings of glyph indices into the font.
-constexpr std::uint32_t EtoGlyphIndex = 0x0010;
-constexpr std::int64_t EmfTextChars = 44;
-constexpr std::int64_t EmfTextOptions = 52;
-
-// The converter reads the header's description string wherever its offset
-// points, and up to a terminating zero when no length is given: it must lie
-// within the header record, after the fixed fields.
-bool EmfDescriptionInside(const ByteReader& in, std::int64_t headerSize)
-{
-    const std::int64_t length = *in.u32(60);
-    const std::int64_t offset = *in.u32(64);
-    if (offset == 0)
-        return length == 0;
-    if (offset < EmfHeaderMinSize || offset % 2 != 0 || offset + 2 * length > headerSize)
-        return false;
-    if (length > 0)
-        return true;
-    for (std::int64_t at = offset; at + 2 <= headerSize; at += 2) {
-        if (*in.u16(at) == 0)
-            return true;
-    }
-    return false;
-}
-
-// An EMR_EXTTEXTOUTA or W record: its fixed fields, then the text's own
-// (reference point, length, string offset, options), the clipping rectangle
-// unless the options leave it out, the spacing array's offset; the string
-// and the spacing array, when there is one, lie within the record.
-bool EmfTextInside(const ByteReader& in, std::int64_t pos, std::int64_t size, bool wide)
-{
-    constexpr std::int64_t TextFields = 56;
-    constexpr std::uint32_t NoRect = 0x0100;
-    static_assert(EmfTextOptions + 4 == TextFields && EmfTextChars + 8 == EmfTextOptions);
-    constexpr std::uint32_t SpacingPairs = 0x2000;
-    if (size < TextFields)
-        return false;
-    const std::int64_t chars = *in.u32(pos + 44);
-    const std::int64_t stringOffset = *in.u32(pos + 48);
-    const std::uint32_t options = *in.u32(pos + 52);
-    const std::int64_t fieldsEnd = TextFields + ((options & NoRect) ? 0 : 16) + 4;
-    if (size < fieldsEnd)
-        return false;
-    const std::int64_t spacingOffset = *in.u32(pos + fieldsEnd - 4);
-    const std::int64_t stringBytes = chars * (wide ? 2 : 1);
-    if (chars > 0 && (stringOffset < fieldsEnd || stringOffset > size || stringBytes > size - stringOffset))
-        return false;
-    const std::int64_t spacingBytes = chars * 4 * ((options & SpacingPairs) ? 2 : 1);
-    if (spacingOffset != 0
-        && (spacingOffset < fieldsEnd || spacingOffset > size || spacingBytes > size - spacingOffset))
-        return false;
-    return true;
-}
-
-std::optional<EmfLayout> CheckEmf(const ByteReader& in)
-{
-    const auto type = in.u32(0);
-    const auto headerSize = in.u32(4);
-    if (!type || !headerSize || *type != EmrHeader || *headerSize < EmfHeaderMinSize || *headerSize % 4 != 0
-        || !in.has(0, *headerSize) || *in.u32(40) != EmfSignature)
-        return std::nullopt;
-    if (!EmfDescriptionInside(in, *headerSize))
-        return std::nullopt;
-
-    EmfLayout layout;
-    std::int64_t pos = 0;
-    for (;;) {
-        const auto recordType = in.u32(pos);
-        const auto recordSize = in.u32(pos + 4);
-        if (!recordType || !recordSize || *recordSize < 8 || *recordSize % 4 != 0
-            || !in.has(pos, *recordSize))
-            return std::nullopt;
-        if (*recordType == 0 || *recordType > EmrLastKnown || (pos > 0 && *recordType == EmrHeader))
-            return std::nullopt;
-        // The converter trusts each record's own fields (bitmap offsets,
-        // counts); the record lies within the file, so the checker may read
-        // all of it. Text records are checked here: libUEMF's checker wants
-        // the optional rectangle and a spacing array in every one.
-        if (*recordType == EmrExtTextOutA || *recordType == EmrExtTextOutW) {
-            if (!EmfTextInside(in, pos, *recordSize, *recordType == EmrExtTextOutW))
-                return std::nullopt;
-            if (*in.u32(pos + EmfTextOptions) & EtoGlyphIndex)
-                layout.glyphText.append(pos);
-        } else if (U_emf_record_safe(in.data() + pos) == 0) {
-            return std::nullopt;
-        }
-        if (*recordType == EmrEof)
-            break;
-        pos += *recordSize;
-    }
-
-    // In 64 bits: the width of an inclusive box from INT_MIN to INT_MAX does
-    // not fit in an int.
-    const std::int64_t boundsLeft = *in.s32(8);
-    const std::int64_t boundsTop = *in.s32(12);
-    const std::int64_t boundsWidth = std::int64_t {*in.s32(16)} - boundsLeft + 1;
-    const std::int64_t boundsHeight = std::int64_t {*in.s32(20)} - boundsTop + 1;
-    const std::int64_t frameLeft = *in.s32(24);
-    const std::int64_t frameTop = *in.s32(28);
-    const std::int64_t frameRight = *in.s32(32);
-    const std::int64_t frameBottom = *in.s32(36);
-    const std::int64_t devicePixelsX = *in.s32(72);
-    const std::int64_t devicePixelsY = *in.s32(76);
-    const std::int64_t deviceMmX = *in.s32(80);
-    const std::int64_t deviceMmY = *in.s32(84);
-
-    layout.origin = QPointF(double(boundsLeft), double(boundsTop));
-    const std::int64_t frameWidth = frameRight - frameLeft;
-    const std::int64_t frameHeight = frameBottom - frameTop;
-    const bool frameUsable = frameWidth > 0 && frameHeight > 0 && devicePixelsX > 0 && devicePixelsY > 0
-        && deviceMmX > 0 && deviceMmY > 0;
-    if (frameUsable) {
-        // The frame is in hundredths of a millimetre; it keeps the margins
-        // around the drawing that the bounds leave out.
-        const double pxPerHmmX = double(devicePixelsX) / (double(deviceMmX) * 100.0);
-        const double pxPerHmmY = double(devicePixelsY) / (double(deviceMmY) * 100.0);
-        layout.frame = QRectF(
-            frameLeft * pxPerHmmX, frameTop * pxPerHmmY, frameWidth * pxPerHmmX, frameHeight * pxPerHmmY);
-        layout.size = QSize(int(std::min<double>(std::lround(frameWidth * 96.0 / 2540.0), INT_MAX)),
-            int(std::min<double>(std::lround(frameHeight * 96.0 / 2540.0), INT_MAX)));
-    } else {
-        if (boundsWidth <= 0 || boundsHeight <= 0 || boundsWidth > MaxVectorSide
-            || boundsHeight > MaxVectorSide)
-            return std::nullopt;
-        layout.frame
-            = QRectF(double(boundsLeft), double(boundsTop), double(boundsWidth), double(boundsHeight));
-        layout.size = QSize(int(boundsWidth), int(boundsHeight));
-    }
-    // A vector picture is drawn at the size of whatever it fills, never
-    // allocated at its own: only a size beyond any real page is refused.
-    if (layout.size.width() < 1 || layout.size.height() < 1 || layout.size.width() > MaxVectorSide
-        || layout.size.height() > MaxVectorSide)
-        return std::nullopt;
-    return layout;
-}
-
-bool IsXmlSpace(char ch)
-{
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
-}
-
-// Reads the attributes of the start tag that opens at `open`; each one
-// whose name came earlier in the tag is reported to `repeated` with the span
-// from the white space before it to its closing quote. Returns where the tag
-// ends, or -1 when it is cut short or not an attribute list.
-template <typename Repeated> qsizetype ScanStartTag(const QByteArray& xml, qsizetype open, Repeated repeated)
-{
-    const qsizetype n = xml.size();
-    qsizetype i = open + 1;
-    while (i < n && !IsXmlSpace(xml[i]) && xml[i] != '>' && xml[i] != '/')
-        ++i;
-    QList<QByteArrayView> names;
-    for (;;) {
-        const qsizetype spaceStart = i;
-        while (i < n && IsXmlSpace(xml[i]))
-            ++i;
-        if (i >= n)
-            return -1;
-        if (xml[i] == '>' || xml[i] == '/')
-            return i;
-        const qsizetype nameStart = i;
-        while (i < n && !IsXmlSpace(xml[i]) && xml[i] != '=' && xml[i] != '>' && xml[i] != '/')
-            ++i;
-        const QByteArrayView name(xml.constData() + nameStart, i - nameStart);
-        while (i < n && IsXmlSpace(xml[i]))
-            ++i;
-        if (i >= n || xml[i] != '=')
-            return -1;
-        ++i;
-        while (i < n && IsXmlSpace(xml[i]))
-            ++i;
-        if (i >= n || (xml[i] != '"' && xml[i] != '\''))
-            return -1;
-        const qsizetype close = xml.indexOf(xml[i], i + 1);
-        if (close < 0)
-            return -1;
-        i = close + 1;
-        if (names.contains(name))
-            repeated(spaceStart, i);
-        else
-            names.append(name);
-    }
-}
-
 // libwmf's SVG device places a bitmap twice: by the image's own position
 // and size in device units, and again by a transform that scales it from
 // its pixels and moves it to the same position. The first is the drawing's;
@@ -849,66 +555,7 @@ QByteArray WithoutImageTransforms(const QByteArray& svg)
     return out;
 }
 
-// Replaces the root element's opening tag so that the drawing maps the
-// metafile's frame onto the picture's natural size.
-QByteArray WithRoot(const QByteArray& svg, QSize size, const QRectF& viewBox)
-{
-    const qsizetype start = svg.indexOf("<svg");
-    const qsizetype end = start < 0 ? -1 : svg.indexOf('>', start);
-    if (end < 0)
-        return {};
-    const QByteArray root
-        = QStringLiteral("<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" "
-                         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"%1\" "
-                         "height=\"%2\" viewBox=\"%3 %4 %5 %6\" preserveAspectRatio=\"none\">")
-              .arg(size.width())
-              .arg(size.height())
-              .arg(viewBox.x(), 0, 'f', 4)
-              .arg(viewBox.y(), 0, 'f', 4)
-              .arg(viewBox.width(), 0, 'f', 4)
-              .arg(viewBox.height(), 0, 'f', 4)
-              .toUtf8();
-    return svg.left(start) + root + svg.mid(end + 1);
-}
-
 } // namespace
-
-QByteArray WithoutRepeatedAttributes(const QByteArray& xml)
-{
-    QByteArray out;
-    qsizetype copied = 0;
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype open = xml.indexOf('<', at);
-        if (open < 0 || open + 1 >= xml.size())
-            break;
-        const QByteArrayView rest = QByteArrayView(xml).sliced(open);
-        if (rest.startsWith("<![CDATA[") || rest.startsWith("<!--")) {
-            const bool cdata = rest.startsWith("<![CDATA[");
-            const qsizetype end = xml.indexOf(cdata ? "]]>" : "-->", open + 4);
-            if (end < 0)
-                break;
-            at = end + 3;
-            continue;
-        }
-        const char kind = xml[open + 1];
-        if (kind == '!' || kind == '?' || kind == '/') {
-            at = open + 2;
-            continue;
-        }
-        const qsizetype end = ScanStartTag(xml, open, [&](qsizetype from, qsizetype to) {
-            out.append(QByteArrayView(xml).sliced(copied, from - copied));
-            copied = to;
-        });
-        if (end < 0)
-            break;
-        at = end;
-    }
-    if (copied == 0)
-        return xml;
-    out.append(QByteArrayView(xml).sliced(copied));
-    return out;
-}
 
 std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
 {
@@ -932,7 +579,7 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
     SvgSink sink;
     sink.limit = MaxPictureBytes();
     wmfStream stream {&sink, SinkPuts, SinkReset};
-    WmfBudget budget;
+    MetafileBudget budget;
     budget.limit = std::size_t(MaxPictureBytes());
     WmfSession session(budget);
     wmfAPI* api = session.api();
@@ -1007,51 +654,6 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
     if (rooted.isEmpty())
         return std::nullopt;
     return SvgDrawing {std::move(rooted), *size};
-}
-
-std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
-{
-    const ByteReader in(bytes);
-    const auto layout = CheckEmf(in);
-    if (!layout)
-        return std::nullopt;
-
-    generatorOptions options {};
-    char emptyNamespace[] = "";
-    options.nameSpace = emptyNamespace;
-    options.verbose = false;
-    options.emfplus = false;
-    options.svgDelimiter = true;
-    options.imgWidth = 0;
-    options.imgHeight = 0;
-
-    QByteArray input(bytes.data(), bytes.size());
-    // The converter turns glyph indices back into characters through the
-    // font file that fontconfig finds, reading and writing outside its own
-    // tables for some fonts, and then finalises fontconfig under Qt's feet.
-    // Such text is left out: its records draw an empty string.
-    for (const std::int64_t pos : layout->glyphText) {
-        char* record = input.data() + pos;
-        qToLittleEndian<std::uint32_t>(0, record + EmfTextChars);
-        const auto options = qFromLittleEndian<std::uint32_t>(record + EmfTextOptions);
-        qToLittleEndian<std::uint32_t>(options & ~EtoGlyphIndex, record + EmfTextOptions);
-    }
-    char* out = nullptr;
-    std::size_t length = 0;
-    const int converted = emf2svg(input.data(), std::size_t(input.size()), &out, &length, &options);
-    const QByteArray svg = out ? QByteArray(out, qsizetype(length)) : QByteArray();
-    std::free(out);
-    if (converted == 0 || svg.isEmpty())
-        return std::nullopt;
-
-    // libemf2svg draws in device pixels shifted so that the bounds start at
-    // 0,0. Some of its elements name an attribute twice, which XML forbids:
-    // the first one stays, as lenient readers keep it.
-    const QRectF viewBox = layout->frame.translated(-layout->origin);
-    QByteArray rooted = WithRoot(WithoutRepeatedAttributes(svg), layout->size, viewBox);
-    if (rooted.isEmpty())
-        return std::nullopt;
-    return SvgDrawing {std::move(rooted), layout->size};
 }
 
 } // namespace nerumbo::picture

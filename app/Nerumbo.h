@@ -7,10 +7,6 @@ namespace nerumbo {
 class Application;
 class PapyrusWindow;
 
-/// The three windows, made at once in their fixed order: the papyrus, then
-/// the glyph chart and the text window, which the papyrus owns.
-std::unique_ptr<PapyrusWindow> CreateWindows();
-
 /// Start-up up to the papyrus on screen: the icon and the papyrus alone,
 /// centred and shown. What only the dialogs need (their fonts, Qt's Italian
 /// texts, the dialogs themselves) is made once the papyrus has been painted.

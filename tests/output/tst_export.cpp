@@ -3,7 +3,7 @@
 
 #include "Application.h"
 #include "GlyphCheck.h"
-#include "Nerumbo.h"
+#include "CreateWindows.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "PdfCheck.h"

@@ -6,8 +6,8 @@
 #include "Fonts.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
-#include "ScreenPlacement.h"
 #include "Picture.h"
+#include "ScreenPlacement.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -99,14 +99,6 @@ int RunRequest(const CommandLine& commandLine, int argc, char** argv)
 }
 
 } // namespace
-
-std::unique_ptr<PapyrusWindow> CreateWindows()
-{
-    auto papyrus = std::make_unique<PapyrusWindow>();
-    papyrus->chart();
-    papyrus->textWindow();
-    return papyrus;
-}
 
 std::unique_ptr<PapyrusWindow> ShowPapyrus(Application& app)
 {
