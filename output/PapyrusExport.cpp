@@ -3,6 +3,7 @@
 #include "ClientArea.h"
 #include "PngEncoder.h"
 #include "SignTable.h"
+#include "SvgImages.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -48,6 +49,9 @@ QString OpenFailureReason(const QString& fileName, const QSaveFile& file)
     return file.errorString();
 }
 
+// Thrown while encoding, caught in SaveClientArea, which knows the file's name.
+struct DrawingFailed { };
+
 QByteArray EncodeSvg(QWidget& window)
 {
     const QSize client = window.size();
@@ -63,9 +67,12 @@ QByteArray EncodeSvg(QWidget& window)
     generator.setViewBox(QRect(QPoint(), client));
     generator.setTitle(window.windowTitle());
     QPainter painter(&generator);
-    PlayClientArea(painter, RecordClientArea(window), client, client);
+    const bool played
+        = PlayClientArea(painter, RecordClientArea(window, EmbeddedScale), client, client, EmbeddedScale);
     painter.end();
-    return bytes;
+    if (!played)
+        throw DrawingFailed();
+    return CompactSvgImages(bytes);
 }
 
 QByteArray EncodePdf(QWidget& window)
@@ -86,8 +93,11 @@ QByteArray EncodePdf(QWidget& window)
     writer.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF()));
     const QSizeF target = QSizeF(writer.pageLayout().fullRectPoints().size()) * ScreenDpi / PointsPerInch;
     QPainter painter(&writer);
-    PlayClientArea(painter, RecordClientArea(window), client, target);
+    const bool played
+        = PlayClientArea(painter, RecordClientArea(window, EmbeddedScale), client, target, EmbeddedScale);
     painter.end();
+    if (!played)
+        throw DrawingFailed();
     return bytes;
 }
 
@@ -151,10 +161,15 @@ QImage ClientAreaImage(QWidget& window, qreal scale)
 void SaveClientArea(QWidget& window, const QString& fileName, ImageFormat format, int pngScale)
 {
     QByteArray bytes;
-    switch (format) {
-    case ImageFormat::Png: bytes = EncodePng(ClientAreaImage(window, pngScale)); break;
-    case ImageFormat::Svg: bytes = EncodeSvg(window); break;
-    case ImageFormat::Pdf: bytes = EncodePdf(window); break;
+    try {
+        switch (format) {
+        case ImageFormat::Png: bytes = EncodePng(ClientAreaImage(window, pngScale)); break;
+        case ImageFormat::Svg: bytes = EncodeSvg(window); break;
+        case ImageFormat::Pdf: bytes = EncodePdf(window); break;
+        }
+    } catch (const DrawingFailed&) {
+        // Never a file with less than the window shows.
+        ThrowCannotSave(fileName, QStringLiteral("Non è stato possibile disegnare tutto il papiro"));
     }
     if (bytes.isEmpty())
         ThrowCannotSave(fileName, QStringLiteral("Memoria insufficiente"));

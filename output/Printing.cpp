@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace nerumbo {
@@ -126,14 +127,17 @@ void PrintWidget(QWidget& window, QPrinter& printer)
         throw Error(NoPrinter);
 
     const QSize client = window.size();
-    const QPicture content = RecordClientArea(window);
+    // Pictures are recorded at the printer's resolution, no finer.
+    const qreal pixelsPerPixel = qreal(std::max(printer.logicalDpiX(), printer.logicalDpiY())) / ScreenDpi;
+    const QPicture content = RecordClientArea(window, pixelsPerPixel);
 
     QPainter painter;
     if (!painter.begin(&printer))
         throw Error(JobRefused);
     const JobGuard guard(painter);
-    PlayClientArea(
-        painter, content, client, PrintedSize(client, printer.logicalDpiX(), printer.logicalDpiY()));
+    if (!PlayClientArea(painter, content, client,
+            PrintedSize(client, printer.logicalDpiX(), printer.logicalDpiY()), pixelsPerPixel))
+        throw Error(JobFailed);
 
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         throw Error(JobFailed);

@@ -15,9 +15,9 @@
 
 namespace nerumbo {
 
-Picture::Picture(QImage raster)
+Picture::Picture(QImage raster, QSize natural)
     : m_raster(std::move(raster))
-    , m_size(m_raster.size())
+    , m_size(natural.isEmpty() ? m_raster.size() : natural)
 {
 }
 
@@ -57,9 +57,16 @@ void Picture::paint(QPainter& painter, const QRectF& target) const
     }
     if (m_raster.isNull())
         return;
+    // No more pixels than the target covers on the device: a recording, an
+    // SVG or a PDF stores what it is given, and an averaged reduction looks
+    // better than the painter's own.
+    const QSize covered = painter.deviceTransform().mapRect(target).size().toSize();
+    const QImage drawn = picture::ReducedImage(m_raster, picture::DecodeSize(m_raster.size(), covered));
+    if (drawn.isNull())
+        return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target, m_raster, QRectF(m_raster.rect()));
+    painter.drawImage(target, drawn, QRectF(drawn.rect()));
     painter.restore();
 }
 
@@ -129,7 +136,7 @@ QByteArray ReadWholeFile(const QString& fileName, PictureType type)
 }
 
 // A file read as it is decoded, for the types whose decoders read rows.
-QImage DecodeFromFile(const QString& fileName, PictureType type, QSize drawn)
+Picture DecodeFromFile(const QString& fileName, PictureType type, QSize drawn)
 {
     QFile file(fileName);
     const QFileInfo info(fileName);
@@ -137,13 +144,14 @@ QImage DecodeFromFile(const QString& fileName, PictureType type, QSize drawn)
         ThrowCannotOpen(fileName, OpenFailureReason(fileName, file));
     if (!file.open(QIODevice::ReadOnly))
         ThrowCannotOpen(fileName, OpenFailureReason(fileName, file));
-    QImage image
-        = type == PictureType::Png ? picture::PngImage(file, drawn) : picture::TiffImage(file, drawn);
+    QSize natural;
+    QImage image = type == PictureType::Png ? picture::PngImage(file, drawn, &natural)
+                                            : picture::TiffImage(file, drawn, &natural);
     if (file.error() != QFileDevice::NoError)
         ThrowCannotOpen(fileName, file.errorString());
     if (image.isNull())
         throw PictureError(InvalidMessage(type));
-    return image;
+    return Picture(std::move(image), natural);
 }
 
 } // namespace
@@ -160,7 +168,7 @@ Picture LoadPicture(const QString& fileName, QSize drawn)
     const bool streamed = *type == PictureType::Png
         || (*type == PictureType::Tiff && QFileInfo(fileName).size() > picture::MaxWholeDecodeBytes);
     if (streamed)
-        return Picture(DecodeFromFile(fileName, *type, drawn));
+        return DecodeFromFile(fileName, *type, drawn);
     return picture::Decode(*type, ReadWholeFile(fileName, *type), drawn);
 }
 
@@ -272,20 +280,26 @@ QImage Drawable(QImage image, QSize drawn)
     return image;
 }
 
-Picture FromImage(PictureType type, QImage image, QSize drawn)
+// `natural` is the file's size when the image was reduced as it was read.
+Picture FromImage(PictureType type, QImage image, QSize drawn, QSize natural = {})
 {
+    if (natural.isEmpty())
+        natural = image.size();
     image = Drawable(std::move(image), drawn);
     if (image.isNull())
         ThrowInvalid(type);
-    return Picture(std::move(image));
+    return Picture(std::move(image), natural);
 }
 
-QImage DecodeFromBytes(PictureType type, const QByteArray& bytes, QSize drawn)
+Picture DecodeFromBytes(PictureType type, const QByteArray& bytes, QSize drawn)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return type == PictureType::Png ? PngImage(buffer, drawn) : TiffImage(buffer, drawn);
+    QSize natural;
+    QImage image
+        = type == PictureType::Png ? PngImage(buffer, drawn, &natural) : TiffImage(buffer, drawn, &natural);
+    return FromImage(type, std::move(image), drawn, natural);
 }
 
 // An icon holds the same picture at several sizes; the largest stretches
@@ -343,11 +357,11 @@ Picture Decode(PictureType type, const QByteArray& bytes, QSize drawn)
     case PictureType::Tiff:
         if (!TiffHoldsItsStrips(view))
             ThrowInvalid(type);
-        return FromImage(type, DecodeFromBytes(type, bytes, drawn), drawn);
+        return DecodeFromBytes(type, bytes, drawn);
     case PictureType::Png:
         if (!PngChunksFitFile(view))
             ThrowInvalid(type);
-        return FromImage(type, DecodeFromBytes(type, bytes, drawn), drawn);
+        return DecodeFromBytes(type, bytes, drawn);
     case PictureType::Wmf: return FromDrawing(type, WmfToSvg(view));
     case PictureType::Emf: return FromDrawing(type, EmfToSvg(view));
     }

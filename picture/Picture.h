@@ -23,13 +23,14 @@ using PictureError = Error;
 class Picture {
 public:
     Picture() = default;
-    explicit Picture(QImage raster);
+    /// A raster, decoded from a picture of `natural` pixels (its own size when not given).
+    explicit Picture(QImage raster, QSize natural = {});
     /// A vector picture from SVG data (what the metafile decoders produce).
     static Picture fromSvg(const QByteArray& svg, QSize naturalSize);
 
     bool isNull() const;
     bool isVector() const;
-    /// Natural size in pixels.
+    /// Natural size in pixels: the file's, whatever size it was decoded at.
     QSize size() const;
 
     /// Stretch over the target rectangle without keeping the aspect ratio.

@@ -34,8 +34,9 @@ bool FitsNaturalLimit(std::int64_t width, std::int64_t height);
 inline constexpr std::int64_t MaxWholeDecodeBytes = std::int64_t(64) << 20;
 
 /// A PNG file's picture at DecodeSize(natural size, drawn), read row by row
-/// from the device; null when it is not a sound PNG.
-QImage PngImage(QIODevice& file, QSize drawn);
+/// from the device; null when it is not a sound PNG. `natural`, when given,
+/// receives the file's own size.
+QImage PngImage(QIODevice& file, QSize drawn, QSize* natural = nullptr);
 
 /// The most memory one decoded picture may take, in bytes: Qt's image
 /// allocation limit, which the metafile paths honour as well.
@@ -72,8 +73,9 @@ std::vector<IconEntry> IconEntriesBestFirst(QByteArrayView bytes);
 
 /// A TIFF file's first picture at DecodeSize(natural size, drawn), decoded
 /// with libtiff strip by strip (or tile row by tile row); a null image when
-/// the file cannot be decoded. Call after TiffHoldsItsStrips.
-QImage TiffImage(QIODevice& file, QSize drawn);
+/// the file cannot be decoded. Call after TiffHoldsItsStrips. `natural`,
+/// when given, receives the file's own size.
+QImage TiffImage(QIODevice& file, QSize drawn, QSize* natural = nullptr);
 
 struct SvgDrawing {
     QByteArray svg;

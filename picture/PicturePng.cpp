@@ -162,7 +162,7 @@ void ReadInterlaced(png_structp png, png_infop info, PngState& state, QSize natu
 
 } // namespace
 
-QImage PngImage(QIODevice& file, QSize drawn)
+QImage PngImage(QIODevice& file, QSize drawn, QSize* naturalSize)
 {
     PngReader reader;
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
@@ -193,6 +193,8 @@ QImage PngImage(QIODevice& file, QSize drawn)
     if (!FitsNaturalLimit(natural.width(), natural.height()))
         return {};
     state.target = DecodeSize(natural, drawn);
+    if (naturalSize)
+        *naturalSize = natural;
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     AskForArgb(png, info, !interlaced);
     state.row.resize(std::size_t(natural.width()));

@@ -462,7 +462,7 @@ QImage ReadRgba(TIFF* tiff, const Layout& layout, QSize target)
 
 } // namespace
 
-QImage TiffImage(QIODevice& device, QSize drawn)
+QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural)
 {
     // Bytes already in memory serve as libtiff's mapping of the file. A file
     // is read as it goes, unless it is tiled: libtiff reads uncompressed
@@ -489,6 +489,8 @@ QImage TiffImage(QIODevice& device, QSize drawn)
     if (!FitsNaturalLimit(layout.width, layout.height))
         return {};
     const QSize target = DecodeSize(QSize(int(layout.width), int(layout.height)), drawn);
+    if (natural)
+        *natural = QSize(int(layout.width), int(layout.height));
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     std::uint16_t inks = INKSET_CMYK;
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &layout.bits);

@@ -1,17 +1,18 @@
 #include "PapyrusWindow.h"
 #include "ui_PapyrusWindow.h"
 
-#include "ErrorReport.h"
 #include "BackgroundView.h"
+#include "BusyCursor.h"
 #include "CellLayer.h"
+#include "ErrorReport.h"
 #include "GlyphChart.h"
 #include "OpenPictureDialog.h"
 #include "PapyrusAccessible.h"
 #include "PapyrusExport.h"
 #include "Printing.h"
 #include "RuleView.h"
-#include "ScreenPlacement.h"
 #include "SaveImageDialog.h"
+#include "ScreenPlacement.h"
 #include "TextWindow.h"
 
 #include <QClipboard>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolTip>
 
 namespace nerumbo {
@@ -183,6 +185,7 @@ void PapyrusWindow::print()
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!RunPrintSetup(*m_printer, this))
         return;
+    const BusyCursor busy;
     PrintWidget(*this, *m_printer);
 }
 
@@ -194,16 +197,23 @@ void PapyrusWindow::changePapyrus()
     if (!file)
         return;
     // Loaded first and swapped in only on success: a file that fails leaves
-    // the old background in place.
-    ui->sfondo->setPicture(LoadPicture(*file));
+    // the old background in place. Decoded for the largest the window may be
+    // drawn at: the whole screen, saved at twice its size.
+    const BusyCursor busy;
+    const QScreen* shown = screen();
+    const QSize largest
+        = shown ? (QSizeF(shown->availableSize()) * shown->devicePixelRatio()).toSize() : size();
+    ui->sfondo->setPicture(LoadPicture(*file, largest.expandedTo(size()) * 2));
 }
 
 void PapyrusWindow::saveImage()
 {
     if (!m_saveImage)
         m_saveImage = new SaveImageDialog(this);
-    if (const auto choice = m_saveImage->execute())
+    if (const auto choice = m_saveImage->execute()) {
+        const BusyCursor busy;
         SaveClientArea(*this, choice->fileName, choice->format);
+    }
 }
 
 void PapyrusWindow::copy()
