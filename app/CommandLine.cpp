@@ -271,16 +271,8 @@ PapyrusRequest ReadRequest(const QCommandLineParser& parser, const Options& opti
 
 qsizetype CountedTextLength(const QString& text)
 {
-    qsizetype length = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        const bool lineBreak
-            = ch == u'\r' || ch == u'\n' || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator;
-        length += lineBreak ? 2 : 1;
-    }
-    return length;
+    return static_cast<qsizetype>(CountedLength(
+        {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())}));
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)

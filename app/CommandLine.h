@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PapyrusExport.h"
+#include "TextRules.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,10 +14,6 @@ namespace nerumbo {
 
 /// Exit status of a command line that cannot be understood, as command-line tools use.
 inline constexpr int UsageErrorStatus = 2;
-
-/// The longest text the papyrus takes, a line break counting as two: the
-/// text window's own limit.
-inline constexpr int MaxTextLength = 370;
 
 /// A papyrus made from the command line instead of the window: written to a
 /// picture file, printed in Unicode hieroglyphs, or both. Checked as far as

@@ -9,7 +9,7 @@
 #include "Picture.h"
 #include "ScreenPlacement.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -39,13 +39,17 @@ void InstallItalian(QApplication& app)
 }
 
 // Every drawn size, so that title bars and task bars need not scale one. The
-// format is named, so no image plugin is asked whether it knows the files.
+// format is named, so no image plugin is asked whether it knows the files;
+// the names are matched by hand, as a wildcard would start the regular
+// expression engine for this alone.
 QIcon ProgramIcon()
 {
     QIcon icon;
-    QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("nerumbo-*.png")}, QDir::Files);
-    while (sizes.hasNext()) {
-        QImageReader reader(sizes.next(), "png");
+    const QDir folder(QStringLiteral(":/icons"));
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        if (!name.startsWith(QLatin1String("nerumbo-")) || !name.endsWith(QLatin1String(".png")))
+            continue;
+        QImageReader reader(folder.filePath(name), "png");
         reader.setAutoDetectImageFormat(false);
         const QImage image = reader.read();
         if (!image.isNull())

@@ -145,8 +145,12 @@ Picture DecodeFromFile(const QString& fileName, PictureType type, QSize drawn)
     if (!file.open(QIODevice::ReadOnly))
         ThrowCannotOpen(fileName, OpenFailureReason(fileName, file));
     QSize natural;
-    QImage image = type == PictureType::Png ? picture::PngImage(file, drawn, &natural)
-                                            : picture::TiffImage(file, drawn, &natural);
+    QImage image;
+    switch (type) {
+    case PictureType::Png: image = picture::PngImage(file, drawn, &natural); break;
+    case PictureType::Bmp: image = picture::BmpImage(file, drawn); break;
+    default: image = picture::TiffImage(file, drawn, &natural); break;
+    }
     if (file.error() != QFileDevice::NoError)
         ThrowCannotOpen(fileName, file.errorString());
     if (image.isNull())
@@ -163,9 +167,9 @@ Picture LoadPicture(const QString& fileName, QSize drawn)
     if (!type) {
         throw PictureError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
     }
-    // PNG is always read as it is decoded; a TIFF only when it is too large to
-    // hold whole, since libtiff reads some kinds only from memory.
-    const bool streamed = *type == PictureType::Png
+    // PNG and bitmaps are always read as they are decoded; a TIFF only when it
+    // is too large to hold whole, since libtiff reads some kinds only from memory.
+    const bool streamed = *type == PictureType::Png || *type == PictureType::Bmp
         || (*type == PictureType::Tiff && QFileInfo(fileName).size() > picture::MaxWholeDecodeBytes);
     if (streamed)
         return DecodeFromFile(fileName, *type, drawn);
@@ -342,10 +346,12 @@ Picture Decode(PictureType type, const QByteArray& bytes, QSize drawn)
 {
     const QByteArrayView view(bytes);
     switch (type) {
-    case PictureType::Bmp:
-        if (!BmpHoldsItsPixels(view))
-            ThrowInvalid(type);
-        return FromImage(type, ReadWithQt(type, BmpForQt(bytes)), drawn);
+    case PictureType::Bmp: {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return FromImage(type, BmpImage(buffer, drawn), drawn);
+    }
     case PictureType::Gif:
         if (!GifHoldsFirstFrame(view))
             ThrowInvalid(type);

@@ -7,13 +7,15 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QIODevice>
+#include <QImage>
 #include <QSize>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+class QIODevice;
 
 namespace nerumbo::picture {
 
@@ -48,7 +50,6 @@ bool FitsMemoryLimit(std::int64_t width, std::int64_t height);
 // Structure checks done before a decoder sees the bytes. Qt's readers return
 // half-decoded pictures from some truncated files without reporting an error;
 // these catch what they let through.
-bool BmpHoldsItsPixels(QByteArrayView bytes);
 bool GifHoldsFirstFrame(QByteArrayView bytes);
 bool IcoHoldsItsEntries(QByteArrayView bytes);
 bool TiffHoldsItsStrips(QByteArrayView bytes);
@@ -56,10 +57,10 @@ bool TiffHoldsItsStrips(QByteArrayView bytes);
 /// what a text chunk claims before it finds the file shorter.
 bool PngChunksFitFile(QByteArrayView bytes);
 
-/// A bitmap whose info header carries its colour masks (52 or 56 bytes),
-/// rewritten with the 108-byte header that Qt's reader takes; any other file
-/// unchanged. Call after BmpHoldsItsPixels.
-QByteArray BmpForQt(const QByteArray& bytes);
+/// A bitmap file's picture at DecodeSize(natural size, drawn), read row by
+/// row and reduced as it is read; a null image when the file is not a sound
+/// bitmap.
+QImage BmpImage(QIODevice& file, QSize drawn);
 
 /// An icon directory entry whose data lies inside the file.
 struct IconEntry {

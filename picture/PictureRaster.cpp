@@ -1,5 +1,5 @@
-// Structure checks for the raster formats, and the rewrites that let Qt's
-// readers decode what they would refuse.
+// Structure checks for the raster formats that Qt's readers decode: they
+// return half-decoded pictures from some truncated files without an error.
 
 #include "PictureFormats.h"
 
@@ -11,61 +11,6 @@
 namespace nerumbo::picture {
 
 namespace {
-
-constexpr std::uint32_t BmpRgb = 0;
-constexpr std::uint32_t BmpRle8 = 1;
-constexpr std::uint32_t BmpRle4 = 2;
-constexpr std::uint32_t BmpBitfields = 3;
-
-// Walks an RLE4/RLE8 stream and tells whether it ends (end of bitmap, or all
-// rows done) before the file does. Qt's reader stops quietly at the end of the
-// file and leaves the missing rows black.
-bool RleStreamComplete(
-    const ByteReader& in, std::int64_t pos, std::int64_t width, std::int64_t height, bool fourBits)
-{
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    while (y < height) {
-        const auto first = in.u8(pos);
-        const auto second = in.u8(pos + 1);
-        if (!first || !second)
-            return false;
-        pos += 2;
-        if (*first != 0) { // a run of one colour
-            x += *first;
-            continue;
-        }
-        switch (*second) {
-        case 0: // end of line
-            x = 0;
-            ++y;
-            break;
-        case 1: // end of bitmap
-            return true;
-        case 2: { // move right and down
-            const auto dx = in.u8(pos);
-            const auto dy = in.u8(pos + 1);
-            if (!dx || !dy)
-                return false;
-            pos += 2;
-            x = std::min(x + *dx, width - 1);
-            y = std::min(y + *dy, height - 1);
-            break;
-        }
-        default: { // literal pixels, padded to a 16-bit boundary
-            const std::int64_t count = *second;
-            std::int64_t bytes = fourBits ? (count + 1) / 2 : count;
-            bytes += bytes % 2;
-            if (!in.has(pos, bytes))
-                return false;
-            pos += bytes;
-            x += count;
-            break;
-        }
-        }
-    }
-    return true;
-}
 
 // Rejects a TIFF value type that is not an integer offset or count.
 std::optional<int> TiffIntegerSize(std::uint16_t type)
@@ -86,83 +31,6 @@ struct TiffArray {
 };
 
 } // namespace
-
-bool BmpHoldsItsPixels(QByteArrayView bytes)
-{
-    const ByteReader in(bytes);
-    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
-        return false;
-    const auto offBits = in.u32(10);
-    const auto headerSize = in.u32(14);
-    if (!offBits || !headerSize)
-        return false;
-    // The header sizes Qt reads: OS/2 core, Windows info, OS/2 2.x, v4 and v5;
-    // and the info header with its colour masks inside (52 and 56 bytes), which
-    // BmpForQt rewrites as a v4 header.
-    if (*headerSize != 12 && *headerSize != 40 && *headerSize != 52 && *headerSize != 56 && *headerSize != 64
-        && *headerSize != 108 && *headerSize != 124)
-        return false;
-    if (!in.has(14, *headerSize))
-        return false;
-
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::uint16_t planes = 0;
-    std::uint16_t bitCount = 0;
-    std::uint32_t compression = BmpRgb;
-    std::uint32_t colorsUsed = 0;
-    if (*headerSize == 12) {
-        width = *in.s16(18);
-        height = *in.s16(20);
-        planes = *in.u16(22);
-        bitCount = *in.u16(24);
-    } else {
-        width = *in.s32(18);
-        height = *in.s32(22);
-        planes = *in.u16(26);
-        bitCount = *in.u16(28);
-        compression = *in.u32(30);
-        colorsUsed = *in.u32(46);
-    }
-
-    if (planes != 1)
-        return false;
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
-        return false;
-    const bool compressionFits = compression == BmpRgb || (bitCount == 4 && compression == BmpRle4)
-        || (bitCount == 8 && compression == BmpRle8)
-        || ((bitCount == 16 || bitCount == 32) && compression == BmpBitfields);
-    if (!compressionFits)
-        return false;
-    if (width <= 0 || height == 0 || height == INT_MIN)
-        return false;
-    const std::int64_t rows = height < 0 ? -height : height;
-    // Memory of the decoded image: 32-bit for 16 to 32 bpp, 8-bit indexed for 4 and 8, 1-bit for 1.
-    const std::int64_t decodedWidth = bitCount >= 16 ? width
-        : bitCount >= 4                              ? (width + 3) / 4
-                                                     : (width + 127) / 128;
-    if (!FitsMemoryLimit(decodedWidth, rows))
-        return false;
-
-    std::int64_t pos = 14 + *headerSize;
-    if (compression == BmpBitfields && (*headerSize == 40 || *headerSize == 64))
-        pos += 12; // the three colour masks follow a header without them
-    if (bitCount <= 8) {
-        const std::int64_t colors = colorsUsed != 0 ? colorsUsed : (1 << bitCount);
-        if (colors > 256)
-            return false;
-        pos += colors * (*headerSize == 12 ? 3 : 4);
-    }
-    // The colour table must be followed by something, as Qt's reader requires.
-    if (!in.has(pos, 1))
-        return false;
-    const std::int64_t dataStart = std::max<std::int64_t>(pos, *offBits);
-
-    if (compression == BmpRle4 || compression == BmpRle8)
-        return RleStreamComplete(in, dataStart, width, rows, compression == BmpRle4);
-    const std::int64_t stride = (width * bitCount + 31) / 32 * 4;
-    return in.has(dataStart, stride * rows);
-}
 
 bool GifHoldsFirstFrame(QByteArrayView bytes)
 {
@@ -263,33 +131,6 @@ bool IcoHoldsItsEntries(QByteArrayView bytes)
 {
     // One whole entry is enough: the decoder skips the others.
     return !IconEntriesBestFirst(bytes).empty();
-}
-
-QByteArray BmpForQt(const QByteArray& bytes)
-{
-    const ByteReader in(bytes);
-    const auto headerSize = in.u32(14);
-    const auto offBits = in.u32(10);
-    if (!headerSize || !offBits || (*headerSize != 52 && *headerSize != 56) || !in.has(14, *headerSize))
-        return bytes;
-    // The 52- and 56-byte headers are the 40-byte one followed by the red,
-    // green, blue (and alpha) masks; so is the start of the 108-byte v4
-    // header, which goes on with a colour space Qt does not use.
-    constexpr std::uint32_t v4Size = 108;
-    const qsizetype headerEnd = 14 + *headerSize;
-    const auto grown = static_cast<std::uint32_t>(v4Size - *headerSize);
-    QByteArray out;
-    out.reserve(bytes.size() + grown);
-    out.append(bytes.first(headerEnd));
-    if (*headerSize == 52)
-        out.append(4, '\0'); // no alpha mask
-    out.append("BGRs", 4); // sRGB
-    out.append(36 + 12, '\0'); // end points and gammas
-    out.append(bytes.sliced(headerEnd));
-    qToLittleEndian<std::uint32_t>(v4Size, out.data() + 14);
-    if (*offBits >= headerEnd) // the pixels moved with everything after the header
-        qToLittleEndian<std::uint32_t>(*offBits + grown, out.data() + 10);
-    return out;
 }
 
 bool PngChunksFitFile(QByteArrayView bytes)

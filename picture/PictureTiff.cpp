@@ -1,9 +1,9 @@
 // TIFF through libtiff, read from the bytes in memory or strip by strip
-// from the file, and reduced as it is read. libtiff's RGBA
-// interface converts most kinds itself (bilevel, palette, grey and colour of
-// 1 to 16 bits, CMYK, YCbCr, CIELab, every codec); the few it leaves out
-// (samples of 12 bits or of floating point, 16-bit CMYK) go through a
-// sample reader of our own.
+// from the file, and reduced as it is read. libtiff's RGBA interface
+// converts most kinds itself (bilevel, palette, grey of 1 to 16 bits, RGB of
+// 8 and 16, CMYK, YCbCr, CIELab, every codec); the ones it leaves out (other
+// sample sizes up to 32 bits and 64, signed and floating point samples,
+// 16-bit CMYK) go through a sample reader of our own.
 
 #include "PictureFormats.h"
 #include "RowReducer.h"
@@ -20,8 +20,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -205,31 +207,64 @@ struct Layout {
     bool premultiplied = false;
 };
 
-// What libtiff's RGBA interface cannot convert.
+bool IsGreyOrRgb(const Layout& layout)
+{
+    return layout.photometric == PHOTOMETRIC_MINISBLACK || layout.photometric == PHOTOMETRIC_MINISWHITE
+        || layout.photometric == PHOTOMETRIC_RGB;
+}
+
+// What libtiff's RGBA interface cannot convert: besides sizes it has no
+// case for, it takes RGB and grey with alpha at 8 and 16 bits only, and
+// reads every sample as unsigned (Lab's a* and b* are signed by definition).
 bool NeedsSampleReader(const Layout& layout)
 {
     if (layout.format == SAMPLEFORMAT_IEEEFP)
         return true;
+    if (layout.format == SAMPLEFORMAT_INT && layout.photometric != PHOTOMETRIC_CIELAB)
+        return true;
     if (layout.photometric == PHOTOMETRIC_SEPARATED && layout.bits == 16)
         return true;
-    return layout.bits != 1 && layout.bits != 2 && layout.bits != 4 && layout.bits != 8 && layout.bits != 16;
+    const bool wide = layout.bits == 8 || layout.bits == 16;
+    if (IsGreyOrRgb(layout) && !wide && (layout.photometric == PHOTOMETRIC_RGB || layout.samples > 1))
+        return true;
+    return !wide && layout.bits != 1 && layout.bits != 2 && layout.bits != 4;
 }
 
 bool SampleReaderReads(const Layout& layout)
 {
     if (layout.format == SAMPLEFORMAT_IEEEFP) {
-        if (layout.bits != 16 && layout.bits != 32 && layout.bits != 64)
+        if (layout.bits != 16 && layout.bits != 24 && layout.bits != 32 && layout.bits != 64)
             return false;
-    } else if (layout.format == SAMPLEFORMAT_UINT || layout.format == SAMPLEFORMAT_VOID) {
-        if ((layout.bits < 1 || layout.bits > 16) && layout.bits != 32)
+    } else if (layout.format == SAMPLEFORMAT_UINT || layout.format == SAMPLEFORMAT_VOID
+        || layout.format == SAMPLEFORMAT_INT) {
+        if ((layout.bits < 1 || layout.bits > 32) && layout.bits != 64)
             return false;
     } else {
-        return false; // signed and complex samples have no agreed colours
+        return false; // complex samples have no agreed colours
     }
     return layout.colours > 0 && layout.samples >= layout.colours;
 }
 
-// One sample scaled to 0..255. `index` counts samples from the start of the row.
+// A 24-bit float of the kind image editors write: sign, 7 exponent bits
+// biased by 63 and 16 mantissa bits, read as IEEE's smaller floats are.
+double Float24(std::uint32_t bits)
+{
+    const int exponent = int(bits >> 16) & 0x7F;
+    const double mantissa = bits & 0xFFFF;
+    double value = 0;
+    if (exponent == 0x7F)
+        value = mantissa != 0 ? std::numeric_limits<double>::quiet_NaN()
+                              : std::numeric_limits<double>::infinity();
+    else if (exponent == 0)
+        value = std::ldexp(mantissa, 1 - 63 - 16);
+    else
+        value = std::ldexp(mantissa + 65536, exponent - 63 - 16);
+    return (bits & 0x800000) ? -value : value;
+}
+
+// One sample scaled to 0..255. `index` counts samples from the start of the
+// row. libtiff has put samples of 16, 24, 32 and 64 bits in the machine's
+// byte order; the others are packed, most significant bit first.
 std::uint8_t SampleAt(const std::uint8_t* row, std::int64_t index, const Layout& layout)
 {
     if (layout.format == SAMPLEFORMAT_IEEEFP) {
@@ -238,6 +273,11 @@ std::uint8_t SampleAt(const std::uint8_t* row, std::int64_t index, const Layout&
             qfloat16 half;
             std::memcpy(&half, row + index * 2, 2);
             value = static_cast<float>(half);
+        } else if (layout.bits == 24) {
+            const std::uint8_t* bytes = row + index * 3;
+            value = Float24(QSysInfo::ByteOrder == QSysInfo::LittleEndian
+                    ? bytes[0] | bytes[1] << 8 | bytes[2] << 16
+                    : bytes[0] << 16 | bytes[1] << 8 | bytes[2]);
         } else if (layout.bits == 32) {
             float single = 0;
             std::memcpy(&single, row + index * 4, 4);
@@ -254,24 +294,38 @@ std::uint8_t SampleAt(const std::uint8_t* row, std::int64_t index, const Layout&
     std::uint64_t value = 0;
     if (layout.bits == 8) {
         value = row[index];
-    } else if (layout.bits == 16) { // libtiff has put these in the machine's byte order
+    } else if (layout.bits == 16) {
         std::uint16_t sample = 0;
         std::memcpy(&sample, row + index * 2, 2);
         value = sample;
+    } else if (layout.bits == 24) {
+        const std::uint8_t* bytes = row + index * 3;
+        value = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? bytes[0] | bytes[1] << 8 | bytes[2] << 16
+                                                              : bytes[0] << 16 | bytes[1] << 8 | bytes[2];
     } else if (layout.bits == 32) {
         std::uint32_t sample = 0;
         std::memcpy(&sample, row + index * 4, 4);
         value = sample;
-    } else { // packed most significant bit first
+    } else if (layout.bits == 64) {
+        std::memcpy(&value, row + index * 8, 8);
+    } else {
         const std::int64_t firstBit = index * layout.bits;
         const std::int64_t lastBit = firstBit + layout.bits; // exclusive
-        std::uint32_t window = 0;
+        std::uint64_t window = 0;
         for (std::int64_t byte = firstBit / 8; byte * 8 < lastBit; ++byte)
             window = (window << 8) | row[byte];
         const std::int64_t spare = (8 - lastBit % 8) % 8;
-        value = (window >> spare) & ((1u << layout.bits) - 1);
+        value = (window >> spare) & ((std::uint64_t(1) << layout.bits) - 1);
     }
-    const std::uint64_t maximum = (std::uint64_t(1) << layout.bits) - 1;
+    const std::uint64_t top = std::uint64_t(1) << (layout.bits - 1);
+    // Signed samples run from the most negative (black) to the most positive
+    // (white): flipping the sign bit puts them in that order.
+    if (layout.format == SAMPLEFORMAT_INT)
+        value ^= top;
+    // The top 32 bits decide the colour; the sum stays within 64 bits.
+    const int dropped = std::max(0, layout.bits - 32);
+    const std::uint64_t maximum = (top - 1 + top) >> dropped;
+    value >>= dropped;
     return static_cast<std::uint8_t>((value * 255 + maximum / 2) / maximum);
 }
 

@@ -15,6 +15,7 @@
 #include "PictureFormats.h"
 
 #include <QElapsedTimer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,19 @@ struct WmfMapping {
 
     void rescale()
     {
+        // Isotropic units are as wide as they are high: the viewport shrinks
+        // on the axis that would make them larger.
+        if (mode == MmIsotropic && viewportSet && windowExtentSet && windowWidth != 0 && windowHeight != 0
+            && viewportWidth != 0 && viewportHeight != 0) {
+            const double across = std::abs(viewportWidth / windowWidth);
+            const double down = std::abs(viewportHeight / windowHeight);
+            if (across > down)
+                viewportWidth
+                    = std::copysign(std::max(1.0, std::round(std::abs(windowWidth) * down)), viewportWidth);
+            else if (down > across)
+                viewportHeight = std::copysign(
+                    std::max(1.0, std::round(std::abs(windowHeight) * across)), viewportHeight);
+        }
         if (scaledByViewport()) {
             if (windowWidth != 0 && viewportWidth != 0)
                 pixelX = viewportWidth / windowWidth;
@@ -236,6 +250,8 @@ struct WmfLayout {
     bool placeable = false;
     QRect frame; // the placeable header's box, in logical units
     WmfMapping mapping; // as the first drawing record finds it
+    WmfMapping startMapping; // as the first record finds it
+    std::int64_t firstRecord = 0;
 };
 
 // Follows a record that sets the mapping; false when the record is too
@@ -326,6 +342,108 @@ std::int64_t WmfBitmapOffset(std::uint16_t function, std::uint32_t words)
     }
 }
 
+// Where a record that draws a bitmap keeps the destination's top edge and
+// height (logical units), and the source's top edge and height, as offsets
+// from the record's start; 0 for a record without them.
+struct WmfBitmapPlace {
+    std::int64_t destY = 0;
+    std::int64_t destHeight = 0;
+    std::int64_t sourceY = 0;
+    std::int64_t sourceHeight = 0; // 0 when the record copies the destination's
+};
+
+WmfBitmapPlace WmfBitmapPlaceOf(std::uint16_t function, std::uint32_t words)
+{
+    switch (function) {
+    case 0x0940: return words > 12 ? WmfBitmapPlace {18, 14, 10, 0} : WmfBitmapPlace {}; // DIBBITBLT
+    case 0x0B41: return words > 14 ? WmfBitmapPlace {22, 18, 14, 10} : WmfBitmapPlace {}; // DIBSTRETCHBLT
+    case 0x0F43: return {24, 20, 16, 12}; // STRETCHDIB
+    default: return {};
+    }
+}
+
+// The records rewritten where libwmf would play them otherwise than other
+// readers do. In isotropic units the viewport shrinks as it does elsewhere.
+// libwmf cannot read a bitmap whose rows are stored top down, and places a
+// bitmap by its destination's corner as if the window ran downwards: in a
+// window that runs upwards it lands below where it belongs, mirrored. Each
+// uncompressed bitmap is rewritten with its rows bottom up, and its
+// destination given from the edge that is on top on the page, its rows
+// turned over when the record put the bitmap's first row at the bottom.
+void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping mapping)
+{
+    const ByteReader in(file);
+    char* const data = file.data();
+    std::int64_t viewportExtent = -1; // the last record that set it
+    for (std::int64_t pos = firstRecord;;) {
+        const auto words = in.u32(pos);
+        const auto function = in.u16(pos + 4);
+        if (!words || !function || *words < 3 || *function == MetaEof
+            || !in.has(pos, std::int64_t(*words) * 2))
+            return;
+        const std::int64_t end = pos + std::int64_t(*words) * 2;
+        if (IsWmfMapping(*function) && FollowMapping(in, pos, *words, *function, mapping)) {
+            if (*function == MetaSetViewportExt)
+                viewportExtent = pos;
+            // libwmf scales each axis on its own: it is given the viewport
+            // that isotropic units leave.
+            if (mapping.mode == MmIsotropic && viewportExtent >= 0) {
+                const auto word = [](double v) { return std::int16_t(std::clamp(v, -32768.0, 32767.0)); };
+                qToLittleEndian<std::int16_t>(word(mapping.viewportHeight), data + viewportExtent + 6);
+                qToLittleEndian<std::int16_t>(word(mapping.viewportWidth), data + viewportExtent + 8);
+            }
+        }
+        const std::int64_t bitmap = WmfBitmapOffset(*function, *words);
+        const auto headerSize = bitmap > 0 ? in.u32(pos + bitmap) : std::nullopt;
+        const std::int64_t at = pos + bitmap;
+        if (headerSize && *headerSize >= 40 && at + 40 <= end) {
+            const std::int64_t width = *in.s32(at + 4);
+            const std::int64_t height = *in.s32(at + 8);
+            const int bits = *in.u16(at + 14);
+            const std::uint32_t compression = *in.u32(at + 16);
+            const WmfBitmapPlace place = WmfBitmapPlaceOf(*function, *words);
+            bool turn = height < 0; // stored top down: bottom up from now on
+            if (place.destY > 0) {
+                const int top = *in.s16(pos + place.destY);
+                const int extent = *in.s16(pos + place.destHeight);
+                // libwmf takes the height as unsigned, downwards from the corner.
+                qToLittleEndian<std::int16_t>(std::int16_t(std::abs(extent)), data + pos + place.destHeight);
+                if (extent * mapping.scaleY() < 0) {
+                    qToLittleEndian<std::int16_t>(std::int16_t(top + extent), data + pos + place.destY);
+                    turn = !turn;
+                    if (place.sourceHeight > 0) { // the same source rows, counted from the other end
+                        const std::int64_t rows = height < 0 ? -height : height;
+                        const int sourceTop = *in.s16(pos + place.sourceY);
+                        const int sourceRows = *in.s16(pos + place.sourceHeight);
+                        qToLittleEndian<std::int16_t>(
+                            std::int16_t(rows - sourceTop - sourceRows), data + pos + place.sourceY);
+                    }
+                }
+            }
+            const bool uncompressed = compression == 0 || compression == 3;
+            if (turn && uncompressed && width > 0) {
+                const std::int64_t rows = height < 0 ? -height : height;
+                const std::int64_t stride = (width * bits + 31) / 32 * 4;
+                std::int64_t pixels = at + *headerSize;
+                if (compression == 3 && *headerSize == 40)
+                    pixels += 12;
+                else if (bits <= 8)
+                    pixels += 4
+                        * (*in.u32(at + 32) != 0 ? std::int64_t(*in.u32(at + 32)) : std::int64_t(1) << bits);
+                // WmfBitmapInside has found the rows within the record.
+                if (pixels + stride * rows <= end) {
+                    for (std::int64_t r = 0; r < rows / 2; ++r)
+                        std::swap_ranges(data + pixels + r * stride, data + pixels + (r + 1) * stride,
+                            data + pixels + (rows - 1 - r) * stride);
+                }
+            }
+            if (height < 0 && uncompressed)
+                qToLittleEndian<std::int32_t>(std::int32_t(-height), data + at + 8);
+        }
+        pos = end;
+    }
+}
+
 // libwmf decodes a bitmap pixel by pixel from its header's size, however
 // little data follows: the header must be whole, the size within the memory
 // limit, and an uncompressed bitmap's rows within the record.
@@ -402,6 +520,8 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
     // Every record must lie inside the file and the chain must reach the end
     // record; libwmf sizes one buffer by the header's largest record.
     std::int64_t pos = header + MetaHeaderSize;
+    layout.firstRecord = pos;
+    layout.startMapping = layout.mapping;
     std::uint32_t largest = 0;
     bool drawing = false;
     for (;;) {
@@ -588,6 +708,7 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
 
     // libwmf reads from a buffer it may not write to but declares non-const.
     QByteArray input(bytes.data(), bytes.size());
+    RewriteForLibwmf(input, layout->firstRecord, layout->startMapping);
     if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(input.data()), long(input.size())) != wmf_E_None)
         return std::nullopt;
     QElapsedTimer clock;

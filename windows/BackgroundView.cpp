@@ -3,32 +3,43 @@
 #include "PaintTarget.h"
 #include "RuleView.h"
 
-#include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResource>
+#include <QSysInfo>
+#include <QtEndian>
 
 namespace nerumbo {
 
 namespace {
 
 // The stored texture at exactly the size it is shown at, when one is stored
-// beside it ("main.png" has "main@1080x722.bmp"): a plain copy to read,
-// where the texture itself would need decoding and stretching.
+// beside it ("main.png" has "main@1080x722.rgb32"): bare 0xffRRGGBB pixels,
+// little-endian, rows top-down, uncompressed in the resource. Where the
+// machine's own order is that, the image is the resource's read-only pages
+// themselves, neither decoded nor copied; elsewhere a plain copy.
 QImage ShownCopy(const QString& source, QSize pixelSize)
 {
     if (!source.startsWith(QLatin1Char(':')) || !source.endsWith(QLatin1String(".png")))
         return {};
-    const QString path
-        = source.chopped(4) + QStringLiteral("@%1x%2.bmp").arg(pixelSize.width()).arg(pixelSize.height());
-    if (!QFile::exists(path))
+    const QResource stored(
+        source.chopped(4) + QStringLiteral("@%1x%2.rgb32").arg(pixelSize.width()).arg(pixelSize.height()));
+    const qint64 rowBytes = qint64(pixelSize.width()) * 4;
+    if (!stored.isValid() || stored.compressionAlgorithm() != QResource::NoCompression
+        || stored.size() != rowBytes * pixelSize.height())
         return {};
-    QImageReader reader(path, "bmp");
-    reader.setAutoDetectImageFormat(false);
-    QImage image = reader.read();
-    if (image.size() != pixelSize)
+    const uchar* pixels = stored.data();
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && reinterpret_cast<quintptr>(pixels) % 4 == 0)
+        return QImage(pixels, pixelSize.width(), pixelSize.height(), rowBytes, QImage::Format_RGB32);
+    QImage image(pixelSize, QImage::Format_RGB32);
+    if (image.isNull())
         return {};
+    for (int y = 0; y < pixelSize.height(); ++y) {
+        auto* to = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < pixelSize.width(); ++x)
+            to[x] = qFromLittleEndian<quint32>(pixels + rowBytes * y + 4 * x);
+    }
     return image;
 }
 
@@ -78,6 +89,9 @@ const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize, qreal devic
     if (m_cache.size() == pixelSize)
         return m_cache;
     QImage copy = m_sourcePending ? ShownCopy(m_source, pixelSize) : QImage();
+    // Drawing the rules into the stored copy would copy all of it, so over
+    // that one they are drawn at each paint; into any other, once.
+    m_rulesInCache = copy.isNull();
     if (copy.isNull()) {
         // Where the picture is transparent the window's white shows, as on
         // paper: the copy is made opaque once, so the widget can stay an
@@ -87,7 +101,7 @@ const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize, qreal devic
         QPainter painter(&copy);
         picture().paint(painter, QRectF(copy.rect()));
     }
-    if (!m_rules.isEmpty()) {
+    if (m_rulesInCache && !m_rules.isEmpty()) {
         copy.setDevicePixelRatio(devicePixelRatio);
         QPainter painter(&copy);
         DrawRules(painter, m_rules, devicePixelRatio);
@@ -96,7 +110,7 @@ const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize, qreal devic
     return m_cache;
 }
 
-void BackgroundView::paintEvent(QPaintEvent*)
+void BackgroundView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const qreal dpr = devicePixelRatioF();
@@ -111,6 +125,13 @@ void BackgroundView::paintEvent(QPaintEvent*)
     }
     const QPixmap& scaled = scaledPicture((QSizeF(size()) * dpr).toSize(), dpr);
     painter.drawPixmap(QRectF(rect()), scaled, QRectF(scaled.rect()));
+    if (!m_rulesInCache) {
+        QList<QRect> rules;
+        for (const QRect& rule : std::as_const(m_rules))
+            if (rule.intersects(event->rect()))
+                rules.append(rule);
+        DrawRules(painter, rules, dpr);
+    }
 }
 
 } // namespace nerumbo

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace nerumbo::samples {
 
@@ -87,7 +88,7 @@ private:
 struct BmpShape {
     int headerSize = 40; // 12, 40, 64, 108, 124
     int bitCount = 24;
-    int compression = 0; // 0 RGB, 1 RLE8, 2 RLE4, 3 bitfields
+    int compression = 0; // 0 RGB, 1 RLE8, 2 RLE4, 3 bitfields, 4 RLE24 (OS/2)
     bool topDown = false;
 };
 
@@ -111,6 +112,14 @@ inline QByteArray Bmp(const BmpShape& shape, QSize size = QSize(6, 4))
     Bytes pixels;
     for (int row = 0; row < h; ++row) {
         const int y = shape.topDown ? row : h - 1 - row;
+        if (shape.compression == 4) {
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = QuadrantColors()[Quadrant(size, x, y)];
+                pixels.u8(1).u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c));
+            }
+            pixels.u8(0).u8(0);
+            continue;
+        }
         if (shape.compression == 1 || shape.compression == 2) {
             for (int x = 0; x < w; ++x) {
                 const int index = Quadrant(size, x, y);
@@ -151,7 +160,7 @@ inline QByteArray Bmp(const BmpShape& shape, QSize size = QSize(6, 4))
             line.u8(0);
         pixels.raw(line.data());
     }
-    if (shape.compression == 1 || shape.compression == 2)
+    if (shape.compression == 1 || shape.compression == 2 || shape.compression == 4)
         pixels.u8(0).u8(1);
 
     Bytes file;
@@ -629,7 +638,6 @@ inline QByteArray TiffOf(
     return file.data();
 }
 
-
 // ---- Metafiles record by record -------------------------------------------
 
 /// Windows colour reference (0x00BBGGRR) of a colour.
@@ -680,24 +688,26 @@ public:
     {
         return record(0x0418, {bottom, right, top, left});
     }
-    /// STRETCHDIB: a 24-bit bitmap of one colour stretched over the box; its
-    /// header may declare another size than the 2 x 2 pixels it holds.
-    WmfRecords& stretchDib(int left, int top, int right, int bottom, QRgb color, QSize declared = QSize(2, 2))
+    /// STRETCHDIB: a 24-bit bitmap of 2 x 2 pixels, its top row `color` and
+    /// its bottom row `lower`, stretched over the box: its top row at `top`,
+    /// its bottom row at `bottom`, whichever way the window runs. Its header
+    /// may declare another size than the pixels it holds; its rows may be
+    /// stored top down.
+    WmfRecords& stretchDib(int left, int top, int right, int bottom, QRgb color, QSize declared = QSize(2, 2),
+        std::optional<QRgb> lower = {}, bool topDown = false)
     {
         Bytes params;
         params.u32(0x00CC0020).u16(0).u16(2).u16(2).u16(0).u16(0); // SRCCOPY, RGB colours, source 2 x 2 at
                                                                    // 0,0
         params.u16(bottom - top).u16(right - left).u16(top).u16(left);
-        params.u32(40).u32(std::uint32_t(declared.width())).u32(std::uint32_t(declared.height()));
+        const int height = topDown ? -declared.height() : declared.height();
+        params.u32(40).u32(std::uint32_t(declared.width())).u32(std::uint32_t(height));
         params.u16(1).u16(24).u32(0).u32(16).u32(0).u32(0).u32(0).u32(0);
-        for (int row = 0; row < 2; ++row)
-            params.u8(qBlue(color))
-                .u8(qGreen(color))
-                .u8(qRed(color))
-                .u8(qBlue(color))
-                .u8(qGreen(color))
-                .u8(qRed(color))
-                .u16(0);
+        for (int row = 0; row < 2; ++row) {
+            const bool upper = topDown ? row == 0 : row == 1;
+            const QRgb c = upper ? color : lower.value_or(color);
+            params.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u16(0);
+        }
         return raw(0x0F43, params.data());
     }
     /// A font of the height (logical units), face and Windows character set,

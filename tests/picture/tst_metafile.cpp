@@ -21,6 +21,7 @@ namespace {
 const QSize Canvas(1080, 722);
 const QRgb Red = qRgb(255, 0, 0);
 const QRgb White = qRgb(255, 255, 255);
+const QRgb Blue = qRgb(0, 0, 255);
 const QString WmfInvalid = QStringLiteral("Metafile is not valid");
 const QString EmfInvalid = QStringLiteral("Enhanced metafile is not valid");
 
@@ -82,6 +83,8 @@ private slots:
     void repeatedAttributesDropped();
     void declaredSizeBounds_data();
     void declaredSizeBounds();
+    void wmfBitmapsPlaced_data();
+    void wmfBitmapsPlaced();
     void wmfBitmapsHoldTheirPixels_data();
     void wmfBitmapsHoldTheirPixels();
 
@@ -147,6 +150,26 @@ void TestMetafile::wmfFillsItsWindow_data()
                                                                   .rectangle(100, 100, 900, 400)
                                                                   .plain()
                                                            << QSize(1000, 500) << middle << true;
+    // Isotropic units: the viewport keeps the window's proportions, whichever is set first.
+    QTest::newRow("plain, isotropic with a viewport too wide") << s::WmfRecords()
+                                                                      .mapMode(7)
+                                                                      .windowOrg(0, 0)
+                                                                      .windowExt(1000, 500)
+                                                                      .viewportExt(400, 100)
+                                                                      .fill(Red)
+                                                                      .rectangle(100, 100, 900, 400)
+                                                                      .plain()
+                                                               << QSize(200, 100) << middle << true;
+    QTest::newRow("plain, isotropic with a viewport too high, set first")
+        << s::WmfRecords()
+               .mapMode(7)
+               .viewportExt(200, 300)
+               .windowOrg(0, 0)
+               .windowExt(1000, 500)
+               .fill(Red)
+               .rectangle(100, 100, 900, 400)
+               .plain()
+        << QSize(200, 100) << middle << true;
     QTest::newRow("plain, window away from the origin") << s::WmfRecords()
                                                                .windowOrg(-500, -250)
                                                                .windowExt(1000, 500)
@@ -569,6 +592,52 @@ void TestMetafile::declaredSizeBounds()
 // header that claims more than the record holds took it minutes. Found by
 // the fuzzer (a pattern brush whose bitmap header is all but missing). A
 // bitmap that holds its pixels is drawn where its record puts it.
+// A bitmap, red above and blue below, stretched over 10% to 90% of a
+// 1000 x 500 window: its top row goes where the record's top edge lies in
+// the window, whichever way the window runs and the rows are stored.
+void TestMetafile::wmfBitmapsPlaced_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("redAbove"); // on the canvas
+
+    const auto in = [](int originY, int extentY, int top, int bottom, bool topDown) {
+        return s::WmfRecords()
+            .windowOrg(0, originY)
+            .windowExt(1000, extentY)
+            .stretchDib(100, top, 900, bottom, Red, QSize(2, 2), Blue, topDown)
+            .plain();
+    };
+    QTest::newRow("window downwards") << in(0, 500, 100, 400, false) << true;
+    QTest::newRow("window downwards, rows top down") << in(0, 500, 100, 400, true) << true;
+    QTest::newRow("window upwards, top edge above") << in(500, -500, 400, 100, false) << true;
+    QTest::newRow("window upwards, top edge below") << in(500, -500, 100, 400, false) << false;
+    QTest::newRow("window upwards, rows top down") << in(500, -500, 400, 100, true) << true;
+}
+
+void TestMetafile::wmfBitmapsPlaced()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, redAbove);
+
+    QString error;
+    const Picture picture = load(QStringLiteral("p.wmf"), bytes, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QImage canvas = OnCanvas(picture);
+    // The box spans canvas rows 144 to 578 and columns 108 to 972.
+    const struct {
+        QPoint at;
+        QRgb colour;
+    } probes[] = {{{540, 200}, redAbove ? Red : Blue}, {{540, 520}, redAbove ? Blue : Red},
+        {{120, 160}, redAbove ? Red : Blue}, {{960, 560}, redAbove ? Blue : Red}, {{540, 130}, White},
+        {{540, 592}, White}, {{94, 361}, White}, {{986, 361}, White}};
+    for (const auto& probe : probes)
+        QVERIFY2(Near(canvas.pixel(probe.at), probe.colour),
+            qPrintable(QStringLiteral("(%1,%2) is #%3")
+                           .arg(probe.at.x())
+                           .arg(probe.at.y())
+                           .arg(canvas.pixel(probe.at), 8, 16, QLatin1Char('0'))));
+}
+
 void TestMetafile::wmfBitmapsHoldTheirPixels_data()
 {
     QTest::addColumn<QByteArray>("bytes");

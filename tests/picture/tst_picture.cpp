@@ -126,13 +126,47 @@ int QuietTiff(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+/// A 24-bit float (sign, 7 exponent bits biased by 63, 16 mantissa bits) of
+/// a normal value or zero.
+std::uint32_t Float24Bits(float value)
+{
+    if (value == 0)
+        return 0;
+    std::uint32_t single = 0;
+    std::memcpy(&single, &value, 4);
+    const std::uint32_t exponent = ((single >> 23) & 0xFF) - 127 + 63;
+    return (single >> 31) << 23 | exponent << 16 | ((single >> 7) & 0xFFFF);
+}
+
 // One sample into a row, at the sample's place counted from the row's start.
+// Samples of whole bytes are given in the machine's order, as libtiff takes
+// them; the others are packed, most significant bit first.
 void PutSample(std::uint8_t* row, qsizetype index, const TiffKind& kind, double value)
 {
+    const auto put = [&](std::uint64_t code) {
+        if (kind.bits % 8 == 0 && kind.bits != 8) {
+            const int bytes = kind.bits / 8;
+            for (int b = 0; b < bytes; ++b) {
+                const int shift = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? b : bytes - 1 - b;
+                row[index * bytes + b] = std::uint8_t(code >> (8 * shift));
+            }
+        } else if (kind.bits == 8) {
+            row[index] = std::uint8_t(code);
+        } else {
+            for (int bit = 0; bit < kind.bits; ++bit) {
+                if (code & (std::uint64_t(1) << (kind.bits - 1 - bit))) {
+                    const qsizetype at = index * kind.bits + bit;
+                    row[at / 8] |= std::uint8_t(0x80 >> (at % 8));
+                }
+            }
+        }
+    };
     if (kind.sampleFormat == SAMPLEFORMAT_IEEEFP) {
         if (kind.bits == 16) {
             const qfloat16 half {float(value)};
             std::memcpy(row + index * 2, &half, 2);
+        } else if (kind.bits == 24) {
+            put(Float24Bits(float(value)));
         } else if (kind.bits == 32) {
             const float single = float(value);
             std::memcpy(row + index * 4, &single, 4);
@@ -141,21 +175,17 @@ void PutSample(std::uint8_t* row, qsizetype index, const TiffKind& kind, double 
         }
         return;
     }
-    const std::uint64_t maximum = (std::uint64_t(1) << kind.bits) - 1;
-    const auto code = std::uint64_t(std::llround(value * double(maximum)));
-    if (kind.bits == 8) {
-        row[index] = std::uint8_t(code);
-    } else if (kind.bits == 16) {
-        const auto word = std::uint16_t(code);
-        std::memcpy(row + index * 2, &word, 2);
+    std::uint64_t code = 0;
+    if (kind.bits == 64) { // the 32-bit code repeated, which is the same fraction of 64 bits
+        const auto high = std::uint64_t(std::llround(value * 4294967295.0));
+        code = high << 32 | high;
     } else {
-        for (int bit = 0; bit < kind.bits; ++bit) { // most significant first
-            if (code & (std::uint64_t(1) << (kind.bits - 1 - bit))) {
-                const qsizetype at = index * kind.bits + bit;
-                row[at / 8] |= std::uint8_t(0x80 >> (at % 8));
-            }
-        }
+        code = std::uint64_t(std::llround(value * double((std::uint64_t(1) << kind.bits) - 1)));
     }
+    // Signed samples: the fraction of the range from the most negative value.
+    if (kind.sampleFormat == SAMPLEFORMAT_INT)
+        code ^= std::uint64_t(1) << (kind.bits - 1);
+    put(code);
 }
 
 /// Writes a TIFF of the quadrant pattern with libtiff: in strips of 5 rows,
@@ -457,6 +487,8 @@ private slots:
     void iconSkipsBrokenEntries_data();
     void iconSkipsBrokenEntries();
     void iconOfManyBrokenEntriesRefusedSoon();
+    void iconEntryClaimsOtherDepth_data();
+    void iconEntryClaimsOtherDepth();
     void tiffKinds_data();
     void tiffKinds();
     void tiffDecoderKeepsQuiet();
@@ -464,6 +496,8 @@ private slots:
     void pngKinds();
     void largePicturesReducedAsRead_data();
     void largePicturesReducedAsRead();
+    void bmpRunLengthJumps_data();
+    void bmpRunLengthJumps();
     void bmpAlphaMask_data();
     void bmpAlphaMask();
     void pngHugeChunkRefusedAtOnce_data();
@@ -565,6 +599,8 @@ void TestPicture::bmpVariants_data()
     add("core 24", 12, 24, 0, false);
     add("core 8", 12, 8, 0, false);
     add("info 1", 40, 1, 0, false);
+    add("info 2", 40, 2, 0, false);
+    add("info 2 top-down", 40, 2, 0, true);
     add("info 4", 40, 4, 0, false);
     add("info 8", 40, 8, 0, false);
     add("info 16", 40, 16, 0, false);
@@ -577,6 +613,8 @@ void TestPicture::bmpVariants_data()
     add("info 24 top-down", 40, 24, 0, true);
     add("info 8 top-down", 40, 8, 0, true);
     add("os2 v2 24", 64, 24, 0, false);
+    add("os2 v2 rle24", 64, 24, 4, false);
+    add("os2 v2 8", 64, 8, 0, false);
     add("v4 32 bitfields", 108, 32, 3, false);
     add("v4 16 bitfields", 108, 16, 3, false);
     add("v5 32 bitfields", 124, 32, 3, false);
@@ -617,7 +655,8 @@ void TestPicture::bmpVariants()
 
     // Run-length data may lose its end-of-bitmap marker and still be whole:
     // cut into the last row instead.
-    const qsizetype lastBytes = shape.compression == 1 || shape.compression == 2 ? 3 : 1;
+    const qsizetype lastBytes
+        = shape.compression == 1 || shape.compression == 2 || shape.compression == 4 ? 3 : 1;
     for (const qsizetype cut : {lastBytes, bytes.size() / 4}) {
         try {
             LoadPicture(write("v.bmp", bytes.left(bytes.size() - cut)));
@@ -857,6 +896,63 @@ void TestPicture::iconTakesLargestImage()
     QCOMPARE(picture.size(), QSize(48, 48));
 }
 
+void TestPicture::iconEntryClaimsOtherDepth_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // An 8 x 8 bitmap of 8 bits with a four-colour table, its AND mask clear.
+    s::Bytes dib;
+    dib.u32(40).u32(8).u32(16).u16(1).u16(8).u32(0).u32(0).u32(0).u32(0).u32(4).u32(0);
+    for (const QRgb c : s::QuadrantColors())
+        dib.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u8(0);
+    for (int y = 7; y >= 0; --y)
+        for (int x = 0; x < 8; ++x)
+            dib.u8(s::Quadrant(QSize(8, 8), x, y));
+    dib.zeros(4 * 8);
+    const auto withEntry = [&dib](int colours, int bits) {
+        QByteArray icon = s::IcoOf(dib.data(), 8);
+        icon[6 + 2] = char(colours);
+        qToLittleEndian<quint16>(quint16(bits), icon.data() + 6 + 6);
+        return icon;
+    };
+    QTest::newRow("as it is") << withEntry(4, 8);
+    QTest::newRow("claims 32 bits") << withEntry(0, 32);
+    QTest::newRow("claims 4 bits, 16 colours") << withEntry(16, 4);
+    QTest::newRow("claims 1 bit") << withEntry(2, 1);
+    QTest::newRow("claims nothing") << withEntry(0, 0);
+    for (const int bits : {1, 4, 8, 24}) {
+        QByteArray icon = s::Ico({8});
+        qToLittleEndian<quint16>(quint16(bits), icon.data() + 6 + 6);
+        icon[6 + 2] = char(bits <= 8 ? 1 << bits : 0);
+        QTest::addRow("32-bit bitmap, claims %d bits", bits) << icon;
+    }
+    for (const int bits : {1, 4, 8, 32}) {
+        s::Bytes rgb;
+        rgb.u32(40).u32(8).u32(16).u16(1).u16(24).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
+        for (int y = 7; y >= 0; --y)
+            for (int x = 0; x < 8; ++x) {
+                const QRgb c = s::QuadrantColors()[s::Quadrant(QSize(8, 8), x, y)];
+                rgb.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c));
+            }
+        rgb.zeros(4 * 8);
+        QByteArray icon = s::IcoOf(rgb.data(), 8);
+        qToLittleEndian<quint16>(quint16(bits), icon.data() + 6 + 6);
+        QTest::addRow("24-bit bitmap, claims %d bits", bits) << icon;
+    }
+}
+
+// The bitmap's own header says how its pixels are stored; the directory's
+// copy of its depth is only a hint.
+void TestPicture::iconEntryClaimsOtherDepth()
+{
+    QFETCH(QByteArray, bytes);
+    LOAD_OR_FAIL(picture, write("depth.ico", bytes));
+    QCOMPARE(picture.size(), QSize(8, 8));
+    const QList<QRgb> expected(s::QuadrantColors().begin(), s::QuadrantColors().end());
+    const QString mismatch = QuadrantMismatch(picture, expected);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
 void TestPicture::iconSkipsBrokenEntries_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -1016,6 +1112,47 @@ void TestPicture::tiffKinds_data()
     add("64-bit float RGB, tiled",
         {PHOTOMETRIC_RGB, 64, 3, COMPRESSION_NONE, false, true, SAMPLEFORMAT_IEEEFP}, rgb, colours);
     add("8-bit RGB, tiled", {PHOTOMETRIC_RGB, 8, 3, COMPRESSION_NONE, false, true}, rgb, colours);
+    // Sizes and kinds libtiff's own conversion leaves out.
+    add("2-bit RGB", {PHOTOMETRIC_RGB, 2, 3}, rgb, colours);
+    add("4-bit RGB, PackBits", {PHOTOMETRIC_RGB, 4, 3, COMPRESSION_PACKBITS}, rgb, colours);
+    add("4-bit RGBA (16 bits a pixel), LZW",
+        {PHOTOMETRIC_RGB, 4, 4, COMPRESSION_LZW, false, false, SAMPLEFORMAT_UINT, EXTRASAMPLE_UNASSALPHA},
+        rgba, lastClear);
+    add("4-bit grey with alpha",
+        {PHOTOMETRIC_MINISBLACK, 4, 2, COMPRESSION_NONE, false, false, SAMPLEFORMAT_UINT,
+            EXTRASAMPLE_UNASSALPHA},
+        {{{0, 1}, {1.0 / 3, 1}, {2.0 / 3, 1}, {1, 0}}}, {Grey(0), Grey(85), Grey(170), qRgba(0, 0, 0, 0)});
+    add("24-bit RGB", {PHOTOMETRIC_RGB, 24, 3}, rgb, colours);
+    TiffKind wide {PHOTOMETRIC_MINISBLACK, 24, 1, COMPRESSION_LZW};
+    wide.bigEndian = true;
+    add("24-bit grey, LZW, big-endian", wide, grey, greys);
+    add("32-bit RGB, planar", {PHOTOMETRIC_RGB, 32, 3, COMPRESSION_NONE, true}, rgb, colours);
+    add("64-bit grey", {PHOTOMETRIC_MINISBLACK, 64, 1}, grey, greys);
+    wide = {PHOTOMETRIC_RGB, 64, 3, COMPRESSION_ADOBE_DEFLATE};
+    wide.bigEndian = true;
+    add("64-bit RGB, Deflate, big-endian", wide, rgb, colours);
+    // Signed samples run from black at the most negative to white at the most positive.
+    add("signed 8-bit RGB", {PHOTOMETRIC_RGB, 8, 3, COMPRESSION_NONE, false, false, SAMPLEFORMAT_INT}, rgb,
+        colours);
+    add("signed 16-bit grey, tiled",
+        {PHOTOMETRIC_MINISBLACK, 16, 1, COMPRESSION_NONE, false, true, SAMPLEFORMAT_INT}, grey, greys);
+    add("signed 12-bit min-is-white",
+        {PHOTOMETRIC_MINISWHITE, 12, 1, COMPRESSION_NONE, false, false, SAMPLEFORMAT_INT},
+        {{{1}, {2.0 / 3}, {1.0 / 3}, {0}}}, greys);
+    add("signed 32-bit RGBA",
+        {PHOTOMETRIC_RGB, 32, 4, COMPRESSION_NONE, false, false, SAMPLEFORMAT_INT, EXTRASAMPLE_ASSOCALPHA},
+        rgba, lastClear);
+    add("24-bit float RGB", {PHOTOMETRIC_RGB, 24, 3, COMPRESSION_NONE, false, false, SAMPLEFORMAT_IEEEFP},
+        rgb, colours);
+    TiffKind float24 {
+        PHOTOMETRIC_MINISBLACK, 24, 1, COMPRESSION_ADOBE_DEFLATE, false, false, SAMPLEFORMAT_IEEEFP};
+    float24.predictor = PREDICTOR_FLOATINGPOINT;
+    add("24-bit float grey, Deflate with predictor", float24, grey, greys);
+    // Not with the predictor: libtiff 4.5 puts the bytes of a big-endian
+    // file in its order before that predictor takes them apart, not after.
+    float24.predictor = PREDICTOR_NONE;
+    float24.bigEndian = true;
+    add("24-bit float grey, Deflate, big-endian", float24, grey, greys);
 
     // Built byte by byte, as the fuzzers' seeds are, rather than by libtiff.
     const auto bytes = [](const char* name, const s::TiffLayout& layout, const QuadrantSamples& samples,
@@ -1172,6 +1309,66 @@ void TestPicture::tiffDecoderKeepsQuiet()
 
     QCOMPARE(message, TiffInvalid);
     QCOMPARE(QString::fromLocal8Bit(captured.readAll()), QString());
+}
+
+void TestPicture::bmpRunLengthJumps_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<bool>("topDown");
+
+    // Stored rows: three literal pixels (index 1, 2, 3) and a run of three
+    // of index 1; a jump two columns right and one row on, passing over the
+    // rest of that row; two pixels of index 3; six of index 2, then the end.
+    const QByteArray rle8("\x00\x03\x01\x02\x03\x00\x03\x01\x00\x00"
+                          "\x00\x02\x02\x01\x02\x03\x00\x00\x06\x02\x00\x01",
+        22);
+    const QByteArray rle4("\x00\x03\x12\x30\x03\x11\x00\x00"
+                          "\x00\x02\x02\x01\x02\x33\x00\x00\x06\x22\x00\x01",
+        20);
+    QTest::newRow("rle8") << 8 << rle8 << false;
+    QTest::newRow("rle8 top-down") << 8 << rle8 << true;
+    QTest::newRow("rle4") << 4 << rle4 << false;
+    QTest::newRow("rle4 top-down") << 4 << rle4 << true;
+}
+
+// Literal runs, jumps and an early end of bitmap put each pixel in its
+// place, whichever way the rows are stored; passed-over pixels take the
+// table's first colour.
+void TestPicture::bmpRunLengthJumps()
+{
+    QFETCH(int, bits);
+    QFETCH(QByteArray, stream);
+    QFETCH(bool, topDown);
+
+    const QRgb w = qRgb(255, 255, 255);
+    const QRgb r = qRgb(255, 0, 0);
+    const QRgb g = qRgb(0, 255, 0);
+    const QRgb b = qRgb(0, 0, 255);
+    s::Bytes file;
+    file.u8('B').u8('M').u32(0).u32(0).u32(14 + 40 + 16);
+    file.u32(40).u32(6).u32(topDown ? -4 : 4).u16(1).u16(bits).u32(bits == 8 ? 1 : 2);
+    file.u32(std::uint32_t(stream.size())).u32(0).u32(0).u32(4).u32(0);
+    for (const QRgb c : {w, r, g, b})
+        file.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u8(0);
+    file.raw(stream);
+    const QList<QList<QRgb>> stored {
+        {r, g, b, r, r, r}, {w, w, w, w, w, w}, {w, w, b, b, w, w}, {g, g, g, g, g, g}};
+
+    LOAD_OR_FAIL(picture, write("jumps.bmp", file.data()));
+    QCOMPARE(picture.size(), QSize(6, 4));
+    const QImage image = picture.rendered(Canvas);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const QPoint middle((2 * x + 1) * Canvas.width() / 12, (2 * y + 1) * Canvas.height() / 8);
+            const QRgb expected = stored[topDown ? y : 3 - y][x];
+            QVERIFY2(Near(image.pixel(middle), expected),
+                qPrintable(QStringLiteral("(%1,%2) is %3, expected %4")
+                               .arg(x)
+                               .arg(y)
+                               .arg(Describe(image.pixel(middle)), Describe(expected))));
+        }
+    }
 }
 
 void TestPicture::bmpAlphaMask_data()

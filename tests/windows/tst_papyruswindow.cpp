@@ -3,12 +3,14 @@
 #include "GlyphChart.h"
 #include "GlyphPictures.h"
 #include "CreateWindows.h"
+#include "PapyrusGeometry.h"
 #include "PapyrusWindow.h"
 #include "TextWindow.h"
 #include "TranslationRun.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QtEndian>
 
 #include <memory>
 
@@ -64,6 +67,7 @@ private slots:
 
     void startUpState();
     void separatorsStandBetweenColumns();
+    void separatorsWhereTheCoreHasThem();
     void menuItemsInOrder();
     void rightClickAnywhereOpensMenu_data();
     void rightClickAnywhereOpensMenu();
@@ -161,6 +165,18 @@ void TestPapyrusWindow::separatorsStandBetweenColumns()
         expected << k;
     std::sort(gaps.begin(), gaps.end());
     QCOMPARE(gaps, expected);
+}
+
+// The web page draws the rules from the core's table: the window's own
+// rules must stand exactly there.
+void TestPapyrusWindow::separatorsWhereTheCoreHasThem()
+{
+    const auto& rules = nerumbo::Separators();
+    for (std::size_t k = 0; k < rules.size(); ++k) {
+        auto* rule = papyrus->findChild<QWidget*>(QString::fromLatin1(SeparatorNames[k]));
+        QVERIFY2(rule, SeparatorNames[k]);
+        QCOMPARE(rule->geometry(), QRect(rules[k].X, rules[k].Y, rules[k].Width, rules[k].Height));
+    }
 }
 
 void TestPapyrusWindow::menuItemsInOrder()
@@ -472,9 +488,17 @@ void TestPapyrusWindow::backgroundAtEverySize()
     const double mean = double(difference) / double(3 * compared);
     QVERIFY2(mean < 3.0, qPrintable(QString::number(mean)));
     if (size == QSize(1080, 722)) {
-        const QImage stored(QStringLiteral(":/papyrus/main@1080x722.bmp"));
-        QCOMPARE(shown.pixel(600, 400), stored.pixel(600, 400));
-        QCOMPARE(shown.pixel(3, 3), stored.pixel(3, 3));
+        // The stored copy at this size is shown as it is: bare little-endian
+        // 0xffRRGGBB pixels, rows top-down.
+        QFile file(QStringLiteral(":/papyrus/main@1080x722.rgb32"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        QCOMPARE(stored.size(), qsizetype(1080 * 722 * 4));
+        for (const QPoint at : {QPoint(600, 400), QPoint(3, 3), QPoint(1079, 721)}) {
+            const qsizetype offset = (qsizetype(at.y()) * 1080 + at.x()) * 4;
+            const QRgb pixel = qFromLittleEndian<quint32>(stored.constData() + offset);
+            QCOMPARE(shown.pixel(at), pixel);
+        }
     }
 }
 
