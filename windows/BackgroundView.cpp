@@ -10,15 +10,48 @@
 #include <QSysInfo>
 #include <QtEndian>
 
+#include <cstddef>
+#include <cstring>
+
+#if defined(Q_OS_LINUX)
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace nerumbo {
 
 namespace {
 
+// Hands back the memory of bytes that are no longer needed, when they are
+// pages of the program file itself (the built-in resources are constant data
+// of it, never written): this process lets go of them, and they are read from
+// the file again, unchanged, should they ever be touched. Elsewhere, or where
+// in doubt, nothing happens.
+void ReleasePages(const uchar* data, qint64 size)
+{
+#if defined(Q_OS_LINUX)
+    Dl_info object {};
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0 || dladdr(data, &object) == 0 || object.dli_fbase == nullptr)
+        return;
+    const auto step = static_cast<quintptr>(page);
+    const quintptr first = (reinterpret_cast<quintptr>(data) + step - 1) / step * step;
+    const quintptr last = (reinterpret_cast<quintptr>(data) + static_cast<quintptr>(size)) / step * step;
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
 // The stored texture at exactly the size it is shown at, when one is stored
 // beside it ("main.png" has "main@1080x722.rgb32"): bare 0xffRRGGBB pixels,
-// little-endian, rows top-down, uncompressed in the resource. Where the
-// machine's own order is that, the image is the resource's read-only pages
-// themselves, neither decoded nor copied; elsewhere a plain copy.
+// little-endian, rows top-down, uncompressed in the resource, so reading it
+// is a plain copy where the texture itself would need decoding and
+// stretching. Once copied, the stored bytes are not kept in memory beside
+// the copy.
 QImage ShownCopy(const QString& source, QSize pixelSize)
 {
     if (!source.startsWith(QLatin1Char(':')) || !source.endsWith(QLatin1String(".png")))
@@ -29,17 +62,21 @@ QImage ShownCopy(const QString& source, QSize pixelSize)
     if (!stored.isValid() || stored.compressionAlgorithm() != QResource::NoCompression
         || stored.size() != rowBytes * pixelSize.height())
         return {};
-    const uchar* pixels = stored.data();
-    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && reinterpret_cast<quintptr>(pixels) % 4 == 0)
-        return QImage(pixels, pixelSize.width(), pixelSize.height(), rowBytes, QImage::Format_RGB32);
     QImage image(pixelSize, QImage::Format_RGB32);
     if (image.isNull())
         return {};
+    const uchar* pixels = stored.data();
     for (int y = 0; y < pixelSize.height(); ++y) {
-        auto* to = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < pixelSize.width(); ++x)
-            to[x] = qFromLittleEndian<quint32>(pixels + rowBytes * y + 4 * x);
+        const uchar* from = pixels + rowBytes * y;
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            std::memcpy(image.scanLine(y), from, static_cast<std::size_t>(rowBytes));
+        } else {
+            auto* to = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < pixelSize.width(); ++x)
+                to[x] = qFromLittleEndian<quint32>(from + 4 * x);
+        }
     }
+    ReleasePages(pixels, stored.size());
     return image;
 }
 
@@ -89,9 +126,6 @@ const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize, qreal devic
     if (m_cache.size() == pixelSize)
         return m_cache;
     QImage copy = m_sourcePending ? ShownCopy(m_source, pixelSize) : QImage();
-    // Drawing the rules into the stored copy would copy all of it, so over
-    // that one they are drawn at each paint; into any other, once.
-    m_rulesInCache = copy.isNull();
     if (copy.isNull()) {
         // Where the picture is transparent the window's white shows, as on
         // paper: the copy is made opaque once, so the widget can stay an
@@ -101,7 +135,7 @@ const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize, qreal devic
         QPainter painter(&copy);
         picture().paint(painter, QRectF(copy.rect()));
     }
-    if (m_rulesInCache && !m_rules.isEmpty()) {
+    if (!m_rules.isEmpty()) {
         copy.setDevicePixelRatio(devicePixelRatio);
         QPainter painter(&copy);
         DrawRules(painter, m_rules, devicePixelRatio);
@@ -110,7 +144,7 @@ const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize, qreal devic
     return m_cache;
 }
 
-void BackgroundView::paintEvent(QPaintEvent* event)
+void BackgroundView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const qreal dpr = devicePixelRatioF();
@@ -125,13 +159,6 @@ void BackgroundView::paintEvent(QPaintEvent* event)
     }
     const QPixmap& scaled = scaledPicture((QSizeF(size()) * dpr).toSize(), dpr);
     painter.drawPixmap(QRectF(rect()), scaled, QRectF(scaled.rect()));
-    if (!m_rulesInCache) {
-        QList<QRect> rules;
-        for (const QRect& rule : std::as_const(m_rules))
-            if (rule.intersects(event->rect()))
-                rules.append(rule);
-        DrawRules(painter, rules, dpr);
-    }
 }
 
 } // namespace nerumbo

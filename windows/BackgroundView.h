@@ -26,10 +26,9 @@ public:
 
     /// Rules (in this widget's coordinates) that lie on the background and
     /// never move: drawn into its screen copy once, so that a repaint of the
-    /// papyrus is one copy where it would be twenty narrow fills; over the
-    /// stored texture, which is shown without a copy, at each paint.
+    /// papyrus is one copy where it would be twenty narrow fills.
     void setRules(const QList<QRect>& rules);
-    /// Whether it draws the rules (with its screen copy or over it).
+    /// Whether its screen copy holds the rules.
     bool holdsRules() const { return !m_rules.isEmpty(); }
 
 protected:
@@ -44,7 +43,6 @@ private:
     mutable bool m_sourcePending = false;
     mutable Picture m_picture;
     QPixmap m_cache; // the picture at the last painted size; rebuilt on resize only
-    bool m_rulesInCache = false;
     QList<QRect> m_rules;
 };
 

@@ -17,12 +17,14 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolTip>
 
 namespace nerumbo {
@@ -71,6 +73,10 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
     // Ctrl+C works on the papyrus itself, not only while the menu is open.
     ui->copia1->setShortcuts(QKeySequence::Copy);
     addAction(ui->copia1);
+    // The menu from the keyboard: the Menu key opens it through the window
+    // system; Shift+F10 is the same key on keyboards without one.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, &PapyrusWindow::openMenuFromKeyboard);
     // The hidden button translates whatever the text window holds.
     connect(ui->Traduzione, &QPushButton::clicked, this, [this] { translate(textWindow()->text()); });
 }
@@ -137,6 +143,17 @@ void PapyrusWindow::resizeEvent(QResizeEvent* event)
     ui->sfondo->setGeometry(rect());
     m_cells->setGeometry(rect());
     QWidget::resizeEvent(event);
+}
+
+void PapyrusWindow::openMenuFromKeyboard()
+{
+    // Under the pointer when it is over the papyrus, as the Menu key does;
+    // else at the papyrus' top left corner.
+    QPoint at = mapFromGlobal(QCursor::pos());
+    if (!rect().contains(at))
+        at = QPoint(MenuKeyInset, MenuKeyInset);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+    QCoreApplication::sendEvent(this, &event);
 }
 
 void PapyrusWindow::contextMenuEvent(QContextMenuEvent* event)
@@ -213,6 +230,7 @@ void PapyrusWindow::saveImage()
     if (const auto choice = m_saveImage->execute()) {
         const BusyCursor busy;
         SaveClientArea(*this, choice->fileName, choice->format);
+        m_saveImage->saved(choice->fileName);
     }
 }
 

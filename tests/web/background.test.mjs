@@ -171,3 +171,19 @@ test('Papiro OFF and ON hide and show the background; a picture loaded meanwhile
     assert.deepEqual(errors, []);
     await context.close();
 });
+
+test('a picture dropped on the papyrus becomes its background, like one chosen', async () => {
+    const { context, page, errors } = await openPage(site.browser, site.url);
+    const png = await encoded(page, 'image/png', 24, 16, '#806000');
+    const drop = await page.evaluateHandle((base64) => {
+        const transfer = new DataTransfer();
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        transfer.items.add(new File([bytes], 'trascinato.png', { type: 'image/png' }));
+        return transfer;
+    }, png.toString('base64'));
+    await page.dispatchEvent('#Papiro', 'drop', { dataTransfer: drop });
+    await page.waitForFunction(() => /** @type {HTMLImageElement} */ (document.getElementById('sfondo')).naturalWidth === 24);
+    assert.equal(await page.isVisible('#ErrorReport'), false);
+    assert.deepEqual(errors, []);
+    await context.close();
+});

@@ -142,6 +142,15 @@ async function start() {
         event.preventDefault();
         void background.load(file);
     });
+    // A file dropped beside the papyrus would make the browser leave the
+    // page for it, and the papyrus would be lost.
+    for (const type of ['dragover', 'drop']) {
+        document.addEventListener(type, (event) => {
+            const drag = /** @type {DragEvent} */ (event);
+            if (drag.dataTransfer?.types.includes('Files') && !root.contains(/** @type {Node} */ (drag.target)))
+                drag.preventDefault();
+        });
+    }
 
     /** @param {string} hash */
     const openLink = (hash) => {

@@ -115,10 +115,11 @@ export class CommandMenu {
         const top = Math.max(0, Math.min(clientY, window.innerHeight - box.height));
         this.menu.style.left = `${left}px`;
         this.menu.style.top = `${top}px`;
+        // The menu stays put: focusing it must not scroll the page, which closes it.
         if (this.fromKeyboard)
-            this.items[0]?.focus();
+            this.items[0]?.focus({ preventScroll: true });
         else
-            this.menu.focus();
+            this.menu.focus({ preventScroll: true });
         this.fromKeyboard = false;
     }
 
@@ -174,7 +175,7 @@ export class CommandMenu {
             default: return;
             }
             event.preventDefault();
-            items[next]?.focus();
+            items[next]?.focus({ preventScroll: true });
         });
         // A press anywhere else closes the menu, as a click outside a menu does.
         document.addEventListener('pointerdown', (event) => {
