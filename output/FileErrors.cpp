@@ -71,7 +71,10 @@ QString WriteFailureReason(const QString& fileName, const QFileDevice* file)
     const QFileInfo folder(info.absolutePath());
     if (!folder.isDir())
         return Words(Cause::NoFolder);
-    const std::optional<Cause> cause = file ? CauseOf(file->errorString()) : std::nullopt;
+    // Built in two steps: from a conditional, GCC at -O2 thinks the value may be unset.
+    std::optional<Cause> cause;
+    if (file)
+        cause = CauseOf(file->errorString());
     if (cause == Cause::Full)
         return Words(Cause::Full);
     if (QStorageInfo(folder.absoluteFilePath()).isReadOnly() || cause == Cause::ReadOnly)
@@ -95,7 +98,10 @@ QString ReadFailureReason(const QString& fileName, const QFileDevice* file)
         return Words(Cause::Folder);
     if (!info.exists())
         return Words(Cause::NoFile);
-    const std::optional<Cause> cause = file ? CauseOf(file->errorString()) : std::nullopt;
+    // Built in two steps: from a conditional, GCC at -O2 thinks the value may be unset.
+    std::optional<Cause> cause;
+    if (file)
+        cause = CauseOf(file->errorString());
     if (!info.isReadable() || cause == Cause::Denied)
         return Words(Cause::Denied);
     if (cause)
