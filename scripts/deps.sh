@@ -24,7 +24,7 @@ NERUMBO_TEST_PACKAGES=(
 # The web edition: the core compiled to WebAssembly and the site assembled and
 # served by small node scripts (scripts/web.sh).
 NERUMBO_WEB_PACKAGES=(
-    cmake ninja-build emscripten nodejs
+    cmake ninja-build emscripten nodejs esbuild
 )
 
 # Its browser tests: npm installs the locked test driver, which drives

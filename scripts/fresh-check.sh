@@ -36,7 +36,7 @@ echo "=== New Debian 12: the README's commands, then the package ==="
 FRESH_OUT=$debs in_new_debian "$logs/build.log" \
     'export CUPS_SERVER=/run/cups/cups.sock && bash scripts/test.sh && bash scripts/run.sh --version && (QT_QPA_PLATFORM=offscreen timeout 10 ./build/app/nerumbo; test $? = 124) &&
      bash scripts/package.sh && cp build/nerumbo_*.deb ../out/ &&
-     { bash scripts/web.sh >/tmp/web.log 2>&1 & web=$!; node web/tools/check-served.mjs http://127.0.0.1:8080/ 900;
+     { bash scripts/web.sh >/tmp/web.log 2>&1 & web=$!; node web/tools/check-served.mjs http://127.0.0.1:8080/ 900 build-web/site;
        served=$?; kill $web; test $served = 0; }'
 
 echo "=== Another new Debian 12: the package installed with apt-get ==="

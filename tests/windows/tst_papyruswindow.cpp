@@ -71,6 +71,8 @@ private slots:
     void menuItemsInOrder();
     void rightClickAnywhereOpensMenu_data();
     void rightClickAnywhereOpensMenu();
+    void menuFromTheKeyboard_data();
+    void menuFromTheKeyboard();
     void translationMakesCells();
     void tooltipShowsTheCharacter_data();
     void tooltipShowsTheCharacter();
@@ -187,14 +189,24 @@ void TestPapyrusWindow::menuItemsInOrder()
         "N2:", "PapiroON1:Papiro ON", "PapiroOFF1:Papiro OFF", "N3:", "Stampa1:Stampa",
         "N4:", "cambiaPapiro1:Cambia Papiro", "N5:", "salvaImmagine1:Salva immagine…", "copia1:Copia"};
     QStringList actual;
+    QList<QKeySequence> letters;
     for (QAction* action : menu->actions()) {
         QVERIFY(action->isEnabled());
         QVERIFY(!action->isCheckable());
         // Only copying has a key, the usual one.
         const bool copy = action->objectName() == QLatin1String("copia1");
         QCOMPARE(action->shortcut(), copy ? QKeySequence(Qt::CTRL | Qt::Key_C) : QKeySequence());
-        actual << action->objectName() + QLatin1Char(':')
-                + (action->isSeparator() ? QString() : action->text());
+        // Each item has a letter of its own, underlined in the caption.
+        QString caption = action->text();
+        if (!action->isSeparator()) {
+            const QKeySequence letter = QKeySequence::mnemonic(caption);
+            QVERIFY2(!letter.isEmpty(), qPrintable(caption));
+            QVERIFY2(!letters.contains(letter), qPrintable(caption));
+            QCOMPARE(caption.count(QLatin1Char('&')), 1);
+            letters << letter;
+            caption.remove(QLatin1Char('&'));
+        }
+        actual << action->objectName() + QLatin1Char(':') + (action->isSeparator() ? QString() : caption);
     }
     QCOMPARE(actual, expected);
 }
@@ -228,6 +240,36 @@ void TestPapyrusWindow::rightClickAnywhereOpensMenu()
     QVERIFY(event.isAccepted());
     QTRY_VERIFY(menu->isVisible());
     menu->hide();
+}
+
+void TestPapyrusWindow::menuFromTheKeyboard_data()
+{
+    QTest::addColumn<bool>("shownBefore");
+    QTest::addColumn<Qt::Key>("letter");
+    QTest::addColumn<bool>("shownAfter");
+    QTest::newRow("Papiro O&FF") << true << Qt::Key_F << false;
+    QTest::newRow("Papiro &ON") << false << Qt::Key_O << true;
+    QTest::newRow("Escape closes the menu") << true << Qt::Key_Escape << true;
+}
+
+// Shift+F10 opens the menu, and an item's letter chooses it.
+void TestPapyrusWindow::menuFromTheKeyboard()
+{
+    QFETCH(bool, shownBefore);
+    QFETCH(Qt::Key, letter);
+    QFETCH(bool, shownAfter);
+    if (!shownBefore)
+        papyrus->hidePapyrus();
+    papyrus->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(papyrus.get()));
+    QMenu* menu = papyrus->popupMenu();
+    QVERIFY(!menu->isVisible());
+
+    QTest::keyClick(papyrus.get(), Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(menu->isVisible());
+    QTest::keyClick(menu, letter);
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(papyrus->background()->isVisibleTo(papyrus.get()), shownAfter);
 }
 
 void TestPapyrusWindow::translationMakesCells()

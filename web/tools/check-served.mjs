@@ -1,10 +1,14 @@
-// node web/tools/check-served.mjs URL [SECONDS]: waits (60 s unless given)
-// until the site answers at URL, then checks that the page and the core come
-// back. Exit status 0 when they do.
+// node web/tools/check-served.mjs URL [SECONDS [SITE_DIR]]: waits (60 s
+// unless given) until the site answers at URL, then checks that the page and
+// the core come back, and with SITE_DIR that the page is that build's (not
+// another server's on the same port). Exit status 0 when they do.
 
-const [url, seconds = '60'] = process.argv.slice(2);
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const [url, seconds = '60', site] = process.argv.slice(2);
 if (!url) {
-    console.error('usage: node web/tools/check-served.mjs URL [SECONDS]');
+    console.error('usage: node web/tools/check-served.mjs URL [SECONDS [SITE_DIR]]');
     process.exit(2);
 }
 const deadline = Date.now() + Number(seconds) * 1000;
@@ -20,6 +24,7 @@ for (;;) {
     try {
         const page = await (await get('./')).text();
         if (!page.includes('id="Papiro"')) throw new Error('the page has no papyrus');
+        if (site && page !== readFileSync(join(site, 'index.html'), 'utf8')) throw new Error(`the page is not the one in ${site}`);
         const wasm = await get('js/nerumbo-wasm.wasm');
         if (wasm.headers.get('content-type') !== 'application/wasm') throw new Error('the core is not served as WebAssembly');
         console.log(`served: ${url}`);

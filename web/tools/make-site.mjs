@@ -4,6 +4,7 @@
 // sprite made here from the vector drawings, then the service worker with the
 // list of every file it keeps for offline use.
 
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join, relative } from 'node:path';
@@ -72,6 +73,23 @@ for (const file of filesUnder(web)) {
     copy(file, join(site, path));
 }
 for (const file of ['nerumbo-wasm.mjs', 'nerumbo-wasm.wasm']) copy(join(wasmDir, file), join(site, 'js', file));
+
+// The page's modules go out as one file (js/main.mjs), so a first visit asks
+// for three scripts rather than sixteen. The core's module stays apart: the
+// page and anything else importing js/core.mjs then share one core.
+const pageModules = readdirSync(join(web, 'js')).filter((file) => file.endsWith('.mjs') && !['core.mjs', 'offline.mjs'].includes(file));
+execFileSync('esbuild', [
+    join(web, 'js', 'main.mjs'),
+    '--bundle',
+    '--format=esm',
+    '--target=es2022',
+    '--minify',
+    '--external:./core.mjs',
+    '--log-level=warning',
+    `--outfile=${join(site, 'js', 'main.mjs')}`,
+    '--allow-overwrite',
+], { stdio: 'inherit' });
+for (const file of pageModules) if (file !== 'main.mjs') rmSync(join(site, 'js', file));
 
 copy(join(resources, 'papyrus', 'main@1080x722.webp'), join(site, 'img', 'papyrus.webp'));
 copy(join(resources, 'papyrus', 'chart@325x447.webp'), join(site, 'img', 'chart.webp'));
