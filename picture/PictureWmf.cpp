@@ -202,7 +202,11 @@ enum WmfFunction : std::uint16_t {
     MetaOffsetViewportOrg = 0x0211,
     MetaScaleWindowExt = 0x0410,
     MetaScaleViewportExt = 0x0412,
+    MetaFloodFill = 0x0419,
+    MetaEscape = 0x0626,
 };
+
+constexpr std::uint16_t EscapeComment = 0x000F;
 
 // Records that neither draw nor move the window: the ones a file sets up
 // with before its first drawing.
@@ -363,7 +367,8 @@ WmfBitmapPlace WmfBitmapPlaceOf(std::uint16_t function, std::uint32_t words)
 }
 
 // The records rewritten where libwmf would play them otherwise than other
-// readers do. In isotropic units the viewport shrinks as it does elsewhere.
+// readers do, in place: a record keeps its length. In isotropic units the
+// viewport shrinks as it does elsewhere.
 // libwmf cannot read a bitmap whose rows are stored top down, and places a
 // bitmap by its destination's corner as if the window ran downwards: in a
 // window that runs upwards it lands below where it belongs, mirrored. Each
@@ -392,6 +397,14 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
                 qToLittleEndian<std::int16_t>(word(mapping.viewportHeight), data + viewportExtent + 6);
                 qToLittleEndian<std::int16_t>(word(mapping.viewportWidth), data + viewportExtent + 8);
             }
+        }
+        // libwmf reads a FLOODFILL as if it had EXTFLOODFILL's mode word too,
+        // and refuses the file at the record one word short. Its drawing
+        // fills no area either way: the record becomes a comment.
+        if (*function == MetaFloodFill && *words == 7) {
+            qToLittleEndian<std::uint16_t>(MetaEscape, data + pos + 4);
+            qToLittleEndian<std::uint16_t>(EscapeComment, data + pos + 6);
+            qToLittleEndian<std::uint16_t>(4, data + pos + 8);
         }
         const std::int64_t bitmap = WmfBitmapOffset(*function, *words);
         const auto headerSize = bitmap > 0 ? in.u32(pos + bitmap) : std::nullopt;

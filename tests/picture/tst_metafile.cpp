@@ -85,6 +85,8 @@ private slots:
     void declaredSizeBounds();
     void wmfBitmapsPlaced_data();
     void wmfBitmapsPlaced();
+    void wmfEveryRecordKind_data();
+    void wmfEveryRecordKind();
     void wmfBitmapsHoldTheirPixels_data();
     void wmfBitmapsHoldTheirPixels();
 
@@ -636,6 +638,151 @@ void TestMetafile::wmfBitmapsPlaced()
                            .arg(probe.at.x())
                            .arg(probe.at.y())
                            .arg(canvas.pixel(probe.at), 8, 16, QLatin1Char('0'))));
+}
+
+// A metafile that uses every kind of record a full-featured writer emits
+// (state, palettes, regions and clipping, every shape, text, bitmaps old
+// and new, escapes) in a 1000 x 500 window, each kind on its own in a row
+// of the table: the file loads, and the shapes drawn around it are where
+// they belong. The record comes before a red box at 10%..45% across and
+// 10%..90% down, and after a blue box at 55%..90% across. Objects it
+// creates take slot 4.
+void TestMetafile::wmfEveryRecordKind_data()
+{
+    QTest::addColumn<QByteArray>("records"); // the record under test, as parameters after its function
+
+    const auto words = [](std::initializer_list<int> values) {
+        s::Bytes bytes;
+        for (int v : values)
+            bytes.u16(v);
+        return bytes.data();
+    };
+    const auto record = [](int function, const QByteArray& params) {
+        s::Bytes bytes;
+        bytes.u32(std::uint32_t(3 + params.size() / 2)).u16(function).raw(params);
+        return bytes.data();
+    };
+    const auto dib = [] { // 2 x 2, 24 bits, green
+        s::Bytes bytes;
+        bytes.u32(40).u32(2).u32(2).u16(1).u16(24).u32(0).u32(16).u32(0).u32(0).u32(0).u32(0);
+        for (int row = 0; row < 2; ++row)
+            bytes.u8(0).u8(255).u8(0).u8(0).u8(255).u8(0).u16(0);
+        return bytes.data();
+    };
+    const auto bitmap16 = [] { // the old device-dependent bitmap: 8 x 2, 1 bit
+        s::Bytes bytes;
+        bytes.u16(0).u16(8).u16(2).u16(2).u8(1).u8(1).u32(0);
+        bytes.u8(0xAA).u8(0).u8(0x55).u8(0);
+        return bytes.data();
+    };
+    // A region of one rectangle, 100..300 x 100..200, in one scan.
+    s::Bytes region;
+    region.u16(0).u16(6).u32(0).u16(22 + 10).u16(1).u16(1).u16(100).u16(100).u16(300).u16(200);
+    region.u16(2).u16(100).u16(200).u16(100).u16(300).u16(2);
+    const QByteArray text("Nerumbo");
+    s::Bytes extText;
+    extText.u16(300).u16(100).u16(int(text.size())).u16(0x0004).u16(100).u16(250).u16(300).u16(350);
+    extText.raw(text).u8(0);
+    for (int i = 0; i < text.size(); ++i)
+        extText.u16(20);
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {
+        {"SAVEDC, RESTOREDC", record(0x001E, {}) + record(0x0127, words({-1}))},
+        {"SETBKCOLOR, SETBKMODE", record(0x0201, words({0x00FF, 0x00FF})) + record(0x0102, words({2, 0}))},
+        {"SETROP2", record(0x0104, words({13, 0}))},
+        {"SETPOLYFILLMODE", record(0x0106, words({2, 0}))},
+        {"SETSTRETCHBLTMODE", record(0x0107, words({3, 0}))},
+        {"SETTEXTALIGN, SETTEXTCHAREXTRA, SETTEXTJUSTIFICATION",
+            record(0x012E, words({0x18})) + record(0x0108, words({2})) + record(0x020A, words({0, 0}))},
+        {"SETMAPPERFLAGS, SETRELABS, SETLAYOUT",
+            record(0x0231, words({0, 0})) + record(0x0105, words({1})) + record(0x0149, words({0, 0}))},
+        {"MOVETO, LINETO", record(0x0214, words({300, 100})) + record(0x0213, words({350, 300}))},
+        {"POLYLINE", record(0x0325, words({3, 100, 300, 200, 350, 300, 300}))},
+        {"POLYGON", record(0x0324, words({3, 100, 300, 200, 350, 300, 300}))},
+        {"POLYPOLYGON",
+            record(0x0538, words({2, 3, 3, 100, 300, 200, 350, 300, 300, 100, 400, 200, 450, 300, 400}))},
+        {"ROUNDRECT", record(0x061C, words({20, 20, 400, 300, 300, 100}))},
+        {"ELLIPSE", record(0x0418, words({400, 300, 300, 100}))},
+        {"ARC, PIE, CHORD",
+            record(0x0817, words({300, 100, 300, 300, 400, 300, 300, 100}))
+                + record(0x081A, words({300, 100, 300, 300, 400, 300, 300, 100}))
+                + record(0x0830, words({300, 100, 300, 300, 400, 300, 300, 100}))},
+        {"SETPIXEL", record(0x041F, words({0, 0, 300, 200}))},
+        {"PATBLT", record(0x061D, words({0x0021, 0x00F0, 50, 100, 300, 100}))},
+        {"TEXTOUT", record(0x0521, words({4}) + QByteArray("Ciao") + words({300, 100}))},
+        {"EXTTEXTOUT, clipped, with spacing", record(0x0A32, extText.data())},
+        {"CREATEPALETTE, SELECTPALETTE, REALIZEPALETTE, ANIMATEPALETTE, SETPALENTRIES, RESIZEPALETTE",
+            record(0x00F7, words({0x300, 2, 0x00FF, 0, 0xFF00, 0})) + record(0x0234, words({4}))
+                + record(0x0035, {}) + record(0x0436, words({0, 1, 0x00FF, 0}))
+                + record(0x0037, words({0, 1, 0xFF00, 0})) + record(0x0139, words({4}))},
+        {"CREATEREGION, SELECTCLIPREGION, FILLREGION, FRAMEREGION, INVERTREGION, PAINTREGION",
+            record(0x06FF, region.data()) + record(0x0228, words({4, 0}))
+                + record(0x0429, words({4, 0, 2, 2})) + record(0x012A, words({4}))
+                + record(0x012B, words({4})) + record(0x012C, words({4}))},
+        {"INTERSECTCLIPRECT, EXCLUDECLIPRECT, OFFSETCLIPRGN",
+            record(0x001E, {}) + record(0x0416, words({450, 450, 50, 50}))
+                + record(0x0415, words({60, 60, 55, 55})) + record(0x0220, words({1, 1}))
+                + record(0x0127, words({-1}))},
+        {"FLOODFILL, EXTFLOODFILL",
+            record(0x0419, words({0, 0, 300, 200})) + record(0x0548, words({1, 0, 0, 300, 200}))},
+        {"ESCAPE", record(0x0626, words({15, 4, 0x4241, 0x4443}))},
+        {"DIBCREATEPATTERNBRUSH", record(0x0142, words({5, 0}) + dib()) + record(0x012D, words({4}))},
+        {"CREATEPATTERNBRUSH",
+            record(0x01F9, bitmap16() + QByteArray(18, '\0')) + record(0x012D, words({4}))},
+        {"BITBLT, STRETCHBLT",
+            record(0x0922, words({0x0020, 0x00CC, 0, 0, 2, 8, 300, 100}) + bitmap16())
+                + record(0x0B23, words({0x0020, 0x00CC, 2, 8, 0, 0, 100, 200, 300, 100}) + bitmap16())},
+        {"DIBBITBLT, DIBSTRETCHBLT",
+            record(0x0940, words({0x0020, 0x00CC, 0, 0, 2, 2, 300, 100}) + dib())
+                + record(0x0B41, words({0x0020, 0x00CC, 2, 2, 0, 0, 100, 200, 300, 100}) + dib())},
+        {"DIBBITBLT without a bitmap", record(0x0940, words({0x0042, 0x0000, 0, 0, 0, 100, 200, 300, 100}))},
+        {"SETDIBTODEV", record(0x0D33, words({0, 0, 2, 0, 0, 0, 0, 2, 2, 300, 100}) + dib())},
+        {"STRETCHDIB", record(0x0F43, words({0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 200, 300, 100}) + dib())},
+        {"DELETEOBJECT", record(0x02FC, words({0, 0xFF, 0, 0})) + record(0x01F0, words({4}))},
+        {"SCALEWINDOWEXT, SCALEVIEWPORTEXT",
+            record(0x0410, words({1, 1, 1, 1})) + record(0x0412, words({1, 1, 1, 1}))},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.name) << row.bytes;
+}
+
+void TestMetafile::wmfEveryRecordKind()
+{
+    QFETCH(QByteArray, records);
+
+    // The boxes, the record under test, and a red box again: the drawing
+    // state the record leaves may differ, the boxes' places may not.
+    s::WmfRecords file;
+    file.windowOrg(0, 0).windowExt(1000, 500).fill(Blue).rectangle(550, 50, 900, 450).fill(Red);
+    for (qsizetype at = 0; at + 6 <= records.size();) {
+        const auto size = qFromLittleEndian<quint32>(records.constData() + at);
+        const auto function = qFromLittleEndian<quint16>(records.constData() + at + 4);
+        const QByteArray params = records.mid(at + 6, qsizetype(size) * 2 - 6);
+        const bool creates = function == 0x00F7 || function == 0x06FF || function == 0x0142
+            || function == 0x01F9 || function == 0x02FC;
+        if (creates)
+            file.object(function, params);
+        else
+            file.raw(function, params);
+        at += qsizetype(size) * 2;
+    }
+    // The red brush and the null pen (slots 2 and 3) again; the record's own objects follow them.
+    file.record(0x012D, {2}).record(0x012D, {3}).rectangle(100, 50, 450, 450);
+
+    QString error;
+    const Picture picture = load(QStringLiteral("every.wmf"), file.plain(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(picture.size(), QSize(1000, 500));
+    const QImage canvas = OnCanvas(picture);
+    for (const QPoint& p : {QPoint(200, 100), QPoint(450, 620), QPoint(300, 361)})
+        QVERIFY2(Near(canvas.pixel(p), Red),
+            qPrintable(QStringLiteral("(%1,%2) should be red").arg(p.x()).arg(p.y())));
+    for (const QPoint& p : {QPoint(650, 100), QPoint(940, 620), QPoint(800, 361)})
+        QVERIFY2(Near(canvas.pixel(p), Blue),
+            qPrintable(QStringLiteral("(%1,%2) should be blue").arg(p.x()).arg(p.y())));
 }
 
 void TestMetafile::wmfBitmapsHoldTheirPixels_data()
