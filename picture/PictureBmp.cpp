@@ -35,6 +35,11 @@ constexpr std::int64_t FileHeaderSize = 14;
 // The most pixels a bitmap may have: a run-length stream can claim many
 // from few bytes, and each costs time even when nothing is drawn there.
 constexpr std::int64_t MaxPixels = std::int64_t(1) << 28;
+// Run-length data: pixels a picture may claim whatever its stream, and per
+// byte of stream beyond that (a run of one colour draws 255 from 2 bytes,
+// an empty row takes 2 bytes whatever its width).
+constexpr std::int64_t MaxSparsePixels = std::int64_t(1) << 22;
+constexpr std::int64_t RunPixelsPerByte = 64;
 
 // One colour channel of a pixel given by a mask: where it lies and how wide.
 struct Channel {
@@ -338,6 +343,12 @@ bool ReadRunLength(QIODevice& file, const BmpLayout& layout, RowReducer& reducer
         return false;
     const QByteArray stream = file.readAll();
     const ByteReader in(stream);
+    // A few bytes of runs, jumps and ends of line may claim any size, and
+    // every pixel claimed costs time: beyond a small picture, no more pixels
+    // than the densest real stream draws.
+    if (layout.width * layout.height
+        > std::max<std::int64_t>(MaxSparsePixels, RunPixelsPerByte * stream.size()))
+        return false;
 
     // Where each stored row starts. The stream must reach the end of the
     // bitmap or of its last row: a file cut short is not shown with a hole.
