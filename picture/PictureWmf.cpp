@@ -458,8 +458,9 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
 }
 
 // libwmf decodes a bitmap pixel by pixel from its header's size, however
-// little data follows: the header must be whole, the size within the memory
-// limit, and an uncompressed bitmap's rows within the record.
+// little data follows, and steps over a header as long as it claims: the
+// header must be whole (and of a size bitmaps have), the size within the
+// memory limit, and an uncompressed bitmap's rows within the record.
 bool WmfBitmapInside(const ByteReader& in, std::int64_t at, std::int64_t end)
 {
     const auto headerSize = in.u32(at);
@@ -473,7 +474,7 @@ bool WmfBitmapInside(const ByteReader& in, std::int64_t at, std::int64_t end)
         width = *in.u16(at + 4);
         height = *in.u16(at + 6);
         bits = *in.u16(at + 10);
-    } else if (*headerSize >= 40 && at + 40 <= end) {
+    } else if (*headerSize >= 40 && *headerSize <= 124 && at + *headerSize <= end) {
         width = *in.s32(at + 4);
         height = std::abs(std::int64_t {*in.s32(at + 8)});
         bits = *in.u16(at + 14);
