@@ -928,8 +928,9 @@ void TestMetafile::wmfEveryRecordKind()
     s::WmfRecords file;
     file.windowOrg(0, 0).windowExt(1000, 500).fill(Blue).rectangle(550, 50, 900, 450).fill(Red);
     for (qsizetype at = 0; at + 6 <= records.size();) {
-        const auto size = qFromLittleEndian<quint32>(records.constData() + at);
-        const auto function = qFromLittleEndian<quint16>(records.constData() + at + 4);
+        const auto byte = [&records](qsizetype i) { return quint32(quint8(records.at(i))); };
+        const quint32 size = byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24;
+        const auto function = quint16(byte(at + 4) | byte(at + 5) << 8);
         const QByteArray params = records.mid(at + 6, qsizetype(size) * 2 - 6);
         const bool creates = function == 0x00F7 || function == 0x06FF || function == 0x0142
             || function == 0x01F9 || function == 0x02FC;
