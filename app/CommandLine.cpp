@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "ErrorReport.h"
+#include "FileErrors.h"
 #include "NerumboVersion.h"
 
 #include <QCommandLineOption>
@@ -55,9 +57,11 @@ struct Options {
 };
 
 // A command line that names its options rightly but asks for something that
-// cannot be done; the message is the one line the user sees.
+// cannot be done; the message is the one line the user sees. A usage mistake
+// (options that do not go together) points to the help as well.
 struct BadRequest {
     QString message;
+    bool usage = false;
 };
 
 // Nothing longer can hold a text within the limit, whatever its characters.
@@ -138,47 +142,48 @@ QString ErrorText(const QCommandLineParser& parser, const QStringList& arguments
         QStringList typed;
         for (const QString& name : unknown)
             typed << AsTyped(name, arguments);
-        return (unknown.size() == 1 ? QStringLiteral("opzione sconosciuta: ")
-                                    : QStringLiteral("opzioni sconosciute: "))
-            + typed.join(QStringLiteral(", "));
+        return (unknown.size() == 1 ? QStringLiteral("Opzione sconosciuta: ")
+                                    : QStringLiteral("Opzioni sconosciute: "))
+            + typed.join(QStringLiteral(", ")) + QLatin1Char('.');
     }
     static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
     static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
     const QString error = parser.errorText();
     if (const QRegularExpressionMatch match = missing.match(error); match.hasMatch())
-        return QStringLiteral("manca il valore di %1").arg(match.captured(1));
+        return QStringLiteral("Manca il valore di %1.").arg(match.captured(1));
     if (const QRegularExpressionMatch match = unexpected.match(error); match.hasMatch())
-        return QStringLiteral("%1 non vuole un valore").arg(match.captured(1));
+        return QStringLiteral("%1 non vuole un valore.").arg(match.captured(1));
     return error;
 }
 
-QString Quoted(const QString& fileName)
+// Points from a usage mistake to the list of options.
+QString HelpHint(const QString& program)
 {
-    return QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(fileName));
+    return QStringLiteral(" Usare \"%1 --help\" per ulteriori informazioni.").arg(program);
 }
 
 // All of a text file, or of standard input for "-", as UTF-8.
 QString ReadTextFile(const QString& name)
 {
     const bool standardInput = name == QLatin1String("-");
-    const QString source = standardInput ? QStringLiteral("dallo standard input") : Quoted(name);
-    const auto cannotRead = [&](const QString& reason) {
-        return BadRequest {QStringLiteral("impossibile leggere il testo %1%2: %3")
-                               .arg(standardInput ? QString() : QStringLiteral("da "), source, reason)};
-    };
+    const QString source = standardInput ? QStringLiteral("dallo standard input")
+                                         : QStringLiteral("da ") + QuotedFileName(name);
     QFile file;
+    const auto cannotRead = [&] {
+        const QString reason = standardInput ? file.errorString() : ReadFailureReason(name, &file);
+        return BadRequest {QStringLiteral("Impossibile leggere il testo %1: %2.").arg(source, reason)};
+    };
     if (standardInput) {
         if (!file.open(stdin, QIODevice::ReadOnly))
-            throw cannotRead(file.errorString());
+            throw cannotRead();
     } else {
         const QFileInfo info(name);
-        if (!info.exists())
-            throw cannotRead(QStringLiteral("il file non esiste"));
-        if (info.isDir())
-            throw cannotRead(QStringLiteral("è una cartella"));
+        // A folder opens for reading on some systems and then reads nothing.
+        if (!info.exists() || info.isDir())
+            throw cannotRead();
         file.setFileName(name);
         if (!file.open(QIODevice::ReadOnly))
-            throw cannotRead(file.errorString());
+            throw cannotRead();
     }
     // Pipes hand their bytes over in pieces.
     QByteArray bytes;
@@ -189,17 +194,17 @@ QString ReadTextFile(const QString& name)
         bytes += piece;
     }
     if (file.error() != QFileDevice::NoError)
-        throw cannotRead(file.errorString());
+        throw cannotRead();
     if (bytes.size() > MaxTextFileBytes)
-        throw BadRequest {QStringLiteral("testo troppo lungo: più di %1 caratteri (un a capo conta due)")
+        throw BadRequest {QStringLiteral("Testo troppo lungo: più di %1 caratteri (un a capo conta due).")
                               .arg(MaxTextLength)};
     // Stateless, so that a sequence cut off at the end is an error too.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);
     if (decoder.hasError())
-        throw BadRequest {QStringLiteral("il testo %1 non è UTF-8 valido")
+        throw BadRequest {QStringLiteral("Il testo %1 non è UTF-8 valido.")
                               .arg(standardInput ? QStringLiteral("dello standard input")
-                                                 : QStringLiteral("di ") + source)};
+                                                 : QStringLiteral("di ") + QuotedFileName(name))};
     // The line break that ends the last line of a text file is not part of
     // the text.
     if (text.endsWith(QLatin1String("\r\n")))
@@ -215,15 +220,15 @@ PapyrusRequest ReadRequest(const QCommandLineParser& parser, const Options& opti
     const bool hasTextFile = parser.isSet(options.textFile);
     const bool hasOutput = parser.isSet(options.output);
     if (hasText && hasTextFile)
-        throw BadRequest {QStringLiteral("--text e --text-file non vanno insieme")};
+        throw BadRequest {QStringLiteral("--text e --text-file non vanno insieme."), true};
     if (!hasText && !hasTextFile)
-        throw BadRequest {QStringLiteral("manca il testo: --text o --text-file")};
+        throw BadRequest {QStringLiteral("Manca il testo: --text o --text-file."), true};
     if (!hasOutput && !parser.isSet(options.unicode))
-        throw BadRequest {QStringLiteral("il testo va con --output o con --unicode")};
+        throw BadRequest {QStringLiteral("Il testo va con --output o con --unicode."), true};
     for (const QCommandLineOption* option : {&options.scale, &options.papyrus}) {
         if (parser.isSet(*option) && !hasOutput)
             throw BadRequest {
-                QStringLiteral("--%1 vale solo con --output").arg(option->names().constFirst())};
+                QStringLiteral("--%1 vale solo con --output.").arg(option->names().constFirst()), true};
     }
 
     PapyrusRequest request;
@@ -232,25 +237,26 @@ PapyrusRequest ReadRequest(const QCommandLineParser& parser, const Options& opti
         request.output = parser.value(options.output);
         const auto format = ImageFormatForFile(request.output);
         if (!format)
-            throw BadRequest {QStringLiteral("tipo di file sconosciuto: %1 (si salva come .png, .svg o .pdf)")
-                                  .arg(Quoted(request.output))};
+            throw BadRequest {
+                QStringLiteral("Tipo di file sconosciuto: %1 (si salva come .png, .svg o .pdf).")
+                    .arg(QuotedFileName(request.output))};
         request.format = *format;
     }
     if (parser.isSet(options.scale)) {
         if (request.format != ImageFormat::Png)
-            throw BadRequest {QStringLiteral("--scale vale solo per le immagini PNG")};
+            throw BadRequest {QStringLiteral("--scale vale solo per le immagini PNG."), true};
         bool number = false;
         const QString value = parser.value(options.scale);
         request.scale = value.toInt(&number);
         if (!number || request.scale < 1 || request.scale > MaxPngScale)
-            throw BadRequest {QStringLiteral("--scale vuole un numero intero da 1 a %1, non \"%2\"")
+            throw BadRequest {QStringLiteral("--scale vuole un numero intero da 1 a %1, non \"%2\".")
                                   .arg(MaxPngScale)
                                   .arg(value)};
     }
     if (parser.isSet(options.papyrus)) {
         const QString value = parser.value(options.papyrus);
         if (value.isEmpty())
-            throw BadRequest {QStringLiteral("--papyrus vuole off o il file di un'immagine")};
+            throw BadRequest {QStringLiteral("--papyrus vuole off o il file di un'immagine.")};
         if (value.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
             request.backgroundOff = true;
         else
@@ -261,7 +267,7 @@ PapyrusRequest ReadRequest(const QCommandLineParser& parser, const Options& opti
     // Refused whole, never cut: a cut text would say something else.
     if (const qsizetype length = CountedTextLength(request.text); length > MaxTextLength)
         throw BadRequest {
-            QStringLiteral("testo troppo lungo: %1 caratteri, al massimo %2 (un a capo conta due)")
+            QStringLiteral("Testo troppo lungo: %1 caratteri, al massimo %2 (un a capo conta due).")
                 .arg(length)
                 .arg(MaxTextLength)};
     return request;
@@ -269,18 +275,37 @@ PapyrusRequest ReadRequest(const QCommandLineParser& parser, const Options& opti
 
 } // namespace
 
+QString EscapedControls(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        if (unit == u'\n')
+            escaped += QLatin1String("\\n");
+        else if (unit == u'\r')
+            escaped += QLatin1String("\\r");
+        else if (unit == u'\t')
+            escaped += QLatin1String("\\t");
+        else if (ch.category() == QChar::Other_Control)
+            escaped += QStringLiteral("\\x%1").arg(unit, 2, 16, QLatin1Char('0'));
+        else if (ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
+            escaped += QStringLiteral("\\u%1").arg(unit, 4, 16, QLatin1Char('0'));
+        else
+            escaped += ch;
+    }
+    return escaped;
+}
+
+QString ErrorLine(const QString& program, const QString& message)
+{
+    return EscapedControls(program + QStringLiteral(": ") + ErrorReportText(message)) + QLatin1Char('\n');
+}
+
 qsizetype CountedTextLength(const QString& text)
 {
-    qsizetype length = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        const bool lineBreak
-            = ch == u'\r' || ch == u'\n' || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator;
-        length += lineBreak ? 2 : 1;
-    }
-    return length;
+    return static_cast<qsizetype>(CountedLength(
+        {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())}));
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
@@ -299,9 +324,10 @@ CommandLine ParseCommandLine(const QStringList& arguments, QTextStream& out, QTe
     if (!parser.parse(arguments))
         error = ErrorText(parser, arguments);
     else if (!parser.positionalArguments().isEmpty())
-        error = QStringLiteral("argomento inatteso: %1").arg(parser.positionalArguments().constFirst());
+        error = QStringLiteral("Argomento inatteso: %1.").arg(parser.positionalArguments().constFirst());
     if (!error.isEmpty()) {
-        err << program << ": " << error << "\n\n" << HelpText(program, options.Own());
+        // The one line, and where to look; the whole help would bury it.
+        err << ErrorLine(program, error + HelpHint(program));
         err.flush();
         commandLine.exitStatus = UsageErrorStatus;
         return commandLine;
@@ -328,7 +354,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, QTextStream& out, QTe
     try {
         commandLine.request = ReadRequest(parser, options);
     } catch (const BadRequest& bad) {
-        err << program << ": " << bad.message << '\n';
+        err << ErrorLine(program, bad.usage ? bad.message + HelpHint(program) : bad.message);
         err.flush();
         commandLine.exitStatus = UsageErrorStatus;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PapyrusExport.h"
+#include "TextRules.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,10 +14,6 @@ namespace nerumbo {
 
 /// Exit status of a command line that cannot be understood, as command-line tools use.
 inline constexpr int UsageErrorStatus = 2;
-
-/// The longest text the papyrus takes, a line break counting as two: the
-/// text window's own limit.
-inline constexpr int MaxTextLength = 370;
 
 /// A papyrus made from the command line instead of the window: written to a
 /// picture file, printed in Unicode hieroglyphs, or both. Checked as far as
@@ -44,6 +41,16 @@ struct CommandLine {
     /// The program's name as started, for the messages.
     QString program;
 };
+
+/// A line for standard error: the program's name, then the message with a
+/// full stop as the error report adds one, every control character (a line
+/// break in a file name, say) written as an escape such as \n, so that the
+/// message stays on one line.
+QString ErrorLine(const QString& program, const QString& message);
+
+/// The text with each control character written as an escape: \n, \r, \t,
+/// \xHH below U+0100, \uHHHH above (the line and paragraph separators).
+QString EscapedControls(const QString& text);
 
 /// The length of a text as the papyrus counts it: UTF-16 units, each line
 /// break (CR LF, lone CR or LF, or a Unicode line or paragraph separator)

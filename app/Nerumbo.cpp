@@ -4,12 +4,14 @@
 #include "BackgroundView.h"
 #include "CommandLine.h"
 #include "Fonts.h"
+#include "GlyphSet.h"
+#include "MessageRouting.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "Picture.h"
 #include "ScreenPlacement.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -18,6 +20,7 @@
 #include <QPixmap>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -39,19 +42,30 @@ void InstallItalian(QApplication& app)
 }
 
 // Every drawn size, so that title bars and task bars need not scale one. The
-// format is named, so no image plugin is asked whether it knows the files.
+// format is named, so no image plugin is asked whether it knows the files;
+// the names are matched by hand, as a wildcard would start the regular
+// expression engine for this alone.
 QIcon ProgramIcon()
 {
     QIcon icon;
-    QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("nerumbo-*.png")}, QDir::Files);
-    while (sizes.hasNext()) {
-        QImageReader reader(sizes.next(), "png");
+    const QDir folder(QStringLiteral(":/icons"));
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        if (!name.startsWith(QLatin1String("nerumbo-")) || !name.endsWith(QLatin1String(".png")))
+            continue;
+        QImageReader reader(folder.filePath(name), "png");
         reader.setAutoDetectImageFormat(false);
         const QImage image = reader.read();
         if (!image.isNull())
             icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
+}
+
+void WriteError(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 void PrintHieroglyphs(const QString& text)
@@ -74,10 +88,24 @@ int WritePapyrus(const PapyrusRequest& request, const QString& program)
         papyrus.translate(request.text);
         SaveClientArea(papyrus, request.output, request.format, request.scale);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(program), error.what());
+        WriteError(ErrorLine(program, QString::fromUtf8(error.what())));
         return UsageErrorStatus;
     }
     return 0;
+}
+
+// A blank papyrus is a fair wish, but more often a slip: an empty variable,
+// a text in another script. Said, not refused.
+QString NothingToWrite(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("Il testo è vuoto: non c'è nulla da scrivere.");
+    const bool writable = std::any_of(
+        text.cbegin(), text.cend(), [](QChar ch) { return MapCharToGlyph(ch.unicode()).has_value(); });
+    if (!writable)
+        return QStringLiteral(
+            "Il testo non ha lettere, vocali accentate né spazi: non c'è nulla da scrivere.");
+    return {};
 }
 
 int RunRequest(const CommandLine& commandLine, int argc, char** argv)
@@ -88,12 +116,14 @@ int RunRequest(const CommandLine& commandLine, int argc, char** argv)
         // unless the user named another.
         if (!commandLine.platformChosen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        Application app(argc, argv);
+        const auto app = StartApplication(argc, argv);
         if (const int status = WritePapyrus(request, commandLine.program); status != 0)
             return status;
     }
     if (request.unicode)
         PrintHieroglyphs(request.text);
+    if (const QString notice = NothingToWrite(request.text); !notice.isEmpty())
+        WriteError(ErrorLine(commandLine.program, notice));
     return 0;
 }
 
@@ -123,10 +153,12 @@ int RunNerumbo(int argc, char** argv)
     const CommandLine commandLine = ParseCommandLine(argc, argv);
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
+    // From here on Qt and the libraries may talk; the user hears only us.
+    RouteMessages(commandLine.program);
     if (commandLine.request)
         return RunRequest(commandLine, argc, argv);
-    Application app(argc, argv);
-    const auto papyrus = ShowPapyrus(app);
+    const auto app = StartApplication(argc, argv);
+    const auto papyrus = ShowPapyrus(*app);
     return QApplication::exec();
 }
 

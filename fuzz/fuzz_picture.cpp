@@ -14,6 +14,9 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The decoders' standard streams stay open, so that a crash report
+    // written while one of them runs reaches the terminal.
+    qputenv("NERUMBO_DEBUG", "1");
     // Drawing SVG text needs the font database, which needs the application object.
     static QGuiApplication app(*argc, *argv);
     return 0;

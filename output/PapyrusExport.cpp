@@ -1,6 +1,7 @@
 #include "PapyrusExport.h"
 
 #include "ClientArea.h"
+#include "FileErrors.h"
 #include "PngEncoder.h"
 #include "SignTable.h"
 
@@ -30,20 +31,8 @@ constexpr qreal MetresPerInch = 0.0254;
 
 [[noreturn]] void ThrowCannotSave(const QString& fileName, const QString& reason)
 {
-    throw Error(QStringLiteral("Impossibile salvare l'immagine in \"%1\". %2")
-                    .arg(QDir::toNativeSeparators(fileName), reason));
-}
-
-// Why a file cannot be written, in words the user can act on; Qt's own
-// text for anything less common.
-QString OpenFailureReason(const QString& fileName, const QSaveFile& file)
-{
-    const QFileInfo info(fileName);
-    if (info.isDir())
-        return QStringLiteral("È una cartella");
-    if (!info.dir().exists())
-        return QStringLiteral("La cartella non esiste");
-    return file.errorString();
+    throw Error(
+        QStringLiteral("Impossibile salvare l'immagine in %1: %2.").arg(QuotedFileName(fileName), reason));
 }
 
 QByteArray EncodeSvg(QWidget& window)
@@ -97,7 +86,7 @@ void WriteAll(QSaveFile& file, const QByteArray& bytes)
     while (written < bytes.size()) {
         const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
         if (step <= 0)
-            ThrowCannotSave(file.fileName(), file.errorString());
+            ThrowCannotSave(file.fileName(), WriteFailureReason(file.fileName(), &file));
         written += step;
     }
 }
@@ -150,22 +139,29 @@ void SaveClientArea(QWidget& window, const QString& fileName, ImageFormat format
     case ImageFormat::Pdf: bytes = EncodePdf(window); break;
     }
     if (bytes.isEmpty())
-        ThrowCannotSave(fileName, QStringLiteral("Memoria insufficiente"));
+        ThrowCannotSave(fileName, QStringLiteral("memoria insufficiente"));
     // QSaveFile writes beside the file and renames only once all went well:
     // a failure leaves neither a half-written file nor a lost old one.
     // Unbuffered, so that every failure shows in the write that met it.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        ThrowCannotSave(fileName, OpenFailureReason(fileName, file));
+        ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
     WriteAll(file, bytes);
     if (!file.commit())
-        ThrowCannotSave(fileName, file.errorString());
+        ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
 }
 
 QString HieroglyphText(const QString& text)
 {
+    // Every kind of line break the text window takes becomes the one line
+    // end the rest of a terminal's or a document's text uses.
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (const QChar lineBreak :
+        {QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+        lines.replace(lineBreak, QLatin1Char('\n'));
     const std::u32string signs = ToHieroglyphs(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+        std::u16string_view(reinterpret_cast<const char16_t*>(lines.utf16()), std::size_t(lines.size())));
     return QString::fromUcs4(signs.data(), qsizetype(signs.size()));
 }
 

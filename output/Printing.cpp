@@ -1,14 +1,18 @@
 #include "Printing.h"
 
 #include "ClientArea.h"
+#include "FileErrors.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <cstdint>
@@ -19,9 +23,16 @@ namespace {
 
 constexpr int ScreenDpi = 96;
 
-const char* const NoPrinter = "No printer is available";
-const char* const JobRefused = "The printer did not accept the print job";
-const char* const JobFailed = "The print job could not be completed";
+const char* const NoPrinter = "Nessuna stampante disponibile.";
+const char* const JobRefused = "La stampante non ha accettato la stampa.";
+const char* const JobFailed = "Impossibile completare la stampa.";
+
+// A print to a file fails as a save does: naming the file and why.
+[[noreturn]] void ThrowCannotPrintTo(const QString& fileName)
+{
+    throw Error(QStringLiteral("Impossibile stampare in %1: %2.")
+                    .arg(QuotedFileName(fileName), WriteFailureReason(fileName)));
+}
 
 // n × dpi / 96 to the nearest whole pixel, halves upwards.
 int ToPrinterPixels(int n, int dpi)
@@ -90,26 +101,73 @@ struct PrinterChoice {
     QPrinter::ColorMode colour;
 };
 
-// Qt's dialog opens on the system's default queue whatever the printer was
-// set to; point its destination list and file field at the earlier choice.
-// The widgets are found by the names Qt gives them; without them the dialog
-// simply opens on its own default.
-void ShowEarlierChoice(QPrintDialog& dialog, const PrinterChoice& earlier)
+// Where a print to a file goes unless the user says otherwise: the user's
+// documents, or home when there is no such folder.
+QString SuggestedPrintFile()
 {
-    auto* destinations = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
-    if (!destinations)
-        return;
-    if (earlier.format == QPrinter::PdfFormat) {
-        // "Print to File (PDF)" is always the last entry.
-        destinations->setCurrentIndex(destinations->count() - 1);
-        if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
-            file->setText(earlier.fileName);
-    } else {
-        const int index = destinations->findText(earlier.printerName);
-        if (index >= 0)
-            destinations->setCurrentIndex(index);
-    }
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("papiro.pdf"));
 }
+
+// Qt's setup dialog, found by the names Qt gives its widgets; without them
+// the dialog simply keeps Qt's own behaviour.
+class PrintSetupDialog : public QPrintDialog {
+public:
+    PrintSetupDialog(QPrinter* printer, QWidget* parent)
+        : QPrintDialog(printer, parent)
+        , m_destinations(findChild<QComboBox*>(QStringLiteral("printers")))
+        , m_file(findChild<QLineEdit*>(QStringLiteral("filename")))
+    {
+        // A file name cleared by the user comes back as the suggestion when
+        // the field is left (for the Stampa button, or with Enter), rather
+        // than as Qt's report on a file without a name.
+        if (m_file) {
+            connect(m_file, &QLineEdit::editingFinished, this, [file = m_file] {
+                if (file->text().trimmed().isEmpty())
+                    file->setText(QDir::toNativeSeparators(SuggestedPrintFile()));
+            });
+        }
+    }
+
+    // Qt's dialog opens on the system's default queue whatever the printer
+    // was set to; point its destination list and file field at the earlier
+    // choice. The file field never starts empty: with no printer at all it
+    // is the only destination, and Qt would refuse a blank name with a
+    // message that names no file.
+    void showEarlierChoice(const PrinterChoice& earlier)
+    {
+        if (!m_destinations || !m_file)
+            return;
+        if (earlier.format == QPrinter::PdfFormat) {
+            // "Print to File (PDF)" is always the last entry.
+            m_destinations->setCurrentIndex(m_destinations->count() - 1);
+            m_file->setText(earlier.fileName);
+        } else if (const int index = m_destinations->findText(earlier.printerName); index >= 0) {
+            m_destinations->setCurrentIndex(index);
+        }
+        if (m_file->text().trimmed().isEmpty())
+            m_file->setText(QDir::toNativeSeparators(SuggestedPrintFile()));
+    }
+
+    void accept() override
+    {
+        // The same when the dialog is accepted with the field still blank.
+        const bool toFile = m_destinations && m_destinations->currentIndex() == m_destinations->count() - 1;
+        if (toFile && m_file && m_file->text().trimmed().isEmpty()) {
+            m_file->setText(QDir::toNativeSeparators(SuggestedPrintFile()));
+            m_file->selectAll();
+            m_file->setFocus();
+            return;
+        }
+        QPrintDialog::accept();
+    }
+
+private:
+    QComboBox* m_destinations;
+    QLineEdit* m_file;
+};
 
 } // namespace
 
@@ -129,8 +187,11 @@ void PrintWidget(QWidget& window, QPrinter& printer)
     const QPicture content = RecordClientArea(window);
 
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&printer)) {
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            ThrowCannotPrintTo(printer.outputFileName());
         throw Error(JobRefused);
+    }
     const JobGuard guard(painter);
     PlayClientArea(
         painter, content, client, PrintedSize(client, printer.logicalDpiX(), printer.logicalDpiY()));
@@ -145,8 +206,8 @@ bool RunPrintSetup(QPrinter& printer, QWidget* parent)
     // put the earlier choice back, in the printer and on screen, and again if
     // the user cancels.
     const PrinterChoice earlier(printer);
-    QPrintDialog dialog(&printer, parent);
-    ShowEarlierChoice(dialog, earlier);
+    PrintSetupDialog dialog(&printer, parent);
+    dialog.showEarlierChoice(earlier);
     earlier.restore(printer);
     dialog.setObjectName(QStringLiteral("DialogoStampa"));
     // Printer, paper and orientation; there is always exactly one page.

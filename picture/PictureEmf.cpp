@@ -10,6 +10,7 @@
 
 #include "MetafileSvg.h"
 #include "PictureFormats.h"
+#include "QuietStreams.h"
 
 #include <QList>
 #include <QtEndian>
@@ -186,6 +187,9 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
 
 std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
 {
+    // libUEMF's checker and the converter print their warnings themselves,
+    // on both standard streams.
+    const QuietStreams quiet;
     const ByteReader in(bytes);
     const auto layout = CheckEmf(in);
     if (!layout)

@@ -21,6 +21,18 @@ NERUMBO_TEST_PACKAGES=(
     clang libclang-rt-14-dev libbenchmark-dev
 )
 
+# The web edition: the core compiled to WebAssembly and the site assembled and
+# served by small node scripts (scripts/web.sh).
+NERUMBO_WEB_PACKAGES=(
+    cmake ninja-build emscripten nodejs esbuild
+)
+
+# Its browser tests: npm installs the locked test driver, which drives
+# Debian's own browser.
+NERUMBO_WEB_TEST_PACKAGES=(
+    npm chromium
+)
+
 # Install what is missing, as root or through sudo.
 nerumbo_install_packages()
 {

@@ -3,7 +3,8 @@
 # ../shared/fresh-debian.sh from the committed HEAD (commit first):
 #  1. the README's test and run commands, the program's --version, a start of
 #     the program they built that must still be running after 10 s, then the
-#     Debian package made with the README's command;
+#     Debian package made with the README's command, then the README's web
+#     command, its page fetched from the address it serves;
 #  2. on a second new system, that package installed with apt-get, its files
 #     in place, and the installed program's --version and 10-second start.
 # Needs root, as fresh-debian.sh does.
@@ -34,7 +35,9 @@ export CI=
 echo "=== New Debian 12: the README's commands, then the package ==="
 FRESH_OUT=$debs in_new_debian "$logs/build.log" \
     'export CUPS_SERVER=/run/cups/cups.sock && bash scripts/test.sh && bash scripts/run.sh --version && (QT_QPA_PLATFORM=offscreen timeout 10 ./build/app/nerumbo; test $? = 124) &&
-     bash scripts/package.sh && cp build/nerumbo_*.deb ../out/'
+     bash scripts/package.sh && cp build/nerumbo_*.deb ../out/ &&
+     { bash scripts/web.sh >/tmp/web.log 2>&1 & web=$!; node web/tools/check-served.mjs http://127.0.0.1:8080/ 900 build-web/site;
+       served=$?; kill $web; test $served = 0; }'
 
 echo "=== Another new Debian 12: the package installed with apt-get ==="
 # Nothing of the build is there, and no recommended package is installed: the

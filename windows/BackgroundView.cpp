@@ -3,32 +3,80 @@
 #include "PaintTarget.h"
 #include "RuleView.h"
 
-#include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResource>
+#include <QSysInfo>
+#include <QtEndian>
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(Q_OS_LINUX)
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace nerumbo {
 
 namespace {
 
+// Hands back the memory of bytes that are no longer needed, when they are
+// pages of the program file itself (the built-in resources are constant data
+// of it, never written): this process lets go of them, and they are read from
+// the file again, unchanged, should they ever be touched. Elsewhere, or where
+// in doubt, nothing happens.
+void ReleasePages(const uchar* data, qint64 size)
+{
+#if defined(Q_OS_LINUX)
+    Dl_info object {};
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0 || dladdr(data, &object) == 0 || object.dli_fbase == nullptr)
+        return;
+    const auto step = static_cast<quintptr>(page);
+    const quintptr first = (reinterpret_cast<quintptr>(data) + step - 1) / step * step;
+    const quintptr last = (reinterpret_cast<quintptr>(data) + static_cast<quintptr>(size)) / step * step;
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
 // The stored texture at exactly the size it is shown at, when one is stored
-// beside it ("main.png" has "main@1080x722.bmp"): a plain copy to read,
-// where the texture itself would need decoding and stretching.
+// beside it ("main.png" has "main@1080x722.rgb32"): bare 0xffRRGGBB pixels,
+// little-endian, rows top-down, uncompressed in the resource, so reading it
+// is a plain copy where the texture itself would need decoding and
+// stretching. Once copied, the stored bytes are not kept in memory beside
+// the copy.
 QImage ShownCopy(const QString& source, QSize pixelSize)
 {
     if (!source.startsWith(QLatin1Char(':')) || !source.endsWith(QLatin1String(".png")))
         return {};
-    const QString path
-        = source.chopped(4) + QStringLiteral("@%1x%2.bmp").arg(pixelSize.width()).arg(pixelSize.height());
-    if (!QFile::exists(path))
+    const QResource stored(
+        source.chopped(4) + QStringLiteral("@%1x%2.rgb32").arg(pixelSize.width()).arg(pixelSize.height()));
+    const qint64 rowBytes = qint64(pixelSize.width()) * 4;
+    if (!stored.isValid() || stored.compressionAlgorithm() != QResource::NoCompression
+        || stored.size() != rowBytes * pixelSize.height())
         return {};
-    QImageReader reader(path, "bmp");
-    reader.setAutoDetectImageFormat(false);
-    QImage image = reader.read();
-    if (image.size() != pixelSize)
+    QImage image(pixelSize, QImage::Format_RGB32);
+    if (image.isNull())
         return {};
+    const uchar* pixels = stored.data();
+    for (int y = 0; y < pixelSize.height(); ++y) {
+        const uchar* from = pixels + rowBytes * y;
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            std::memcpy(image.scanLine(y), from, static_cast<std::size_t>(rowBytes));
+        } else {
+            auto* to = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < pixelSize.width(); ++x)
+                to[x] = qFromLittleEndian<quint32>(from + 4 * x);
+        }
+    }
+    ReleasePages(pixels, stored.size());
     return image;
 }
 

@@ -44,13 +44,22 @@ QPixmap LoadGlyph(GlyphId id)
 }
 
 // Pixmaps must not outlive the application object, so the store belongs to it.
+// Each bitmap is read when a glyph is first drawn, not all at start-up.
 class GlyphStore : public QObject {
 public:
     explicit GlyphStore(QObject* parent)
         : QObject(parent)
     {
-        for (std::size_t i = 0; i < GlyphCount; ++i)
-            bitmaps[i] = LoadGlyph(static_cast<GlyphId>(i));
+    }
+
+    const QPixmap& bitmap(GlyphId id)
+    {
+        const auto i = static_cast<std::size_t>(id);
+        if (!loaded[i]) {
+            loaded[i] = true;
+            bitmaps[i] = LoadGlyph(id);
+        }
+        return bitmaps[i];
     }
 
     // The vector drawings are read only when a scale other than 1 asks for them.
@@ -78,7 +87,7 @@ public:
             if (QSvgRenderer* renderer = vector(id))
                 renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
             else
-                painter.drawPixmap(image.rect(), bitmaps[static_cast<std::size_t>(id)]);
+                painter.drawPixmap(image.rect(), bitmap(id));
             painter.end();
             pixmap = QPixmap::fromImage(std::move(image));
             pixmap.setDevicePixelRatio(dpr);
@@ -87,6 +96,7 @@ public:
     }
 
     std::array<QPixmap, GlyphCount> bitmaps;
+    std::array<bool, GlyphCount> loaded {};
     std::array<std::unique_ptr<QSvgRenderer>, GlyphCount> vectors;
     std::array<QPixmap, GlyphCount> scaledCopies;
 };
@@ -103,13 +113,12 @@ GlyphStore& Store()
 
 const QPixmap& GlyphPicture(GlyphId id)
 {
-    return Store().bitmaps[static_cast<std::size_t>(id)];
+    return Store().bitmap(id);
 }
 
 void DrawGlyphs(
     QPainter& painter, const std::vector<PlacedCell>& cells, const QRect& dirty, qreal devicePixelRatio)
 {
-    GlyphStore& store = Store();
     // Where the glyphs come from depends on the target alone: decided once, not per cell.
     const bool screen = PaintsAtScreenScale(painter, devicePixelRatio);
     const bool bitmaps = screen && qFuzzyCompare(devicePixelRatio, 1.0);
@@ -121,17 +130,22 @@ void DrawGlyphs(
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
     }
+    // The store is reached only when a cell is drawn: an empty papyrus, as
+    // at start-up, reads no glyph at all.
+    GlyphStore* store = nullptr;
     for (const PlacedCell& cell : cells) {
         const QRect target = CellRect(cell);
         if (cell.Glyph == GlyphId::spazio || !target.intersects(dirty))
             continue;
-        const QPixmap& bitmap = store.bitmaps[static_cast<std::size_t>(cell.Glyph)];
+        if (!store)
+            store = &Store();
+        const QPixmap& bitmap = store->bitmap(cell.Glyph);
         if (bitmaps && bitmap.size() == target.size()) {
             painter.drawPixmap(target.topLeft(), bitmap);
         } else if (scale > 0 && !bitmaps) {
-            const QPixmap& scaled = store.scaled(cell.Glyph, scale);
+            const QPixmap& scaled = store->scaled(cell.Glyph, scale);
             painter.drawPixmap(QRectF(target), scaled, QRectF(scaled.rect()));
-        } else if (QSvgRenderer* renderer = bitmaps ? nullptr : store.vector(cell.Glyph)) {
+        } else if (QSvgRenderer* renderer = bitmaps ? nullptr : store->vector(cell.Glyph)) {
             renderer->render(&painter, QRectF(target));
         } else {
             painter.drawPixmap(QRectF(target), bitmap, QRectF(bitmap.rect()));

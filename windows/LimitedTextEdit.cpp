@@ -1,30 +1,26 @@
 #include "LimitedTextEdit.h"
 
+#include "TextRules.h"
+
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 
-#include <limits>
+#include <string_view>
 
 namespace nerumbo {
 
 namespace {
 
-// The text is handed on with CR LF between lines, so a break costs two.
-bool IsLineBreak(QChar ch)
+std::u16string_view Units(const QString& text)
 {
-    return ch == u'\n' || ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator;
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
-qsizetype CountedLength(const QString& text)
+qsizetype Counted(const QString& text)
 {
-    qsizetype length = text.size();
-    for (const QChar ch : text) {
-        if (IsLineBreak(ch))
-            ++length;
-    }
-    return length;
+    return static_cast<qsizetype>(CountedLength(Units(text)));
 }
 
 // Text from other programs may carry CR LF or lone CR; the memo keeps one
@@ -63,32 +59,19 @@ LimitedTextEdit::LimitedTextEdit(QWidget* parent)
 
 int LimitedTextEdit::countedLength() const
 {
-    return static_cast<int>(CountedLength(toPlainText()));
+    return static_cast<int>(Counted(toPlainText()));
 }
 
-qsizetype LimitedTextEdit::room() const
+qsizetype LimitedTextEdit::kept() const
 {
-    if (m_maxLength <= 0)
-        return std::numeric_limits<qsizetype>::max();
-    const qsizetype kept = CountedLength(toPlainText()) - CountedLength(textCursor().selectedText());
-    return m_maxLength - kept;
+    return Counted(toPlainText()) - Counted(textCursor().selectedText());
 }
 
 QString LimitedTextEdit::fitting(const QString& text) const
 {
-    qsizetype left = room();
-    qsizetype end = 0;
-    while (end < text.size()) {
-        const bool pair
-            = text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
-        const qsizetype units = pair ? 2 : 1;
-        const qsizetype cost = IsLineBreak(text[end]) ? 2 : units;
-        if (cost > left)
-            break;
-        left -= cost;
-        end += units;
-    }
-    return text.left(end);
+    if (m_maxLength <= 0)
+        return text;
+    return text.left(static_cast<qsizetype>(FittingLength(Units(text), kept(), m_maxLength)));
 }
 
 void LimitedTextEdit::keyPressEvent(QKeyEvent* event)

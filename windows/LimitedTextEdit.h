@@ -28,8 +28,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    /// How many counted characters can still replace the current selection.
-    qsizetype room() const;
+    /// The counted length of the text that stays when the selection is replaced.
+    qsizetype kept() const;
     /// The longest head of `text` that fits in the room left; a line break is
     /// never split and neither is a surrogate pair.
     QString fitting(const QString& text) const;

@@ -1,5 +1,6 @@
 #include "OpenPictureDialog.h"
 
+#include "CompletionPopupGuard.h"
 #include "Picture.h"
 #include "PictureTypes.h"
 
@@ -51,6 +52,7 @@ OpenPictureDialog::OpenPictureDialog(QWidget* parent)
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFile);
+    new CompletionPopupGuard(*this);
 
     // Qt's wildcard lists are separated by blanks: "*.gif;*.png" would match
     // nothing. The dialog filters by the blank-separated lists, and the combo

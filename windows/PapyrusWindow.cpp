@@ -1,26 +1,28 @@
 #include "PapyrusWindow.h"
 #include "ui_PapyrusWindow.h"
 
-#include "ErrorReport.h"
 #include "BackgroundView.h"
 #include "CellLayer.h"
+#include "ErrorReport.h"
 #include "GlyphChart.h"
 #include "OpenPictureDialog.h"
 #include "PapyrusAccessible.h"
 #include "PapyrusExport.h"
 #include "Printing.h"
 #include "RuleView.h"
-#include "ScreenPlacement.h"
 #include "SaveImageDialog.h"
+#include "ScreenPlacement.h"
 #include "TextWindow.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
+#include <QShortcut>
 #include <QToolTip>
 
 namespace nerumbo {
@@ -69,6 +71,10 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
     // Ctrl+C works on the papyrus itself, not only while the menu is open.
     ui->copia1->setShortcuts(QKeySequence::Copy);
     addAction(ui->copia1);
+    // The menu from the keyboard: the Menu key opens it through the window
+    // system; Shift+F10 is the same key on keyboards without one.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, &PapyrusWindow::openMenuFromKeyboard);
     // The hidden button translates whatever the text window holds.
     connect(ui->Traduzione, &QPushButton::clicked, this, [this] { translate(textWindow()->text()); });
 }
@@ -137,6 +143,17 @@ void PapyrusWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+void PapyrusWindow::openMenuFromKeyboard()
+{
+    // Under the pointer when it is over the papyrus, as the Menu key does;
+    // else at the papyrus' top left corner.
+    QPoint at = mapFromGlobal(QCursor::pos());
+    if (!rect().contains(at))
+        at = QPoint(MenuKeyInset, MenuKeyInset);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+    QCoreApplication::sendEvent(this, &event);
+}
+
 void PapyrusWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     ui->PopupMenu->popup(event->globalPos());
@@ -202,8 +219,10 @@ void PapyrusWindow::saveImage()
 {
     if (!m_saveImage)
         m_saveImage = new SaveImageDialog(this);
-    if (const auto choice = m_saveImage->execute())
+    if (const auto choice = m_saveImage->execute()) {
         SaveClientArea(*this, choice->fileName, choice->format);
+        m_saveImage->saved(choice->fileName);
+    }
 }
 
 void PapyrusWindow::copy()

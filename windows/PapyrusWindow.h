@@ -71,6 +71,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// Shift+F10: the context menu, as the Menu key opens it.
+    void openMenuFromKeyboard();
+    static constexpr int MenuKeyInset = 8;
+
     std::unique_ptr<Ui::PapyrusWindow> ui;
     CellLayer* m_cells = nullptr;
     QPointer<GlyphChart> m_chart; // `Lettere`

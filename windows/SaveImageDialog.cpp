@@ -1,8 +1,11 @@
 #include "SaveImageDialog.h"
 
+#include "CompletionPopupGuard.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QStandardPaths>
 
 #include <array>
 
@@ -27,6 +30,23 @@ QString TypeName(const ImageType& type)
     return QStringLiteral("%1 (*.%2)").arg(QString::fromUtf8(type.caption), ImageExtension(type.format));
 }
 
+QString TypeName(ImageFormat format)
+{
+    for (const ImageType& type : Types) {
+        if (type.format == format)
+            return TypeName(type);
+    }
+    return TypeName(Types.front());
+}
+
+// Where the first save goes: the user's pictures, or home when there is no
+// such folder.
+QString FirstFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
 } // namespace
 
 QStringList SaveImageDialog::FileTypes()
@@ -48,7 +68,8 @@ SaveImageDialog::SaveImageDialog(QWidget* parent)
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setNameFilters(FileTypes());
-    selectFile(QStringLiteral("papiro.png"));
+    new CompletionPopupGuard(*this);
+    m_folder = FirstFolder();
 }
 
 ImageFormat SaveImageDialog::chosenFormat() const
@@ -77,11 +98,30 @@ void SaveImageDialog::accept()
 
 std::optional<SaveImageDialog::Choice> SaveImageDialog::execute()
 {
+    // Each time in the folder of the last save that worked, on the name last
+    // chosen and its type: after a failure, the user corrects the place
+    // without retyping the rest.
+    setDirectory(m_folder);
+    selectNameFilter(TypeName(m_format)); // rewrites the name's extension: the name comes after
+    selectFile(m_name);
     if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
         return std::nullopt;
     const QString fileName = selectedFiles().constFirst();
     const auto format = ImageFormatForFile(fileName);
-    return Choice {fileName, format ? *format : chosenFormat()};
+    const Choice choice {fileName, format ? *format : chosenFormat()};
+    m_name = QFileInfo(fileName).fileName();
+    m_format = choice.format;
+    return choice;
+}
+
+void SaveImageDialog::saved(const QString& fileName)
+{
+    m_folder = QFileInfo(fileName).absolutePath();
+}
+
+QString SaveImageDialog::folder() const
+{
+    return m_folder;
 }
 
 } // namespace nerumbo

@@ -26,13 +26,23 @@ public:
         ImageFormat format;
     };
     /// Run modally; the file and format chosen, or nothing when the user cancels.
+    /// Opens in folder(), on the name and type chosen last (at first papiro.png).
     std::optional<Choice> execute();
+    /// The papyrus was written to `fileName`: the next save starts in its folder.
+    void saved(const QString& fileName);
+    /// Where the next save starts: the folder of the last one that worked, at
+    /// first the user's pictures (or home).
+    QString folder() const;
 
 public slots:
     void accept() override;
 
 private:
     ImageFormat chosenFormat() const;
+
+    QString m_folder;
+    QString m_name = QStringLiteral("papiro.png");
+    ImageFormat m_format = ImageFormat::Png;
 };
 
 } // namespace nerumbo

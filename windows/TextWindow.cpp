@@ -1,6 +1,8 @@
 #include "TextWindow.h"
 #include "ui_TextWindow.h"
 
+#include "TextRules.h"
+
 namespace nerumbo {
 
 TextWindow::TextWindow(QWidget* parent)
@@ -8,6 +10,7 @@ TextWindow::TextWindow(QWidget* parent)
     , ui(std::make_unique<Ui::TextWindow>())
 {
     ui->setupUi(this);
+    ui->Testo->setMaxLength(MaxTextLength);
     connect(ui->traduci, &QPushButton::clicked, this, &TextWindow::translateClicked);
 }
 

@@ -3,10 +3,12 @@
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "Picture.h"
+#include "PictureSamples.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,15 +18,15 @@
 
 namespace {
 
-// No display at all: help, version, errors and pictures must not need one,
-// and a program that tried to open a window here would abort instead.
-QProcessEnvironment WithoutDisplay(const QString& runtimeDir)
+// No display at all: help, version, errors and pictures must not need one.
+// No runtime folder either, as in scripts, containers and cron jobs, where
+// Qt has something to say about it; and no debug log.
+QProcessEnvironment WithoutDisplay()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    for (const char* name :
+        {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "NERUMBO_DEBUG"})
         environment.remove(QString::fromLatin1(name));
-    // As in a desktop session; without it Qt warns on standard error.
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     return environment;
 }
 
@@ -43,6 +45,19 @@ QByteArray Png(QColor colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// A good PNG with a text chunk whose keyword starts with a blank, which
+// libpng warns about while Qt reads the picture well.
+QByteArray PngWithBadKeyword()
+{
+    const QByteArray png = Png(Qt::green);
+    const QByteArray chunk = QByteArrayLiteral("tEXt") + QByteArrayLiteral(" lead\0value");
+    nerumbo::samples::Bytes bytes;
+    // Signature (8) and header chunk (25), then the text chunk.
+    bytes.raw(png.left(33)).be32(std::uint32_t(chunk.size() - 4)).raw(chunk);
+    bytes.be32(nerumbo::samples::Crc32(chunk)).raw(png.mid(33));
+    return bytes.data();
 }
 
 QStringList Entries(const QString& folder)
@@ -69,6 +84,10 @@ private slots:
     void pictureIsWhatTheWindowShows_data();
     void pictureIsWhatTheWindowShows();
     void qtOptionReachesQt();
+    void noDisplay_data();
+    void noDisplay();
+    void systemReasons_data();
+    void systemReasons();
 
 private:
     QString input(const QString& name) const { return m_dir.filePath(QStringLiteral("in/") + name); }
@@ -77,14 +96,13 @@ private:
     QProcess* run(const QStringList& arguments, const QByteArray& input = {});
 
     QTemporaryDir m_dir;
-    QTemporaryDir m_runtime;
     int m_outputs = 0;
     std::unique_ptr<QProcess> m_process;
 };
 
 void TestCommandLine::initTestCase()
 {
-    QVERIFY(m_dir.isValid() && m_runtime.isValid());
+    QVERIFY(m_dir.isValid());
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("in")));
     QVERIFY(WriteFile(input("ciao.txt"), "Ciao Roma\n"));
     QVERIFY(WriteFile(input("lungo.txt"), QByteArray(371, 'a')));
@@ -95,6 +113,14 @@ void TestCommandLine::initTestCase()
     QVERIFY(WriteFile(input("rosso.png"), Png(QColor(200, 20, 30))));
     QVERIFY(WriteFile(input("rotto.bmp"), "BM not really a bitmap"));
     QVERIFY(WriteFile(input("foto.jpg"), Png(Qt::blue)));
+    QVERIFY(WriteFile(input("parola.png"), PngWithBadKeyword()));
+    // A record type that libUEMF's checker does not know, and text in a font
+    // of no size: both decoders comment on it, and the picture is fine.
+    QVERIFY(WriteFile(input("parole.emf"),
+        nerumbo::samples::EmfWith({},
+            nerumbo::samples::EmfRecord(69, {}) + nerumbo::samples::EmfFont(0, qRgb(0, 0, 0))
+                + nerumbo::samples::EmfTextA(20, 20, "Ra"))));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("in/cartella.png")));
 }
 
 QString TestCommandLine::outputFolder()
@@ -106,7 +132,7 @@ QString TestCommandLine::outputFolder()
 QProcess* TestCommandLine::run(const QStringList& arguments, const QByteArray& input)
 {
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessEnvironment(WithoutDisplay(m_runtime.path()));
+    m_process->setProcessEnvironment(WithoutDisplay());
     m_process->start(QStringLiteral(NERUMBO_EXECUTABLE), arguments);
     m_process->write(input);
     m_process->closeWriteChannel();
@@ -127,10 +153,13 @@ void TestCommandLine::outcome_data()
         "Uso: nerumbo \\[opzioni\\]\n[\\s\\S]*--version[\\s\\S]*--text-file[\\s\\S]*--unicode[\\s\\S]*");
     const QString version
         = QStringLiteral("nerumbo %1\n").arg(QRegularExpression::escape(NERUMBO_VERSION_TEXT));
+    // A mistake in the options: one line, which points to the help.
     const auto error = [&](const QString& message) {
-        return QStringLiteral("nerumbo: %1\n\n").arg(QRegularExpression::escape(message)) + usage;
+        return QRegularExpression::escape(
+            QStringLiteral("nerumbo: %1 Usare \"nerumbo --help\" per ulteriori informazioni.\n")
+                .arg(message));
     };
-    // The options about the papyrus report in one line, without the help.
+    // Anything else that goes wrong: one line.
     const auto line = [](const QString& message) {
         return QStringLiteral("nerumbo: %1\n").arg(QRegularExpression::escape(message));
     };
@@ -147,17 +176,17 @@ void TestCommandLine::outcome_data()
     row("-v", {"-v"}, 0, version, "");
     row("Qt's option with its value before --version", {"-style", "fusion", "--version"}, 0, version, "");
 
-    row("unknown long option", {"--frobnicate"}, 2, "", error("opzione sconosciuta: --frobnicate"));
-    row("unknown short option", {"-x"}, 2, "", error("opzione sconosciuta: -x"));
-    row("unknown option with a value", {"--colour=red"}, 2, "", error("opzione sconosciuta: --colour"));
-    row("two unknown options", {"--one", "-two"}, 2, "", error("opzioni sconosciute: --one, -two"));
+    row("unknown long option", {"--frobnicate"}, 2, "", error("Opzione sconosciuta: --frobnicate."));
+    row("unknown short option", {"-x"}, 2, "", error("Opzione sconosciuta: -x."));
+    row("unknown option with a value", {"--colour=red"}, 2, "", error("Opzione sconosciuta: --colour."));
+    row("two unknown options", {"--one", "-two"}, 2, "", error("Opzioni sconosciute: --one, -two."));
     row("a wrong option is not passed over for --version", {"--version", "--verison"}, 2, "",
-        error("opzione sconosciuta: --verison"));
-    row("value given to a plain option", {"--version=2"}, 2, "", error("--version non vuole un valore"));
-    row("Qt's option without its value", {"-style"}, 2, "", error("manca il valore di -style"));
-    row("stray argument", {"testo.txt"}, 2, "", error("argomento inatteso: testo.txt"));
-    row("argument after --", {"--", "--help"}, 2, "", error("argomento inatteso: --help"));
-    row("--text without its value", {"--unicode", "--text"}, 2, "", error("manca il valore di --text"));
+        error("Opzione sconosciuta: --verison."));
+    row("value given to a plain option", {"--version=2"}, 2, "", error("--version non vuole un valore."));
+    row("Qt's option without its value", {"-style"}, 2, "", error("Manca il valore di -style."));
+    row("stray argument", {"testo.txt"}, 2, "", error("Argomento inatteso: testo.txt."));
+    row("argument after --", {"--", "--help"}, 2, "", error("Argomento inatteso: --help."));
+    row("--text without its value", {"--unicode", "--text"}, 2, "", error("Manca il valore di --text."));
 
     // Pictures.
     QString out = outputFolder();
@@ -193,6 +222,9 @@ void TestCommandLine::outcome_data()
         exactly(C + I + A + O + " " + R + O + M + A + "\n"), "");
     row("line breaks kept, marks and digits dropped", {"--unicode", "--text", "Ciao,\nRoma 2!"}, 0,
         exactly(C + I + A + O + "\n" + R + O + M + A + " \n"), "");
+    row("every kind of line break as the output's own",
+        {"--unicode", "--text", QStringLiteral("Ra\r\nRa\rRa\u2028Ra\u2029Ra")}, 0,
+        exactly((R + A + "\n").repeated(5)), "");
     row("from standard input", {"--unicode", "--text-file", "-"}, 0, exactly(R + O + M + A + "\n"), "", {},
         {}, "Roma\r\n");
     row("the limit exactly, from a file", {"--unicode", "--text-file", input("limite.txt")}, 0,
@@ -201,27 +233,27 @@ void TestCommandLine::outcome_data()
     // Refused, with nothing written.
     out = outputFolder();
     row("one character too many", {"--text", QString(371, 'a'), "--output", out + "/p.png"}, 2, "",
-        line("testo troppo lungo: 371 caratteri, al massimo 370 (un a capo conta due)"), out);
+        line("Testo troppo lungo: 371 caratteri, al massimo 370 (un a capo conta due)."), out);
     row("a line break counts two", {"--unicode", "--text", QString(368, 'a') + "\na"}, 2, "",
-        line("testo troppo lungo: 371 caratteri, al massimo 370 (un a capo conta due)"));
+        line("Testo troppo lungo: 371 caratteri, al massimo 370 (un a capo conta due)."));
     out = outputFolder();
     row("too long in a file", {"--text-file", input("lungo.txt"), "--output", out + "/p.png"}, 2, "",
-        line("testo troppo lungo: 371 caratteri, al massimo 370 (un a capo conta due)"), out);
+        line("Testo troppo lungo: 371 caratteri, al massimo 370 (un a capo conta due)."), out);
     out = outputFolder();
     row("unknown output extension", {"--text", "Ciao", "--output", out + "/papiro.jpg"}, 2, "",
-        line(QStringLiteral("tipo di file sconosciuto: \"%1/papiro.jpg\" (si salva come .png, .svg o .pdf)")
+        line(QStringLiteral("Tipo di file sconosciuto: \"%1/papiro.jpg\" (si salva come .png, .svg o .pdf).")
                  .arg(out)),
         out);
     out = outputFolder();
     row("output folder missing", {"--text", "Ciao", "--output", out + "/nessuna/papiro.png"}, 2, "",
         line(QStringLiteral(
-            "Impossibile salvare l'immagine in \"%1/nessuna/papiro.png\". La cartella non esiste")
+            "Impossibile salvare l'immagine in \"%1/nessuna/papiro.png\": la cartella non esiste.")
                  .arg(out)),
         out);
     out = outputFolder();
     row("unreadable background",
         {"--text", "Ciao", "--papyrus", input("rotto.bmp"), "--output", out + "/p.png"}, 2, "",
-        line("Bitmap image is not valid"), out);
+        line("Bitmap image is not valid."), out);
     out = outputFolder();
     row("background of an unknown type",
         {"--text", "Ciao", "--papyrus", input("foto.jpg"), "--output", out + "/p.png"}, 2, "",
@@ -229,26 +261,67 @@ void TestCommandLine::outcome_data()
     out = outputFolder();
     row("background missing",
         {"--text", "Ciao", "--papyrus", input("nessuno.png"), "--output", out + "/p.png"}, 2, "",
-        line(QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(input("nessuno.png"))),
+        line(QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(input("nessuno.png"))),
         out);
     row("text file missing", {"--unicode", "--text-file", input("nessuno.txt")}, 2, "",
-        line(QStringLiteral("impossibile leggere il testo da \"%1\": il file non esiste")
+        line(QStringLiteral("Impossibile leggere il testo da \"%1\": il file non esiste.")
                  .arg(input("nessuno.txt"))));
+    row("text file is a folder", {"--unicode", "--text-file", input("cartella.png")}, 2, "",
+        line(QStringLiteral("Impossibile leggere il testo da \"%1\": è una cartella.")
+                 .arg(input("cartella.png"))));
+    row("output is a folder", {"--text", "Ciao", "--output", input("cartella.png")}, 2, "",
+        line(QStringLiteral("Impossibile salvare l'immagine in \"%1\": è una cartella.")
+                 .arg(input("cartella.png"))));
     row("text file not UTF-8", {"--unicode", "--text-file", input("latin1.txt")}, 2, "",
-        line(QStringLiteral("il testo di \"%1\" non è UTF-8 valido").arg(input("latin1.txt"))));
+        line(QStringLiteral("Il testo di \"%1\" non è UTF-8 valido.").arg(input("latin1.txt"))));
     row("scale too large", {"--text", "a", "--scale", "9", "--output", "p.png"}, 2, "",
-        line("--scale vuole un numero intero da 1 a 8, non \"9\""));
+        line("--scale vuole un numero intero da 1 a 8, non \"9\"."));
     row("scale not whole", {"--text", "a", "--scale", "1.5", "--output", "p.png"}, 2, "",
-        line("--scale vuole un numero intero da 1 a 8, non \"1.5\""));
+        line("--scale vuole un numero intero da 1 a 8, non \"1.5\"."));
     row("scale for a vector file", {"--text", "a", "--scale", "2", "--output", "p.svg"}, 2, "",
-        line("--scale vale solo per le immagini PNG"));
+        error("--scale vale solo per le immagini PNG."));
     row("both kinds of text", {"--text", "a", "--text-file", "-", "--unicode"}, 2, "",
-        line("--text e --text-file non vanno insieme"));
-    row("no text", {"--output", "p.png"}, 2, "", line("manca il testo: --text o --text-file"));
+        error("--text e --text-file non vanno insieme."));
+    row("no text", {"--output", "p.png"}, 2, "", error("Manca il testo: --text o --text-file."));
     row("text with nothing to make of it", {"--text", "Ciao"}, 2, "",
-        line("il testo va con --output o con --unicode"));
+        error("Il testo va con --output o con --unicode."));
     row("background without a picture file", {"--unicode", "--text", "a", "--papyrus", "off"}, 2, "",
-        line("--papyrus vale solo con --output"));
+        error("--papyrus vale solo con --output."));
+
+    // What the user typed is echoed on one line, whatever it holds.
+    row("a value with a line break", {"--text", "a", "--scale", "1\n2", "--output", "p.png"}, 2, "",
+        line("--scale vuole un numero intero da 1 a 8, non \"1\\n2\"."));
+    out = outputFolder();
+    row("an output path with a line break", {"--text", "a", "--output", out + "/a\r\nb/p.png"}, 2, "",
+        line(
+            QStringLiteral("Impossibile salvare l'immagine in \"%1/a\\r\\nb/p.png\": la cartella non esiste.")
+                .arg(out)),
+        out);
+    row("a background path with a tab and a line break",
+        {"--text", "a", "--papyrus", input("no\tne\n.png"), "--output", "p.png"}, 2, "",
+        line(QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                 .arg(input("no\\tne\\n.png"))));
+    row("an option with a terminal escape and a line separator", {QStringLiteral("--\x1b[31mrosso\u2028")}, 2,
+        "", error("Opzione sconosciuta: --\\x1b[31mrosso\\u2028."));
+    row("a stray argument over two lines", {"uno\ndue"}, 2, "", error("Argomento inatteso: uno\\ndue."));
+
+    // Nothing to write is said, and done.
+    out = outputFolder();
+    row("empty text", {"--text", "", "--output", out + "/vuoto.png"}, 0, "",
+        line("Il testo è vuoto: non c'è nulla da scrivere."), out, "vuoto.png 2160x1444");
+    row("blanks are writing too", {"--unicode", "--text", "2 + 2"}, 0, exactly("  \n"), "");
+    row("no character with a glyph", {"--unicode", "--text", "42!\n?"}, 0, exactly("\n\n"),
+        line("Il testo non ha lettere, vocali accentate né spazi: non c'è nulla da scrivere."));
+
+    // What Qt and the decoders say about a picture stays out of the terminal.
+    out = outputFolder();
+    row("a PNG background libpng warns about",
+        {"--text", "Ra", "--papyrus", input("parola.png"), "--output", out + "/p.svg"}, 0, "", "", out,
+        "p.svg svg");
+    out = outputFolder();
+    row("an EMF background the converter warns about",
+        {"--unicode", "--text", "Ra", "--papyrus", input("parole.emf"), "--output", out + "/p.png"}, 0,
+        exactly(R + A + "\n"), "", out, "p.png 2160x1444");
 }
 
 void TestCommandLine::outcome()
@@ -344,6 +417,83 @@ void TestCommandLine::qtOptionReachesQt()
     program->kill();
     program->waitForFinished();
     QVERIFY2(!ended, qPrintable("the program ended at once: " + stdErr));
+}
+
+void TestCommandLine::noDisplay_data()
+{
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; empty for none
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("Qt's own choice") << "" << QStringList();
+    QTest::newRow("xcb named in the environment") << "xcb" << QStringList();
+    QTest::newRow("xcb named on the command line") << "" << QStringList {"-platform", "xcb"};
+    QTest::newRow("a papyrus on xcb") << "xcb" << QStringList {"--text", "Ra", "--output", "p.png"};
+}
+
+void TestCommandLine::noDisplay()
+{
+    QFETCH(QString, platform);
+    QFETCH(QStringList, arguments);
+    m_process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = WithoutDisplay();
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    m_process->setProcessEnvironment(environment);
+    m_process->setWorkingDirectory(outputFolder());
+    m_process->start(QStringLiteral(NERUMBO_EXECUTABLE), arguments);
+    QVERIFY(m_process->waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(m_process->readAllStandardError()),
+        QStringLiteral("nerumbo: Nessuno schermo trovato: la finestra non può aprirsi. Senza schermo il "
+                       "papiro si salva in un file con --output.\n"));
+    QCOMPARE(m_process->readAllStandardOutput(), QByteArray());
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_process->exitCode(), 1);
+    QCOMPARE(Entries(m_process->workingDirectory()), QStringList());
+}
+
+void TestCommandLine::systemReasons_data()
+{
+    // Run through `sh -c`: $1 is the output folder, the program and its
+    // arguments follow. Each makes the folder fail in its own way.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("reason");
+    // A user namespace lets the test mount a file system of its own.
+    const QString mount = QStringLiteral("unshare -rm sh -c '%1 && shift && exec \"$@\"' sh \"$@\"");
+    QTest::newRow("disk full") << mount.arg(QStringLiteral("mount -t tmpfs -o size=8k tmpfs \"$1\""))
+                               << "il disco è pieno";
+    QTest::newRow("read-only") << mount.arg(QStringLiteral("mount -t tmpfs -o ro tmpfs \"$1\""))
+                               << "il disco è di sola lettura";
+    // Root may write anywhere: the program then runs as nobody.
+    QTest::newRow("permission denied")
+        << QStringLiteral("chmod 555 \"$1\" && shift && if [ \"$(id -u)\" = 0 ]; then exec setpriv "
+                          "--reuid=65534 --regid=65534 --clear-groups \"$@\"; else exec \"$@\"; fi")
+        << "permesso negato";
+}
+
+void TestCommandLine::systemReasons()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, reason);
+    const QString folder = outputFolder();
+    const QString file = folder + QStringLiteral("/papiro.png");
+    // Somewhere anyone may read and search, for the run as nobody.
+    QVERIFY(QFile::setPermissions(
+        m_dir.path(), QFile::permissions(m_dir.path()) | QFile::ExeOther | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(folder + QStringLiteral("/.."),
+        QFile::permissions(folder + QStringLiteral("/..")) | QFile::ExeOther | QFile::ReadOther));
+
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessEnvironment(WithoutDisplay());
+    m_process->start(QStringLiteral("sh"),
+        {QStringLiteral("-c"), script, QStringLiteral("sh"), folder, QStringLiteral(NERUMBO_EXECUTABLE),
+            QStringLiteral("--text"), QStringLiteral("Ciao Roma"), QStringLiteral("--output"), file});
+    QVERIFY(m_process->waitForFinished(30000));
+    const QString stdErr = QString::fromUtf8(m_process->readAllStandardError());
+    if (m_process->exitCode() != 2 && !stdErr.startsWith(QLatin1String("nerumbo:")))
+        QSKIP(qPrintable(QStringLiteral("this system cannot set the case up: ") + stdErr));
+    QCOMPARE(
+        stdErr, QStringLiteral("nerumbo: Impossibile salvare l'immagine in \"%1\": %2.\n").arg(file, reason));
+    QCOMPARE(m_process->exitCode(), 2);
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 QTEST_MAIN(TestCommandLine)

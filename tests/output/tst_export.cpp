@@ -2,8 +2,8 @@
 // print's own drawing, and nothing lost when a save fails.
 
 #include "Application.h"
-#include "GlyphCheck.h"
 #include "CreateWindows.h"
+#include "GlyphCheck.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "PdfCheck.h"
@@ -390,12 +390,17 @@ void TestExport::failedSaveLeavesFilesAlone_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("no such folder") << "nessuna/papiro.png" << ImageFormat::Png << false << QByteArray()
-                                    << "La cartella non esiste";
-    QTest::newRow("a folder by that name")
-        << "cartella.svg" << ImageFormat::Svg << false << QByteArray() << QString::fromUtf8("È una cartella");
-    QTest::newRow("disk full, PNG") << "pieno.png" << ImageFormat::Png << true << QByteArray("old png") << "";
-    QTest::newRow("disk full, SVG") << "pieno.svg" << ImageFormat::Svg << true << QByteArray("old svg") << "";
-    QTest::newRow("disk full, PDF") << "pieno.pdf" << ImageFormat::Pdf << true << QByteArray("old pdf") << "";
+                                    << "la cartella non esiste.";
+    QTest::newRow("a folder by that name") << "cartella.svg" << ImageFormat::Svg << false << QByteArray()
+                                           << QString::fromUtf8("è una cartella.");
+    // The file size limit stands in for a full disk: the write stops short.
+    const QString tooLarge = QStringLiteral("il file è troppo grande.");
+    QTest::newRow("disk full, PNG") << "pieno.png" << ImageFormat::Png << true << QByteArray("old png")
+                                    << tooLarge;
+    QTest::newRow("disk full, SVG") << "pieno.svg" << ImageFormat::Svg << true << QByteArray("old svg")
+                                    << tooLarge;
+    QTest::newRow("disk full, PDF") << "pieno.pdf" << ImageFormat::Pdf << true << QByteArray("old pdf")
+                                    << tooLarge;
 }
 
 void TestExport::failedSaveLeavesFilesAlone()
@@ -421,10 +426,9 @@ void TestExport::failedSaveLeavesFilesAlone()
     } catch (const Error& error) {
         message = QString::fromUtf8(error.what());
     }
-    const QString start = QStringLiteral("Impossibile salvare l'immagine in \"%1\". ").arg(path);
+    const QString start = QStringLiteral("Impossibile salvare l'immagine in \"%1\": ").arg(path);
     QVERIFY2(message.startsWith(start), qPrintable(message));
-    if (!reason.isEmpty())
-        QCOMPARE(message.mid(start.size()), reason);
+    QCOMPARE(message.mid(start.size()), reason);
     // The old file as it was, and no half-written one beside it.
     if (!before.isEmpty())
         QCOMPARE(ReadAll(path), before);

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
@@ -222,12 +224,15 @@ void TestPrinting::printsAResizedWindow()
 void TestPrinting::failures_data()
 {
     QTest::addColumn<QString>("fileName"); // PDF output
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message"); // %1: the test's folder
 
     QTest::newRow("no printer, nowhere to write") << ""
-                                                  << "No printer is available";
-    QTest::newRow("job refused") << "no-such-folder/out.pdf"
-                                 << "The printer did not accept the print job";
+                                                  << "Nessuna stampante disponibile.";
+    QTest::newRow("file in a missing folder")
+        << "no-such-folder/out.pdf"
+        << "Impossibile stampare in \"%1/no-such-folder/out.pdf\": la cartella non esiste.";
+    QTest::newRow("file is a folder") << "folder.pdf"
+                                      << "Impossibile stampare in \"%1/folder.pdf\": è una cartella.";
 }
 
 void TestPrinting::failures()
@@ -237,15 +242,18 @@ void TestPrinting::failures()
 
     Scene scene(Qt::white);
     const QString path = fileName.isEmpty() ? QString() : m_dir.filePath(fileName);
+    if (fileName == QLatin1String("folder.pdf"))
+        QVERIFY(QDir(m_dir.path()).mkpath(fileName));
     const auto printer = PdfPrinter(path, 300);
     try {
         PrintWidget(scene.window, *printer);
         QFAIL("printed without a working printer");
     } catch (const Error& error) {
-        QCOMPARE(QString::fromStdString(error.what()), message);
+        QCOMPARE(QString::fromStdString(error.what()),
+            message.contains(QLatin1String("%1")) ? message.arg(m_dir.path()) : message);
     }
     if (!path.isEmpty())
-        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFileInfo(path).isFile());
     // The printer is free again: a later print to a good file works.
     printer->setOutputFileName(m_dir.filePath(QStringLiteral("after-failure.pdf")));
     PrintWidget(scene.window, *printer);

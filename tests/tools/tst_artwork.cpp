@@ -130,6 +130,8 @@ private slots:
     void glyphVector();
     void papyrus_data();
     void papyrus();
+    void shownTexture_data();
+    void shownTexture();
     void iconPng_data();
     void iconPng();
     void iconIco();
@@ -330,6 +332,51 @@ void ArtworkTest::papyrus()
     // Fibres, not a flat fill.
     const double spread = std::sqrt(lumaSquares / n - (lumaSum / n) * (lumaSum / n));
     QVERIFY2(spread >= 3.0, qPrintable(QStringLiteral("brightness spread only %1").arg(spread)));
+}
+
+void ArtworkTest::shownTexture_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("texture");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("main") << "main@1080x722.rgb32"
+                          << "main.png" << QSize(1080, 722);
+    QTest::newRow("chart") << "chart@325x447.rgb32"
+                           << "chart.png" << QSize(325, 447);
+}
+
+// The copy shown at start-up is read as bare pixels, so its form is all that
+// says what the bytes mean: it must be the texture brought to that size,
+// opaque, in the byte order the program copies it in.
+void ArtworkTest::shownTexture()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, texture);
+    QFETCH(QSize, size);
+    const QByteArray bytes = ReadAll(ResourceDir + QStringLiteral("/papyrus/") + file);
+    QCOMPARE(bytes.size(), qsizetype(size.width()) * size.height() * 4);
+    const QImage source = QImage(ResourceDir + QStringLiteral("/papyrus/") + texture)
+                              .convertToFormat(QImage::Format_RGB32)
+                              .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QCOMPARE(source.size(), size);
+    double difference[3] = {0, 0, 0};
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const std::uint32_t stored = U32(bytes, (qsizetype(y) * size.width() + x) * 4);
+            if (stored >> 24 != 0xFF)
+                QFAIL(qPrintable(QStringLiteral("not opaque at %1,%2").arg(x).arg(y)));
+            const QRgb wanted = source.pixel(x, y);
+            difference[0] += std::abs(int((stored >> 16) & 0xFF) - qRed(wanted));
+            difference[1] += std::abs(int((stored >> 8) & 0xFF) - qGreen(wanted));
+            difference[2] += std::abs(int(stored & 0xFF) - qBlue(wanted));
+        }
+    }
+    // Resampled by another filter, so close on average, not pixel for pixel;
+    // red and blue swapped, a row skipped or a mirrored picture are far off.
+    const double n = double(size.width()) * size.height();
+    for (int c = 0; c < 3; ++c)
+        QVERIFY2(difference[c] / n <= 6.0,
+            qPrintable(QStringLiteral("channel %1 differs by %2 on average").arg(c).arg(difference[c] / n)));
 }
 
 void ArtworkTest::iconPng_data()

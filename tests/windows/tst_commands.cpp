@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -167,6 +168,8 @@ private slots:
     void cancelledPrintWritesNothing();
     void saveImage_data();
     void saveImage();
+    void saveImageReopensWhereItWorked();
+    void printOffersAFileName();
     void copyPutsPictureAndText_data();
     void copyPutsPictureAndText();
 
@@ -438,7 +441,7 @@ void TestCommands::saveImage_data()
         << "vecchio" << 0 << "vecchio.png" << png << true << "";
     QTest::newRow("cancelled") << "" << 0 << "" << QByteArray() << false << "";
     QTest::newRow("no such folder") << "nessuna/papiro.png" << 0 << "" << QByteArray() << false
-                                    << "Impossibile salvare l'immagine in \"%1/nessuna/papiro.png\". La "
+                                    << "Impossibile salvare l'immagine in \"%1/nessuna/papiro.png\": la "
                                        "cartella non esiste.";
 }
 
@@ -495,6 +498,102 @@ void TestCommands::saveImage()
         QCOMPARE(QImage(target).size(), QSize(2160, 1444)); // twice the window
 }
 
+// Each save opens on the name and type chosen last, in the folder of the
+// last save that worked, whatever failed in between.
+void TestCommands::saveImageReopensWhereItWorked()
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("buona"));
+    QVERIFY(QDir().mkpath(good));
+    struct Seen {
+        QString folder;
+        QString name;
+        QString type;
+    };
+    const auto look = [](nerumbo::SaveImageDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        return Seen {
+            dialog.directory().absolutePath(), name ? name->text() : QString(), dialog.selectedNameFilter()};
+    };
+    const QStringList types = nerumbo::SaveImageDialog::FileTypes();
+
+    // A PDF name typed with the PNG type chosen, in a folder that works.
+    Seen first;
+    {
+        ModalDriver driver;
+        driver.onSaveImage = [&](nerumbo::SaveImageDialog& dialog) {
+            first = look(dialog);
+            SaveAs(dialog, 0, good + QStringLiteral("/primo.pdf"));
+        };
+        MenuAction("salvaImmagine1")->trigger();
+        QCOMPARE(driver.reports, 0);
+    }
+    QCOMPARE(first.name, QStringLiteral("papiro.png"));
+    QCOMPARE(first.type, types.at(0));
+    QVERIFY(QFileInfo(good + QStringLiteral("/primo.pdf")).isFile());
+
+    // Then a name without extension, SVG chosen, in a folder that is not there.
+    Seen second;
+    {
+        ModalDriver driver;
+        driver.onSaveImage = [&](nerumbo::SaveImageDialog& dialog) {
+            second = look(dialog);
+            SaveAs(dialog, 1, dir.filePath(QStringLiteral("nessuna/secondo")));
+        };
+        MenuAction("salvaImmagine1")->trigger();
+        QCOMPARE(driver.reports, 1);
+    }
+    QCOMPARE(second.folder, good);
+    QCOMPARE(second.name, QStringLiteral("primo.pdf"));
+    QCOMPARE(second.type, types.at(2));
+
+    Seen third;
+    {
+        ModalDriver driver;
+        driver.onSaveImage = [&](nerumbo::SaveImageDialog& dialog) { third = look(dialog); };
+        MenuAction("salvaImmagine1")->trigger();
+        QCOMPARE(driver.reports, 0);
+    }
+    QCOMPARE(third.folder, good);
+    QCOMPARE(third.name, QStringLiteral("secondo.svg"));
+    QCOMPARE(third.type, types.at(1));
+    QCOMPARE(Entries(good), QStringList {QStringLiteral("primo.pdf")});
+}
+
+// With no printer, printing to a file is all there is: the dialog names a
+// file to start with, and a name the user clears comes back instead of a
+// report about a file without a name.
+void TestCommands::printOffersAFileName()
+{
+    const QString chosen = m_dir.filePath(QStringLiteral("offerto.pdf"));
+    QString offered;
+    QString restored;
+    bool stayedOpen = false;
+    ModalDriver driver;
+    driver.onPrint = [&](QPrintDialog& dialog) {
+        auto* destinations = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        QVERIFY(destinations && file);
+        destinations->setCurrentIndex(destinations->count() - 1);
+        offered = file->text();
+        // Cleared, then left for the Stampa button.
+        file->setFocus();
+        file->clear();
+        QTest::keyClick(file, Qt::Key_Tab);
+        stayedOpen = dialog.isVisible();
+        restored = file->text();
+        file->setText(chosen);
+        dialog.accept();
+    };
+    MenuAction("Stampa1")->trigger();
+    QCOMPARE(driver.reports, 0);
+    QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("papiro.pdf"));
+    QVERIFY2(QFileInfo(QFileInfo(offered).absolutePath()).isDir(), qPrintable(offered));
+    QVERIFY(stayedOpen);
+    QCOMPARE(restored, offered);
+    QCOMPARE(pdfcheck::PageCount(chosen), 1);
+}
+
 void TestCommands::copyPutsPictureAndText_data()
 {
     QTest::addColumn<bool>("byKey");
@@ -522,9 +621,10 @@ void TestCommands::copyPutsPictureAndText()
     QVERIFY(data && data->hasImage() && data->hasText());
     // C, i, a, o; the comma dropped; the line break kept; R, o, m, a; the
     // blank kept; the digit and the mark dropped.
+    // The line end is the platform's own (the text window hands over CR LF).
     QCOMPARE(data->text(),
         QStringLiteral(
-            "\U0001303B\U000131CB\U0001309D\U0001336F\r\n\U00013080\U0001336F\U00013153\U0001309D "));
+            "\U0001303B\U000131CB\U0001309D\U0001336F\n\U00013080\U0001336F\U00013153\U0001309D "));
     // The picture is the papyrus as shown, at the screen's pixel ratio.
     const QImage picture = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture, Grab());

@@ -1,8 +1,11 @@
 #include "OpenPictureDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -86,6 +89,7 @@ private slots:
     void previewFollowsTheSelection();
     void execute_data();
     void execute();
+    void completionListClosesWithTheDialog();
 
 private:
     QTemporaryDir m_dir;
@@ -279,6 +283,33 @@ void TestOpenPicture::execute()
         QCOMPARE(QFileInfo(*result).canonicalFilePath(),
             QFileInfo(QDir(m_dir.path()), chosen).canonicalFilePath());
     }
+}
+
+// The name field's completion list comes from a folder listing that Qt
+// reads in the background. When the listing arrives after the dialog has
+// closed (a name typed and confirmed at once), Qt opens the list anyway; it
+// must not stay open over the window below, where it takes the next click.
+void TestOpenPicture::completionListClosesWithTheDialog()
+{
+    OpenPictureDialog dialog;
+    dialog.setDirectory(m_dir.path());
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name && name->completer());
+    QCompleter* completer = name->completer();
+    const QString chosen = QDir(m_dir.path()).filePath(QStringLiteral("c.bmp"));
+    WhenModal([&](OpenPictureDialog&) {
+        name->setText(chosen);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QCOMPARE(dialog.execute(), std::optional<QString>(chosen));
+
+    // What Qt does once a late listing arrives: complete the typed prefix.
+    completer->setCompletionPrefix(QDir(m_dir.path()).filePath(QStringLiteral("b")));
+    QTRY_VERIFY(completer->completionCount() > 0);
+    completer->complete();
+    QTest::qWait(100);
+    QVERIFY(!completer->popup()->isVisible());
+    QVERIFY(!QApplication::activePopupWidget());
 }
 
 QTEST_MAIN(TestOpenPicture)

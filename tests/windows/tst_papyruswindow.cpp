@@ -1,14 +1,16 @@
 #include "Application.h"
 #include "BackgroundView.h"
+#include "CreateWindows.h"
 #include "GlyphChart.h"
 #include "GlyphPictures.h"
-#include "CreateWindows.h"
+#include "PapyrusGeometry.h"
 #include "PapyrusWindow.h"
 #include "TextWindow.h"
 #include "TranslationRun.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QtEndian>
 
 #include <memory>
 
@@ -64,9 +67,12 @@ private slots:
 
     void startUpState();
     void separatorsStandBetweenColumns();
+    void separatorsWhereTheCoreHasThem();
     void menuItemsInOrder();
     void rightClickAnywhereOpensMenu_data();
     void rightClickAnywhereOpensMenu();
+    void menuFromTheKeyboard_data();
+    void menuFromTheKeyboard();
     void translationMakesCells();
     void tooltipShowsTheCharacter_data();
     void tooltipShowsTheCharacter();
@@ -163,6 +169,18 @@ void TestPapyrusWindow::separatorsStandBetweenColumns()
     QCOMPARE(gaps, expected);
 }
 
+// The web page draws the rules from the core's table: the window's own
+// rules must stand exactly there.
+void TestPapyrusWindow::separatorsWhereTheCoreHasThem()
+{
+    const auto& rules = nerumbo::Separators();
+    for (std::size_t k = 0; k < rules.size(); ++k) {
+        auto* rule = papyrus->findChild<QWidget*>(QString::fromLatin1(SeparatorNames[k]));
+        QVERIFY2(rule, SeparatorNames[k]);
+        QCOMPARE(rule->geometry(), QRect(rules[k].X, rules[k].Y, rules[k].Width, rules[k].Height));
+    }
+}
+
 void TestPapyrusWindow::menuItemsInOrder()
 {
     QMenu* menu = papyrus->findChild<QMenu*>(QStringLiteral("PopupMenu"));
@@ -171,14 +189,24 @@ void TestPapyrusWindow::menuItemsInOrder()
         "N2:", "PapiroON1:Papiro ON", "PapiroOFF1:Papiro OFF", "N3:", "Stampa1:Stampa",
         "N4:", "cambiaPapiro1:Cambia Papiro", "N5:", "salvaImmagine1:Salva immagine…", "copia1:Copia"};
     QStringList actual;
+    QList<QKeySequence> letters;
     for (QAction* action : menu->actions()) {
         QVERIFY(action->isEnabled());
         QVERIFY(!action->isCheckable());
         // Only copying has a key, the usual one.
         const bool copy = action->objectName() == QLatin1String("copia1");
         QCOMPARE(action->shortcut(), copy ? QKeySequence(Qt::CTRL | Qt::Key_C) : QKeySequence());
-        actual << action->objectName() + QLatin1Char(':')
-                + (action->isSeparator() ? QString() : action->text());
+        // Each item has a letter of its own, underlined in the caption.
+        QString caption = action->text();
+        if (!action->isSeparator()) {
+            const QKeySequence letter = QKeySequence::mnemonic(caption);
+            QVERIFY2(!letter.isEmpty(), qPrintable(caption));
+            QVERIFY2(!letters.contains(letter), qPrintable(caption));
+            QCOMPARE(caption.count(QLatin1Char('&')), 1);
+            letters << letter;
+            caption.remove(QLatin1Char('&'));
+        }
+        actual << action->objectName() + QLatin1Char(':') + (action->isSeparator() ? QString() : caption);
     }
     QCOMPARE(actual, expected);
 }
@@ -212,6 +240,36 @@ void TestPapyrusWindow::rightClickAnywhereOpensMenu()
     QVERIFY(event.isAccepted());
     QTRY_VERIFY(menu->isVisible());
     menu->hide();
+}
+
+void TestPapyrusWindow::menuFromTheKeyboard_data()
+{
+    QTest::addColumn<bool>("shownBefore");
+    QTest::addColumn<Qt::Key>("letter");
+    QTest::addColumn<bool>("shownAfter");
+    QTest::newRow("Papiro O&FF") << true << Qt::Key_F << false;
+    QTest::newRow("Papiro &ON") << false << Qt::Key_O << true;
+    QTest::newRow("Escape closes the menu") << true << Qt::Key_Escape << true;
+}
+
+// Shift+F10 opens the menu, and an item's letter chooses it.
+void TestPapyrusWindow::menuFromTheKeyboard()
+{
+    QFETCH(bool, shownBefore);
+    QFETCH(Qt::Key, letter);
+    QFETCH(bool, shownAfter);
+    if (!shownBefore)
+        papyrus->hidePapyrus();
+    papyrus->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(papyrus.get()));
+    QMenu* menu = papyrus->popupMenu();
+    QVERIFY(!menu->isVisible());
+
+    QTest::keyClick(papyrus.get(), Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(menu->isVisible());
+    QTest::keyClick(menu, letter);
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(papyrus->background()->isVisibleTo(papyrus.get()), shownAfter);
 }
 
 void TestPapyrusWindow::translationMakesCells()
@@ -472,9 +530,18 @@ void TestPapyrusWindow::backgroundAtEverySize()
     const double mean = double(difference) / double(3 * compared);
     QVERIFY2(mean < 3.0, qPrintable(QString::number(mean)));
     if (size == QSize(1080, 722)) {
-        const QImage stored(QStringLiteral(":/papyrus/main@1080x722.bmp"));
-        QCOMPARE(shown.pixel(600, 400), stored.pixel(600, 400));
-        QCOMPARE(shown.pixel(3, 3), stored.pixel(3, 3));
+        // The stored copy at this size is shown as it is: bare little-endian
+        // 0xffRRGGBB pixels, rows top-down. Read here after the window let
+        // go of its pages, so they must come back unchanged.
+        QFile file(QStringLiteral(":/papyrus/main@1080x722.rgb32"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        QCOMPARE(stored.size(), qsizetype(1080 * 722 * 4));
+        for (const QPoint at : {QPoint(600, 400), QPoint(3, 3), QPoint(1079, 721)}) {
+            const qsizetype offset = (qsizetype(at.y()) * 1080 + at.x()) * 4;
+            const QRgb pixel = qFromLittleEndian<quint32>(stored.constData() + offset);
+            QCOMPARE(shown.pixel(at), pixel);
+        }
     }
 }
 

@@ -96,43 +96,18 @@ QByteArray EncodePng(const QImage& image)
     return bytes;
 }
 
-QByteArray EncodeBmp24(const QImage& image)
+QByteArray EncodeRgb32(const QImage& image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const int stride = (rgb.width() * 3 + 3) / 4 * 4;
-    const std::uint32_t pixelBytes = std::uint32_t(stride) * std::uint32_t(rgb.height());
     QByteArray out;
-    const auto u16 = [&out](std::uint32_t v) {
-        out.append(char(v & 0xFF));
-        out.append(char((v >> 8) & 0xFF));
-    };
-    const auto u32 = [&u16](std::uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    out.append("BM");
-    u32(14 + 40 + pixelBytes);
-    u32(0);
-    u32(14 + 40);
-    u32(40);
-    u32(std::uint32_t(rgb.width()));
-    u32(std::uint32_t(rgb.height()));
-    u16(1);
-    u16(24);
-    u32(0); // BI_RGB
-    u32(pixelBytes);
-    u32(3780); // 96 dpi
-    u32(3780);
-    u32(0);
-    u32(0);
-    for (int y = rgb.height() - 1; y >= 0; --y) {
+    out.reserve(qsizetype(rgb.width()) * rgb.height() * 4);
+    for (int y = 0; y < rgb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < rgb.width(); ++x) {
-            out.append(char(qBlue(line[x])));
-            out.append(char(qGreen(line[x])));
-            out.append(char(qRed(line[x])));
+            const QRgb v = 0xFF000000u | line[x];
+            for (int shift = 0; shift < 32; shift += 8)
+                out.append(char((v >> shift) & 0xFF));
         }
-        out.append(QByteArray(stride - rgb.width() * 3, '\0'));
     }
     return out;
 }

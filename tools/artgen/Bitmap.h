@@ -25,9 +25,11 @@ struct GlyphBitmap {
 /// with the 16-entry palette, rows stored bottom-up.
 QByteArray EncodeBmp4(const GlyphBitmap& bitmap);
 
-/// A Windows bitmap file, 24 bits per pixel, uncompressed, rows bottom-up:
-/// read by a plain copy, which is what a picture needed at start-up wants.
-QByteArray EncodeBmp24(const QImage& image);
+/// Bare pixels, no header: rows top-down, each pixel a little-endian 32-bit
+/// 0xffRRGGBB, which is QImage::Format_RGB32 in memory on the machines we
+/// build for. Read by a plain copy, which is what a picture needed at
+/// start-up wants; the size is in the file's name.
+QByteArray EncodeRgb32(const QImage& image);
 
 /// PNG bytes of an image, always 8-bit RGBA (colour type 6) at 96 dpi, so
 /// the file does not depend on the source format or on the screen.

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cstddef>
@@ -66,7 +67,7 @@ QImage ToImage(const GlyphBitmap& bitmap)
 QImage GlyphSheet()
 {
     const std::vector<NamedGlyph> glyphs = DrawGlyphs();
-    constexpr int Cell = 280, Row = 150, PerLine = 4;
+    constexpr int Cell = 406, Row = 150, PerLine = 3;
     const int lines = static_cast<int>((glyphs.size() + PerLine - 1) / PerLine);
     const int stripTop = lines * Row + 10;
     QImage sheet(Cell * PerLine, stripTop + 2 * 42 + 16, QImage::Format_RGB32);
@@ -86,7 +87,14 @@ QImage GlyphSheet()
         painter.drawText(left, top + 12, glyphs[i].name);
         painter.drawImage(left, top + 20, image);
         painter.drawImage(QRect(left + 46, top, 120, 120), image);
-        painter.fillRect(left + 172, top, 96, 120, Qt::white);
+        // The vector drawing at the enlarged size, smooth.
+        painter.fillRect(left + 172, top, 120, 120, Qt::white);
+        QSvgRenderer vector(glyphs[i].svg);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        vector.render(&painter, QRectF(left + 172, top, 120, 120));
+        painter.restore();
+        painter.fillRect(left + 298, top, 96, 120, Qt::white);
         // Fitted by its ink, not by the font's line box, which cuts some off.
         const char32_t code = Classical[i];
         QPainterPath sign;
@@ -96,7 +104,7 @@ QImage GlyphSheet()
             const double scale = std::min(88 / ink.width(), 112 / ink.height());
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.translate(left + 220 - ink.center().x() * scale, top + 60 - ink.center().y() * scale);
+            painter.translate(left + 346 - ink.center().x() * scale, top + 60 - ink.center().y() * scale);
             painter.scale(scale, scale);
             painter.fillPath(sign, Qt::black);
             painter.restore();

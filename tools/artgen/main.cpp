@@ -11,6 +11,7 @@
 #include "Glyphs.h"
 #include "Icon.h"
 #include "Papyrus.h"
+#include "WebTexture.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,13 +70,21 @@ int main(int argc, char* argv[])
 
     for (const artgen::PapyrusSheet& sheet : artgen::PapyrusSheets()) {
         const QImage texture = artgen::MakePapyrus(sheet);
+        const QImage shown = artgen::Stretched(texture, sheet.shownWidth, sheet.shownHeight);
         ok &= WriteFile(
             root.filePath(QStringLiteral("papyrus/%1.png").arg(sheet.name)), artgen::EncodePng(texture));
-        ok &= WriteFile(root.filePath(QStringLiteral("papyrus/%1@%2x%3.bmp")
+        ok &= WriteFile(root.filePath(QStringLiteral("papyrus/%1@%2x%3.rgb32")
                                           .arg(sheet.name)
                                           .arg(sheet.shownWidth)
                                           .arg(sheet.shownHeight)),
-            artgen::EncodeBmp24(artgen::Stretched(texture, sheet.shownWidth, sheet.shownHeight)));
+            artgen::EncodeRgb32(shown));
+        const QByteArray web = artgen::EncodeWebTexture(shown);
+        ok &= !web.isEmpty()
+            && WriteFile(root.filePath(QStringLiteral("papyrus/%1@%2x%3.webp")
+                                           .arg(sheet.name)
+                                           .arg(sheet.shownWidth)
+                                           .arg(sheet.shownHeight)),
+                web);
     }
 
     const QByteArray svg = artgen::IconSvg();

@@ -1,0 +1,26 @@
+#include "PapyrusGeometry.h"
+
+#include "ColumnLayout.h"
+
+namespace nerumbo {
+
+namespace {
+
+constexpr std::array<RuleRect, SeparatorCount> MakeSeparators()
+{
+    std::array<RuleRect, SeparatorCount> rules {};
+    for (std::size_t k = 0; k < SeparatorCount; ++k)
+        rules[k] = {44 + static_cast<std::int32_t>(k) * ColumnPitch, 8, 4, 705};
+    return rules;
+}
+
+constexpr std::array<RuleRect, SeparatorCount> Rules = MakeSeparators();
+
+} // namespace
+
+const std::array<RuleRect, SeparatorCount>& Separators()
+{
+    return Rules;
+}
+
+} // namespace nerumbo

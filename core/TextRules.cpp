@@ -1,0 +1,65 @@
+#include "TextRules.h"
+
+namespace nerumbo {
+
+namespace {
+
+bool IsBreak(char16_t ch)
+{
+    return ch == u'\r' || ch == u'\n' || ch == u'\u2028' || ch == u'\u2029';
+}
+
+bool IsHighSurrogate(char16_t ch)
+{
+    return ch >= 0xD800 && ch <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t ch)
+{
+    return ch >= 0xDC00 && ch <= 0xDFFF;
+}
+
+} // namespace
+
+std::size_t CountedLength(std::u16string_view text)
+{
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        length += IsBreak(text[i]) ? 2 : 1;
+    }
+    return length;
+}
+
+std::size_t FittingLength(
+    std::u16string_view insertion, std::ptrdiff_t used, int limit, bool afterCarriageReturn)
+{
+    std::ptrdiff_t left = static_cast<std::ptrdiff_t>(limit) - used;
+    std::size_t end = 0;
+    if (afterCarriageReturn && !insertion.empty() && insertion.front() == u'\n')
+        end = 1;
+    while (end < insertion.size()) {
+        const char16_t ch = insertion[end];
+        std::size_t units = 1;
+        if (ch == u'\r' && end + 1 < insertion.size() && insertion[end + 1] == u'\n')
+            units = 2;
+        else if (IsHighSurrogate(ch) && end + 1 < insertion.size() && IsLowSurrogate(insertion[end + 1]))
+            units = 2;
+        const std::ptrdiff_t cost = IsBreak(ch) ? 2 : static_cast<std::ptrdiff_t>(units);
+        if (cost > left)
+            break;
+        left -= cost;
+        end += units;
+    }
+    return end;
+}
+
+std::u16string_view FitInsertion(std::u16string_view text, std::u16string_view insertion)
+{
+    const bool afterCarriageReturn = !text.empty() && text.back() == u'\r';
+    const auto used = static_cast<std::ptrdiff_t>(CountedLength(text));
+    return insertion.substr(0, FittingLength(insertion, used, MaxTextLength, afterCarriageReturn));
+}
+
+} // namespace nerumbo

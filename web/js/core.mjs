@@ -1,0 +1,229 @@
+// The page's one way into the core (core/ compiled to WebAssembly by
+// web/CMakeLists.txt, bound in web/bindings/Bindings.cpp). Every rule of the
+// papyrus (which character becomes which glyph, where each cell stands, what
+// the 370-character limit lets through) is decided there; nothing here
+// repeats it, this module only carries texts in and results out.
+//
+// What the page gets (names are stable; new ones may be added):
+//
+//   export async function loadCore() → Promise<Core>, where Core has
+//     glyphNames: string[]            30 names in the alphabet's order, "a" … "spazio"
+//     maxTextLength: number           370
+//     countedLength(text): number     UTF-16 units, a line break (CR LF, CR, LF,
+//                                     U+2028, U+2029) counting as two
+//     fitInsertion(text, insertion): string
+//                                     the head of `insertion` that fits after
+//                                     `text` (nothing of `text` removed); '' if
+//                                     none: typing stops, a paste is cut, never
+//                                     inside a surrogate pair or a CR LF
+//     mapCharToGlyph(unit): number    glyph index of one UTF-16 unit, -1 if skipped
+//     layoutText(text, backgroundHeight): Cell[]
+//                                     one cell per accepted character, in text
+//                                     order: {index (1-based UTF-16 position),
+//                                     glyph, left, top, hint (the character as typed)}
+//     toHieroglyphs(text): string     the text in Unicode hieroglyphs
+//     signOf(glyph): {gardiner, codePoint, description}
+//     papyrus: {width: 1080, height: 722, separators: 20 × {x, y, width, height}}
+//
+// Files of the built site (build-web/site/), paths relative to its root:
+//   js/core.mjs, js/nerumbo-wasm.mjs, js/nerumbo-wasm.wasm   this module and the core
+//   img/papyrus.webp        the papyrus texture at 1080 × 722
+//   img/chart.webp          the chart's texture at 325 × 447
+//   img/glyphs.svg          every glyph drawing as <symbol id="g-NAME" viewBox="0 0 40 40">,
+//                           e.g. <svg><use href="img/glyphs.svg#g-a"/></svg>
+//   img/icon.svg, img/icon-128.png                            the program's icon
+//   manifest.webmanifest, sw.js, js/offline.mjs               install and offline
+
+import createNerumboCore from './nerumbo-wasm.mjs';
+
+/**
+ * @typedef {object} Cell
+ * @property {number} index  1-based UTF-16 position in the text; skipped positions count
+ * @property {number} glyph  index into glyphNames
+ * @property {number} left   left edge in papyrus pixels
+ * @property {number} top    top edge in papyrus pixels
+ * @property {string} hint   the character exactly as typed
+ */
+
+/**
+ * @typedef {object} Sign
+ * @property {string} gardiner     Gardiner's code, "D36"; '' for the blank
+ * @property {number} codePoint    the Unicode hieroglyph; 0x20 for the blank
+ * @property {string} description  "D36 · avambraccio"; "spazio" for the blank
+ */
+
+/**
+ * @typedef {object} Rect
+ * @property {number} x
+ * @property {number} y
+ * @property {number} width
+ * @property {number} height
+ */
+
+/**
+ * @typedef {object} Papyrus
+ * @property {number} width
+ * @property {number} height
+ * @property {Rect[]} separators  left to right
+ */
+
+/**
+ * @typedef {object} Core
+ * @property {string[]} glyphNames
+ * @property {number} maxTextLength
+ * @property {(text: string) => number} countedLength
+ * @property {(text: string, insertion: string) => string} fitInsertion
+ * @property {(unit: number) => number} mapCharToGlyph
+ * @property {(text: string, backgroundHeight: number) => Cell[]} layoutText
+ * @property {(text: string) => string} toHieroglyphs
+ * @property {(glyph: number) => Sign} signOf
+ * @property {Papyrus} papyrus
+ */
+
+const utf8 = new TextDecoder();
+
+/** @type {Promise<Core> | undefined} */
+let loading;
+
+/**
+ * Loads the core once; later calls get the same object.
+ * @returns {Promise<Core>}
+ */
+export function loadCore() {
+    loading ??= createNerumboCore().then(bind);
+    return loading;
+}
+
+/**
+ * @param {import('./nerumbo-wasm.mjs').NerumboModule} m
+ * @returns {Core}
+ */
+function bind(m) {
+    /**
+     * Runs `use` with scratch memory of `bytes` bytes, freed afterwards.
+     * @template T
+     * @param {number} bytes
+     * @param {(address: number) => T} use
+     * @returns {T}
+     */
+    function withMemory(bytes, use) {
+        const address = m._malloc(Math.max(bytes, 8));
+        try {
+            return use(address);
+        } finally {
+            m._free(address);
+        }
+    }
+
+    /**
+     * Copies a text into the module's memory as UTF-16 units.
+     * @param {string} text
+     * @param {number} address
+     */
+    function putText(text, address) {
+        const units = m.HEAPU16;
+        for (let i = 0; i < text.length; ++i) units[(address >> 1) + i] = text.charCodeAt(i);
+    }
+
+    /**
+     * @param {number} address
+     * @param {number} length
+     */
+    function utf8At(address, length) {
+        return utf8.decode(m.HEAPU8.subarray(address, address + length));
+    }
+
+    const glyphNames = withMemory(8, (out) =>
+        Array.from({ length: m._nerumbo_glyph_count() }, (_, glyph) => {
+            m._nerumbo_glyph_name(glyph, out);
+            return utf8At(m.HEAPU32[out >> 2], m.HEAPU32[(out >> 2) + 1]);
+        }),
+    );
+
+    const separators = withMemory(16, (out) =>
+        Array.from({ length: m._nerumbo_separator_count() }, (_, k) => {
+            m._nerumbo_separator(k, out);
+            const [x, y, width, height] = m.HEAP32.subarray(out >> 2, (out >> 2) + 4);
+            return { x, y, width, height };
+        }),
+    );
+
+    return {
+        glyphNames,
+        maxTextLength: m._nerumbo_max_text_length(),
+
+        countedLength(text) {
+            return withMemory(text.length * 2, (at) => {
+                putText(text, at);
+                return m._nerumbo_counted_length(at, text.length);
+            });
+        },
+
+        fitInsertion(text, insertion) {
+            return withMemory((text.length + insertion.length) * 2, (at) => {
+                const insertionAt = at + text.length * 2;
+                putText(text, at);
+                putText(insertion, insertionAt);
+                return insertion.slice(0, m._nerumbo_fit_insertion(at, text.length, insertionAt, insertion.length));
+            });
+        },
+
+        mapCharToGlyph(unit) {
+            return m._nerumbo_map_char_to_glyph(unit >>> 0);
+        },
+
+        layoutText(text, backgroundHeight) {
+            const cellsBytes = text.length * 5 * 4;
+            return withMemory(cellsBytes + text.length * 2, (cellsAt) => {
+                const textAt = cellsAt + cellsBytes;
+                putText(text, textAt);
+                const count = m._nerumbo_layout_text(textAt, text.length, backgroundHeight | 0, cellsAt);
+                const numbers = m.HEAP32.subarray(cellsAt >> 2, (cellsAt >> 2) + count * 5);
+                /** @type {Cell[]} */
+                const cells = [];
+                for (let i = 0; i < numbers.length; i += 5) {
+                    cells.push({
+                        index: numbers[i],
+                        glyph: numbers[i + 1],
+                        left: numbers[i + 2],
+                        top: numbers[i + 3],
+                        hint: String.fromCharCode(numbers[i + 4]),
+                    });
+                }
+                return cells;
+            });
+        },
+
+        toHieroglyphs(text) {
+            const signsBytes = text.length * 4;
+            return withMemory(signsBytes + text.length * 2, (signsAt) => {
+                const textAt = signsAt + signsBytes;
+                putText(text, textAt);
+                const count = m._nerumbo_to_hieroglyphs(textAt, text.length, signsAt);
+                let signs = '';
+                for (const codePoint of m.HEAPU32.subarray(signsAt >> 2, (signsAt >> 2) + count))
+                    signs += String.fromCodePoint(codePoint);
+                return signs;
+            });
+        },
+
+        signOf(glyph) {
+            return withMemory(20, (out) => {
+                m._nerumbo_sign_of(glyph | 0, out);
+                const [gardinerAt, gardinerLength, codePoint, descriptionAt, descriptionLength] =
+                    m.HEAPU32.subarray(out >> 2, (out >> 2) + 5);
+                return {
+                    gardiner: utf8At(gardinerAt, gardinerLength),
+                    codePoint,
+                    description: utf8At(descriptionAt, descriptionLength),
+                };
+            });
+        },
+
+        papyrus: {
+            width: m._nerumbo_papyrus_width(),
+            height: m._nerumbo_papyrus_height(),
+            separators,
+        },
+    };
+}

@@ -1,0 +1,192 @@
+// The papyrus as a picture of its own: an SVG document that holds everything
+// it shows (background, separators, glyph drawings), and a PNG drawn from it
+// at any scale. "Salva immagine…" saves either; "Copia" puts the PNG on the
+// clipboard.
+
+import { ruleGeometry } from './papyrus.mjs';
+import { t } from './messages.mjs';
+
+/** @typedef {import('./papyrus.mjs').Papyrus} Papyrus */
+/** @typedef {import('./background.mjs').Background} Background */
+
+/** The desktop saves PNG at twice the window's size unless told otherwise. */
+export const DefaultPngScale = 2;
+
+/** The desktop papyrus window's caption, which its saved drawings carry as their title. */
+const DrawingTitle = 'Valtrisco Papiro     di Ardelmo ver. 7-12-2009';
+
+/** @param {string} text */
+function escapeXml(text) {
+    return text.replace(/[<>&"']/g, (c) => `&#${c.charCodeAt(0)};`);
+}
+
+/**
+ * The papyrus as shown, as a standalone SVG document in its own pixels.
+ * @param {Papyrus} papyrus
+ * @param {Background} background
+ * @param {boolean} [portable]  for a file that other programs read: the background as PNG, JPEG or GIF
+ * @returns {Promise<string>}
+ */
+export async function papyrusSvg(papyrus, background, portable = false) {
+    const { width, height, cellSize } = papyrus;
+    const names = papyrus.core.glyphNames;
+    const parts = [
+        '<?xml version="1.0" encoding="UTF-8"?>\n',
+        `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" version="1.1"`,
+        ` width="${width}" height="${height}" viewBox="0 0 ${width} ${height}">\n`,
+        `<title>${escapeXml(DrawingTitle)}</title>\n`,
+    ];
+    // The glyphs used, once each.
+    const used = new Set(papyrus.cells.map((cell) => names[cell.glyph]).filter((name) => papyrus.art.has(name)));
+    parts.push('<defs>\n');
+    for (const name of used)
+        parts.push(papyrus.art.symbolMarkup(name).replace(/ xmlns="[^"]*"/, ''), '\n');
+    parts.push('</defs>\n');
+    // Wherever the picture is hidden or transparent, the window's white shows.
+    parts.push(`<rect width="${width}" height="${height}" fill="#fff"/>\n`);
+    if (background.shown) {
+        parts.push(
+            `<image width="${width}" height="${height}" preserveAspectRatio="none" xlink:href="`,
+            await (portable ? background.portableDataUrl() : background.dataUrl()),
+            '"/>\n',
+        );
+    }
+    parts.push('<g fill="#000" stroke="#000" stroke-width="1">\n');
+    for (const rule of papyrus.core.papyrus.separators) {
+        const r = ruleGeometry(rule);
+        parts.push(
+            `<rect x="${r.x}" y="${r.y}" width="${r.width}" height="${r.height}" rx="${r.radius}" ry="${r.radius}"/>\n`,
+        );
+    }
+    parts.push('</g>\n');
+    for (const cell of papyrus.cells) {
+        const name = names[cell.glyph];
+        if (used.has(name)) {
+            parts.push(
+                `<use xlink:href="#g-${name}" x="${cell.left}" y="${cell.top}" width="${cellSize}" height="${cellSize}"/>\n`,
+            );
+        }
+    }
+    parts.push('</svg>\n');
+    return parts.join('');
+}
+
+/**
+ * The papyrus as a PNG at `scale` times its size, drawn from its SVG.
+ * @param {Papyrus} papyrus
+ * @param {Background} background
+ * @param {number} scale
+ * @returns {Promise<Blob>}
+ */
+export async function papyrusPng(papyrus, background, scale) {
+    const svg = await papyrusSvg(papyrus, background);
+    const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+    try {
+        const picture = new Image();
+        picture.src = url;
+        await picture.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = Math.round(papyrus.width * scale);
+        canvas.height = Math.round(papyrus.height * scale);
+        const context = canvas.getContext('2d');
+        if (!context)
+            throw new Error('no canvas');
+        // Drawn at the target's size, the vectors are sharp at any scale.
+        context.drawImage(picture, 0, 0, canvas.width, canvas.height);
+        return await new Promise((resolve, reject) => {
+            canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('PNG'))), 'image/png');
+        });
+    } finally {
+        URL.revokeObjectURL(url);
+    }
+}
+
+/**
+ * Hands a file to the browser to save, under the given name.
+ * @param {Blob} blob
+ * @param {string} fileName
+ */
+function download(blob, fileName) {
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = fileName;
+    link.hidden = true;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    // The browser has taken its copy once the click is handled.
+    setTimeout(() => URL.revokeObjectURL(url), 10_000);
+}
+
+/**
+ * A file name with the chosen type's extension, as the desktop's save dialog does.
+ * @param {string} typed
+ * @param {'png' | 'svg'} type
+ */
+export function savedName(typed, type) {
+    const name = typed.trim().replace(/[\\/:*?"<>|]/g, '_') || 'papiro';
+    return name.toLowerCase().endsWith(`.${type}`) ? name : `${name.replace(/\.(png|svg)$/i, '')}.${type}`;
+}
+
+export class SaveDialog {
+    /**
+     * @param {object} parts
+     * @param {HTMLDialogElement} parts.dialog   `SalvaImmagine`
+     * @param {Papyrus} parts.papyrus
+     * @param {Background} parts.background
+     * @param {(message: string) => void} parts.report
+     * @param {(message: string) => void} parts.notify
+     */
+    constructor({ dialog, papyrus, background, report, notify }) {
+        this.dialog = dialog;
+        this.papyrus = papyrus;
+        this.background = background;
+        this.report = report;
+        this.notify = notify;
+        this.form = /** @type {HTMLFormElement} */ (dialog.querySelector('form'));
+        this.name = /** @type {HTMLInputElement} */ (this.form.elements.namedItem('nome'));
+        this.scale = /** @type {HTMLSelectElement} */ (this.form.elements.namedItem('scala'));
+        for (const option of this.scale.options) {
+            const scale = Number(option.value);
+            option.textContent = t('save.scale', scale, papyrus.width * scale, papyrus.height * scale);
+        }
+        this.scale.value = String(DefaultPngScale);
+        this.form.addEventListener('change', () => this.typeChanged());
+        dialog.querySelector('.annulla')?.addEventListener('click', () => dialog.close());
+        this.form.addEventListener('submit', (event) => {
+            event.preventDefault();
+            dialog.close();
+            void this.save();
+        });
+    }
+
+    /** @returns {'png' | 'svg'} */
+    get type() {
+        const chosen = /** @type {RadioNodeList} */ (this.form.elements.namedItem('tipo')).value;
+        return chosen === 'svg' ? 'svg' : 'png';
+    }
+
+    typeChanged() {
+        this.scale.disabled = this.type !== 'png';
+        this.name.value = savedName(this.name.value, this.type);
+    }
+
+    show() {
+        this.typeChanged();
+        this.dialog.showModal();
+    }
+
+    async save() {
+        const fileName = savedName(this.name.value, this.type);
+        try {
+            const blob = this.type === 'svg'
+                ? new Blob([await papyrusSvg(this.papyrus, this.background, true)], { type: 'image/svg+xml' })
+                : await papyrusPng(this.papyrus, this.background, Number(this.scale.value));
+            download(blob, fileName);
+            this.notify(t('save.done', fileName));
+        } catch (error) {
+            this.report(t('save.failed', error instanceof Error ? error.message : String(error)));
+        }
+    }
+}

@@ -1,0 +1,176 @@
+// Every text the page shows, in one table: Italian like the desktop program,
+// English when the browser prefers English to Italian. Captions that the
+// desktop has are its own, word for word.
+
+/** @typedef {'it' | 'en'} Language */
+
+const table = {
+    it: {
+        'page.title': 'Nerumbo',
+        'page.heading': 'Nerumbo',
+        'page.loading': 'Preparazione del papiro…',
+        'page.broken': 'Questo browser non riesce ad avviare Nerumbo (serve WebAssembly).',
+        'toolbar.label': 'Comandi',
+        'menu.label': 'Comandi del papiro',
+        'command.chart': 'Ideogrammi',
+        'command.translate': 'Traduci',
+        'command.papyrusOn': 'Papiro ON',
+        'command.papyrusOff': 'Papiro OFF',
+        'command.print': 'Stampa',
+        'command.changePapyrus': 'Cambia Papiro',
+        'command.saveImage': 'Salva immagine…',
+        'command.copy': 'Copia',
+        'command.share': 'Condividi',
+        'papyrus.label': 'Papiro',
+        'papyrus.help':
+            'Le frecce scorrono i segni, il tasto Menu o Maiusc+F10 apre i comandi, Ctrl+C copia il papiro.',
+        'papyrus.cells': 'Testo in ideogrammi',
+        'cell.blank': 'spazio',
+        'cell.lineBreak': 'a capo',
+        'text.title': 'Testo da tradurre in ideogrammi egizi',
+        'text.translate': 'Traduci in ideogrammi',
+        'text.count': '%1 / %2',
+        'text.full': 'Raggiunto il limite di %1 caratteri (un a capo conta due).',
+        'text.over': 'Il testo supera di %1 il limite di %2 caratteri: si può solo cancellare.',
+        'text.tooLong': 'Testo troppo lungo: %1 caratteri, al massimo %2 (un a capo conta due).',
+        'chart.title': 'Ideogrammi',
+        'chart.hint': 'Tocca o indica un segno per leggerne il nome.',
+        'chart.close': 'Chiudi',
+        'chart.sign': '%1: %2',
+        'save.title': 'Salva immagine',
+        'save.type': 'Tipo',
+        'save.png': 'Immagine PNG (*.png)',
+        'save.svg': 'Disegno SVG (*.svg)',
+        'save.size': 'Dimensione',
+        'save.scale': '%1× (%2 × %3 pixel)',
+        'save.name': 'Nome del file',
+        'save.ok': 'Salva',
+        'save.cancel': 'Annulla',
+        'save.done': 'Immagine salvata come «%1».',
+        'save.failed': 'Impossibile salvare l\'immagine: %1',
+        'copy.done': 'Papiro copiato: immagine e geroglifici Unicode.',
+        'copy.textOnly': 'Copiati i geroglifici come testo: questo browser non copia le immagini.',
+        'copy.failed': 'Impossibile copiare negli appunti: il browser non lo permette.',
+        'picture.unsupported':
+            'Questo browser non sa mostrare le immagini %1 («%2»). Lo sfondo resta quello di prima.',
+        'picture.broken': '«%1» non è un\'immagine leggibile. Lo sfondo resta quello di prima.',
+        'picture.hiddenHint': 'Sfondo cambiato; si vede con «Papiro ON».',
+        'share.title': 'Papiro di Nerumbo',
+        'share.copied': 'Collegamento copiato negli appunti.',
+        'share.pictureLeftOut': 'Lo sfondo scelto con «Cambia Papiro» non va nel collegamento.',
+        'share.failed': 'Impossibile condividere il collegamento.',
+        'link.malformed': 'Il collegamento contiene parti non valide: ignorate.',
+        'error.title': 'Nerumbo',
+        'error.ok': 'OK',
+        'notice.close': 'Chiudi avviso',
+    },
+    en: {
+        'page.title': 'Nerumbo',
+        'page.heading': 'Nerumbo',
+        'page.loading': 'Preparing the papyrus…',
+        'page.broken': 'This browser cannot start Nerumbo (it needs WebAssembly).',
+        'toolbar.label': 'Commands',
+        'menu.label': 'Papyrus commands',
+        'command.chart': 'Glyphs',
+        'command.translate': 'Translate',
+        'command.papyrusOn': 'Papyrus ON',
+        'command.papyrusOff': 'Papyrus OFF',
+        'command.print': 'Print',
+        'command.changePapyrus': 'Change papyrus',
+        'command.saveImage': 'Save image…',
+        'command.copy': 'Copy',
+        'command.share': 'Share',
+        'papyrus.label': 'Papyrus',
+        'papyrus.help': 'Arrow keys move through the signs, the Menu key or Shift+F10 opens the commands, '
+            + 'Ctrl+C copies the papyrus.',
+        'papyrus.cells': 'Text in glyphs',
+        'cell.blank': 'space',
+        'cell.lineBreak': 'line break',
+        'text.title': 'Text to translate into Egyptian glyphs',
+        'text.translate': 'Translate into glyphs',
+        'text.count': '%1 / %2',
+        'text.full': 'The limit of %1 characters is reached (a line break counts as two).',
+        'text.over': 'The text is %1 over the limit of %2 characters: you can only delete.',
+        'text.tooLong': 'Text too long: %1 characters, at most %2 (a line break counts as two).',
+        'chart.title': 'Glyphs',
+        'chart.hint': 'Touch or point at a sign to read its name.',
+        'chart.close': 'Close',
+        'chart.sign': '%1: %2',
+        'save.title': 'Save image',
+        'save.type': 'Type',
+        'save.png': 'PNG image (*.png)',
+        'save.svg': 'SVG drawing (*.svg)',
+        'save.size': 'Size',
+        'save.scale': '%1× (%2 × %3 pixels)',
+        'save.name': 'File name',
+        'save.ok': 'Save',
+        'save.cancel': 'Cancel',
+        'save.done': 'Image saved as “%1”.',
+        'save.failed': 'Cannot save the image: %1',
+        'copy.done': 'Papyrus copied: picture and Unicode hieroglyphs.',
+        'copy.textOnly': 'Copied the hieroglyphs as text: this browser does not copy pictures.',
+        'copy.failed': 'Cannot copy to the clipboard: the browser does not allow it.',
+        'picture.unsupported': 'This browser cannot show %1 pictures (“%2”). The background stays as it was.',
+        'picture.broken': '“%1” is not a readable picture. The background stays as it was.',
+        'picture.hiddenHint': 'Background changed; “Papyrus ON” shows it.',
+        'share.title': 'A Nerumbo papyrus',
+        'share.copied': 'Link copied to the clipboard.',
+        'share.pictureLeftOut': 'The background chosen with “Change papyrus” is not part of the link.',
+        'share.failed': 'Cannot share the link.',
+        'link.malformed': 'The link holds parts that are not valid: they were ignored.',
+        'error.title': 'Nerumbo',
+        'error.ok': 'OK',
+        'notice.close': 'Close notice',
+    },
+};
+
+/** @typedef {keyof typeof table.it} MessageKey */
+
+/**
+ * The page's language: the first of Italian and English in the browser's
+ * order of preference, Italian when it names neither.
+ * @param {readonly string[]} preferred
+ * @returns {Language}
+ */
+export function chooseLanguage(preferred) {
+    for (const tag of preferred) {
+        const primary = tag.toLowerCase().split('-')[0];
+        if (primary === 'it' || primary === 'en')
+            return primary;
+    }
+    return 'it';
+}
+
+/** @type {Language} */
+export const language = chooseLanguage(globalThis.navigator?.languages ?? []);
+
+/**
+ * The message in the page's language, with %1, %2 … filled in.
+ * @param {MessageKey} key
+ * @param {...(string | number)} args
+ * @returns {string}
+ */
+export function t(key, ...args) {
+    const text = table[language][key] ?? table.it[key];
+    return text.replace(/%(\d)/g, (whole, digit) => {
+        const value = args[Number(digit) - 1];
+        return value === undefined ? whole : String(value);
+    });
+}
+
+/**
+ * Puts the page's language on every element that names a message:
+ * data-msg for its text, data-msg-label for its accessible name,
+ * data-msg-title for its tooltip.
+ * @param {ParentNode} root
+ */
+export function translatePage(root) {
+    document.documentElement.lang = language;
+    document.title = t('page.title');
+    for (const element of root.querySelectorAll('[data-msg]'))
+        element.textContent = t(/** @type {MessageKey} */ (element.getAttribute('data-msg')));
+    for (const element of root.querySelectorAll('[data-msg-label]'))
+        element.setAttribute('aria-label', t(/** @type {MessageKey} */ (element.getAttribute('data-msg-label'))));
+    for (const element of root.querySelectorAll('[data-msg-title]'))
+        element.setAttribute('title', t(/** @type {MessageKey} */ (element.getAttribute('data-msg-title'))));
+}

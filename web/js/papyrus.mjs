@@ -1,0 +1,325 @@
+// The papyrus: the separators and the glyph cells, drawn in one SVG layer in
+// the papyrus's own pixels (its viewBox), so any scale of the page keeps the
+// geometry. The core places every cell; this module only draws what it gets.
+
+import { glyphUse, SvgNamespace } from './glyphs.mjs';
+import { t } from './messages.mjs';
+
+/** @typedef {import('./core.mjs').Core} Core */
+/** @typedef {import('./core.mjs').Cell} Cell */
+/** @typedef {import('./core.mjs').Rect} Rect */
+/** @typedef {import('./glyphs.mjs').GlyphArt} GlyphArt */
+
+/** How long the pointer rests on a cell before its letter shows, in ms. */
+const RestDelay = 300;
+/** How long a touched cell keeps its letter shown, in ms. */
+const TouchShow = 1600;
+
+/**
+ * The text as the desktop hands it to the layout: lines joined by CR LF (a
+ * text box gives LF alone), so every cell's index is the desktop's.
+ * @param {string} text
+ */
+export function desktopText(text) {
+    return text.replace(/\r?\n|\r/g, '\r\n');
+}
+
+/**
+ * What a cell's letter reads as: the character as typed, or a word for one
+ * that shows nothing.
+ * @param {string} hint
+ */
+export function hintText(hint) {
+    if (hint === ' ' || hint === '\u00a0')
+        return t('cell.blank');
+    return hint;
+}
+
+/**
+ * A separator as the desktop draws it: a black rounded rectangle with a thin
+ * black outline inside the rule's area, corners a quarter of the narrow side.
+ * @param {Rect} rule
+ */
+export function ruleGeometry(rule) {
+    const radius = Math.min(rule.width, rule.height) / 4;
+    return {
+        x: rule.x + 0.5,
+        y: rule.y + 0.5,
+        width: rule.width - 1,
+        height: rule.height - 1,
+        radius,
+    };
+}
+
+export class Papyrus {
+    /**
+     * @param {object} parts
+     * @param {Core} parts.core
+     * @param {GlyphArt} parts.art
+     * @param {HTMLElement} parts.root        `Papiro`
+     * @param {SVGSVGElement} parts.layer      separators and cells
+     * @param {HTMLElement} parts.tooltip      where a cell's letter shows
+     */
+    constructor({ core, art, root, layer, tooltip }) {
+        this.core = core;
+        this.art = art;
+        this.root = root;
+        this.layer = layer;
+        this.tooltip = tooltip;
+        this.width = core.papyrus.width;
+        this.height = core.papyrus.height;
+        this.cellSize = art.size;
+        /** @type {Cell[]} */
+        this.cells = [];
+        /** The text of the latest run, as it was handed over. */
+        this.text = '';
+        /** @type {number | undefined} */
+        this.restTimer = undefined;
+        /** @type {number} index of the cell whose letter shows, -1 for none */
+        this.shownCell = -1;
+
+        layer.setAttribute('viewBox', `0 0 ${this.width} ${this.height}`);
+        this.rules = /** @type {SVGGElement} */ (layer.querySelector('#separatori'));
+        this.cellGroup = /** @type {SVGGElement} */ (layer.querySelector('#celle'));
+        this.focusRing = /** @type {SVGRectElement} */ (layer.querySelector('#fuoco'));
+        this.focusRing.setAttribute('width', String(this.cellSize + 4));
+        this.focusRing.setAttribute('height', String(this.cellSize + 4));
+        this.drawRules();
+        this.listen();
+    }
+
+    drawRules() {
+        const fragment = document.createDocumentFragment();
+        for (const rule of this.core.papyrus.separators) {
+            const shape = ruleGeometry(rule);
+            const rect = document.createElementNS(SvgNamespace, 'rect');
+            rect.setAttribute('x', String(shape.x));
+            rect.setAttribute('y', String(shape.y));
+            rect.setAttribute('width', String(shape.width));
+            rect.setAttribute('height', String(shape.height));
+            rect.setAttribute('rx', String(shape.radius));
+            fragment.append(rect);
+        }
+        this.rules.replaceChildren(fragment);
+    }
+
+    /**
+     * The translation run: the text's cells replace those of the last run.
+     * @param {string} text
+     */
+    write(text) {
+        this.text = text;
+        this.cells = this.core.layoutText(desktopText(text), this.height);
+        this.hideLetter();
+        const names = this.core.glyphNames;
+        const fragment = document.createDocumentFragment();
+        this.cells.forEach((cell, position) => {
+            const name = names[cell.glyph];
+            /** @type {SVGElement} */
+            let shape;
+            if (this.art.has(name)) {
+                shape = glyphUse(name);
+            } else {
+                // The blank draws nothing, yet is a cell one can rest on.
+                shape = document.createElementNS(SvgNamespace, 'rect');
+                shape.setAttribute('class', 'vuota');
+            }
+            shape.setAttribute('x', String(cell.left));
+            shape.setAttribute('y', String(cell.top));
+            shape.setAttribute('width', String(this.cellSize));
+            shape.setAttribute('height', String(this.cellSize));
+            shape.setAttribute('role', 'img');
+            shape.setAttribute('aria-label', hintText(cell.hint));
+            shape.setAttribute('tabindex', '-1');
+            shape.setAttribute('data-glyph', name);
+            shape.setAttribute('data-position', String(position));
+            fragment.append(shape);
+        });
+        this.cellGroup.replaceChildren(fragment);
+        this.focusRing.setAttribute('visibility', 'hidden');
+        this.root.dispatchEvent(new CustomEvent('papyrus-written', { detail: { cells: this.cells.length } }));
+    }
+
+    /**
+     * The cell under a point of the papyrus, the topmost one if cells overlap.
+     * @param {number} x
+     * @param {number} y
+     * @returns {number} its position in `cells`, or -1
+     */
+    cellAt(x, y) {
+        const size = this.cellSize;
+        for (let i = this.cells.length - 1; i >= 0; --i) {
+            const cell = this.cells[i];
+            if (x >= cell.left && x < cell.left + size && y >= cell.top && y < cell.top + size)
+                return i;
+        }
+        return -1;
+    }
+
+    /**
+     * A point of the page in papyrus pixels.
+     * @param {number} clientX
+     * @param {number} clientY
+     */
+    toPapyrus(clientX, clientY) {
+        const box = this.root.getBoundingClientRect();
+        return {
+            x: ((clientX - box.left) * this.width) / box.width,
+            y: ((clientY - box.top) * this.height) / box.height,
+        };
+    }
+
+    /** @param {number} position */
+    showLetter(position) {
+        const cell = this.cells[position];
+        if (!cell)
+            return;
+        this.shownCell = position;
+        this.tooltip.textContent = hintText(cell.hint);
+        // Below the cell, or above it near the bottom edge; in percentages,
+        // so it stays on its cell at any scale.
+        const size = this.cellSize;
+        const below = cell.top + size + 30 < this.height;
+        this.tooltip.style.left = `${((cell.left + size / 2) / this.width) * 100}%`;
+        this.tooltip.style.top = `${((below ? cell.top + size : cell.top) / this.height) * 100}%`;
+        this.tooltip.classList.toggle('sopra', !below);
+        this.tooltip.hidden = false;
+    }
+
+    hideLetter() {
+        clearTimeout(this.restTimer);
+        this.shownCell = -1;
+        this.tooltip.hidden = true;
+    }
+
+    /** @param {number} position */
+    focusCell(position) {
+        const element = /** @type {SVGElement | null} */ (this.cellGroup.children[position] ?? null);
+        if (!element)
+            return;
+        element.focus();
+    }
+
+    listen() {
+        const root = this.root;
+        root.addEventListener('pointermove', (event) => {
+            if (event.pointerType === 'touch')
+                return;
+            const point = this.toPapyrus(event.clientX, event.clientY);
+            const position = this.cellAt(point.x, point.y);
+            if (position === this.shownCell && !this.tooltip.hidden)
+                return;
+            clearTimeout(this.restTimer);
+            if (position < 0) {
+                this.hideLetter();
+                return;
+            }
+            if (!this.tooltip.hidden) {
+                // Moving from one cell to the next keeps the letters coming.
+                this.showLetter(position);
+                return;
+            }
+            this.restTimer = window.setTimeout(() => this.showLetter(position), RestDelay);
+        });
+        root.addEventListener('pointerleave', () => this.hideLetter());
+        root.addEventListener('pointerdown', (event) => {
+            if (event.pointerType !== 'touch')
+                return;
+            const point = this.toPapyrus(event.clientX, event.clientY);
+            const position = this.cellAt(point.x, point.y);
+            this.hideLetter();
+            if (position >= 0) {
+                this.showLetter(position);
+                this.restTimer = window.setTimeout(() => this.hideLetter(), TouchShow);
+            }
+        });
+
+        this.cellGroup.addEventListener('focusin', (event) => {
+            const target = /** @type {SVGElement} */ (event.target);
+            const position = Number(target.getAttribute('data-position'));
+            const cell = this.cells[position];
+            if (!cell)
+                return;
+            this.focusRing.setAttribute('x', String(cell.left - 2));
+            this.focusRing.setAttribute('y', String(cell.top - 2));
+            this.focusRing.setAttribute('visibility', 'visible');
+            this.showLetter(position);
+        });
+        this.cellGroup.addEventListener('focusout', () => {
+            this.focusRing.setAttribute('visibility', 'hidden');
+            this.hideLetter();
+        });
+
+        root.addEventListener('keydown', (event) => {
+            if (event.altKey || event.ctrlKey || event.metaKey)
+                return;
+            const active = document.activeElement;
+            const onCell = active instanceof SVGElement && active.parentNode === this.cellGroup;
+            const position = onCell ? Number(active.getAttribute('data-position')) : -1;
+            const target = this.neighbour(position, event.key);
+            if (target === undefined)
+                return;
+            event.preventDefault();
+            if (target < 0)
+                root.focus();
+            else
+                this.focusCell(target);
+        });
+    }
+
+    /**
+     * The cell a key leads to from the focused one (-1: the papyrus itself;
+     * undefined: the key is not for the papyrus).
+     * @param {number} position  the focused cell, -1 when none
+     * @param {string} key
+     * @returns {number | undefined}
+     */
+    neighbour(position, key) {
+        const count = this.cells.length;
+        if (key === 'Escape')
+            return position >= 0 ? -1 : undefined;
+        if (count === 0)
+            return undefined;
+        const last = count - 1;
+        if (position < 0) {
+            if (key === 'End')
+                return last;
+            return ['ArrowDown', 'ArrowRight', 'ArrowUp', 'ArrowLeft', 'Home'].includes(key) ? 0 : undefined;
+        }
+        switch (key) {
+        case 'ArrowDown': return Math.min(position + 1, last);
+        case 'ArrowUp': return Math.max(position - 1, 0);
+        case 'Home': return 0;
+        case 'End': return last;
+        case 'ArrowRight': return this.besideColumn(position, +1);
+        case 'ArrowLeft': return this.besideColumn(position, -1);
+        default: return undefined;
+        }
+    }
+
+    /**
+     * The cell of the next column to the right (+1) or left (-1) nearest in
+     * height to the given one; the same cell when there is no such column.
+     * @param {number} position
+     * @param {number} direction
+     */
+    besideColumn(position, direction) {
+        const from = this.cells[position];
+        let column = Infinity * direction;
+        for (const cell of this.cells) {
+            if ((cell.left - from.left) * direction > 0 && (cell.left - column) * direction < 0)
+                column = cell.left;
+        }
+        if (!Number.isFinite(column))
+            return position;
+        let best = position;
+        let distance = Infinity;
+        this.cells.forEach((cell, i) => {
+            if (cell.left === column && Math.abs(cell.top - from.top) < distance) {
+                distance = Math.abs(cell.top - from.top);
+                best = i;
+            }
+        });
+        return best;
+    }
+}

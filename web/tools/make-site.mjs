@@ -1,0 +1,111 @@
+// node web/tools/make-site.mjs WASM_DIR SITE_DIR
+// Assembles the static site: the page's files from web/, the core built by
+// emscripten, the artwork under resources/ (textures, icon) and the glyph
+// sprite made here from the vector drawings, then the service worker with the
+// list of every file it keeps for offline use.
+
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { basename, dirname, join, relative } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const web = join(root, 'web');
+const resources = join(root, 'resources');
+const [wasmDir, site] = process.argv.slice(2);
+if (!wasmDir || !site) {
+    console.error('usage: node web/tools/make-site.mjs WASM_DIR SITE_DIR');
+    process.exit(2);
+}
+
+/**
+ * Every drawing as a <symbol id="g-NAME">, its own ids prefixed so that two
+ * drawings never share one.
+ * @param {string} folder
+ */
+export function glyphSprite(folder) {
+    const symbols = readdirSync(folder)
+        .filter((file) => file.endsWith('.svg'))
+        .sort()
+        .map((file) => {
+            const name = basename(file, '.svg');
+            const svg = readFileSync(join(folder, file), 'utf8');
+            const match = /<svg\b([^>]*)>([\s\S]*)<\/svg>/.exec(svg);
+            if (!match) throw new Error(`${file}: no <svg> element`);
+            const [, attributes, body] = match;
+            const viewBox = /viewBox="([^"]*)"/.exec(attributes)?.[1] ?? '0 0 40 40';
+            const prefix = `g-${name}-`;
+            const content = body
+                .replace(/\bid="([^"]+)"/g, `id="${prefix}$1"`)
+                .replace(/url\(#([^)]+)\)/g, `url(#${prefix}$1)`)
+                .replace(/href="#([^"]+)"/g, `href="#${prefix}$1"`)
+                .replace(/^\s+|\s+$/g, '')
+                .replace(/>\s+</g, '><');
+            return `<symbol id="g-${name}" viewBox="${viewBox}">${content}</symbol>`;
+        });
+    return `<svg xmlns="http://www.w3.org/2000/svg">${symbols.join('')}</svg>\n`;
+}
+
+/** @param {string} folder @returns {string[]} */
+function filesUnder(folder) {
+    return readdirSync(folder).flatMap((entry) => {
+        const path = join(folder, entry);
+        return statSync(path).isDirectory() ? filesUnder(path) : [path];
+    });
+}
+
+/** @param {string} from @param {string} to */
+function copy(from, to) {
+    mkdirSync(dirname(to), { recursive: true });
+    copyFileSync(from, to);
+}
+
+rmSync(site, { recursive: true, force: true });
+mkdirSync(site, { recursive: true });
+
+// The page: everything under web/ but the build's own sources and the type
+// declarations.
+for (const file of filesUnder(web)) {
+    const path = relative(web, file);
+    if (/^(bindings|tools)\//.test(path) || path === 'CMakeLists.txt' || path === 'sw.js') continue;
+    if (path.endsWith('.d.mts') || path.endsWith('.md')) continue;
+    copy(file, join(site, path));
+}
+for (const file of ['nerumbo-wasm.mjs', 'nerumbo-wasm.wasm']) copy(join(wasmDir, file), join(site, 'js', file));
+
+// The page's modules go out as one file (js/main.mjs), so a first visit asks
+// for three scripts rather than sixteen. The core's module stays apart: the
+// page and anything else importing js/core.mjs then share one core.
+const pageModules = readdirSync(join(web, 'js')).filter((file) => file.endsWith('.mjs') && !['core.mjs', 'offline.mjs'].includes(file));
+execFileSync('esbuild', [
+    join(web, 'js', 'main.mjs'),
+    '--bundle',
+    '--format=esm',
+    '--target=es2022',
+    '--minify',
+    '--external:./core.mjs',
+    '--log-level=warning',
+    `--outfile=${join(site, 'js', 'main.mjs')}`,
+    '--allow-overwrite',
+], { stdio: 'inherit' });
+for (const file of pageModules) if (file !== 'main.mjs') rmSync(join(site, 'js', file));
+
+copy(join(resources, 'papyrus', 'main@1080x722.webp'), join(site, 'img', 'papyrus.webp'));
+copy(join(resources, 'papyrus', 'chart@325x447.webp'), join(site, 'img', 'chart.webp'));
+copy(join(resources, 'icons', 'nerumbo.svg'), join(site, 'img', 'icon.svg'));
+copy(join(resources, 'icons', 'nerumbo-128.png'), join(site, 'img', 'icon-128.png'));
+writeFileSync(join(site, 'img', 'glyphs.svg'), glyphSprite(join(resources, 'glyphs', 'vector')));
+
+// The service worker keeps every file of this build; its version is the
+// files' hash, so a new build replaces the old copies at the next visit.
+const files = filesUnder(site)
+    .map((file) => relative(site, file).split('\\').join('/'))
+    .sort();
+const hash = createHash('sha256');
+for (const file of files) hash.update(file).update(readFileSync(join(site, file)));
+const worker = readFileSync(join(web, 'sw.js'), 'utf8')
+    .replace("'__VERSION__'", JSON.stringify(hash.digest('hex').slice(0, 16)))
+    .replace("['__FILES__']", JSON.stringify(['./', ...files.filter((file) => file !== 'index.html')]));
+writeFileSync(join(site, 'sw.js'), worker);
+console.log(`site: ${files.length + 1} files in ${site}`);
