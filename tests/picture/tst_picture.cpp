@@ -800,6 +800,15 @@ void TestPicture::fuzzFindings_data()
 
     // RLE8 pixels naming colours past a four-entry palette: read past Qt's colour table when drawn.
     QTest::newRow("bmp index past the palette") << "rle8-index-past-palette.bmp" << QString() << QSize(6, 4);
+    // Runs of 10 million pixels a row from a few bytes: seconds of decoding for nothing to see.
+    QTest::newRow("bmp run-length wider than its stream")
+        << "bmp-run-length-wider-than-its-stream.bmp" << BmpInvalid << QSize();
+    // The same claim again: the reducer's tables for 10 million columns were made before the stream was
+    // judged.
+    QTest::newRow("bmp claims pixels it lacks") << "bmp-claims-pixels-it-lacks.bmp" << BmpInvalid << QSize();
+    // A bitmap header claiming 960 MB inside a 118-byte file: libwmf stepped over it for seconds.
+    QTest::newRow("wmf bitmap header longer than its record")
+        << "wmf-bitmap-header-longer-than-its-record.wmf" << WmfInvalid << QSize();
     // Bounds from INT_MIN: their height overflowed an int.
     QTest::newRow("emf bounds overflow") << "emf-bounds-overflow.emf" << EmfInvalid << QSize();
     // A header whose description string starts past the header record: the converter read past the data.
