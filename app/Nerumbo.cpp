@@ -84,7 +84,8 @@ int WritePapyrus(const PapyrusRequest& request, const QString& program)
         if (request.backgroundOff)
             papyrus.hidePapyrus();
         else if (!request.backgroundFile.isEmpty())
-            papyrus.background()->setPicture(LoadPicture(request.backgroundFile));
+            papyrus.background()->setPicture(
+                LoadPicture(request.backgroundFile, DrawnSize(papyrus.size(), request.format, request.scale)));
         papyrus.translate(request.text);
         SaveClientArea(papyrus, request.output, request.format, request.scale);
     } catch (const std::exception& error) {

@@ -17,22 +17,25 @@ void PaintClientArea(QWidget& window, QPainter& painter)
     painter.restore();
 }
 
-QPicture RecordClientArea(QWidget& window)
+QPicture RecordClientArea(QWidget& window, qreal pixelsPerPixel)
 {
     // Paint commands rather than pixels: played on a scaled painter, rules and
     // vector pictures come out at the device's resolution, and no page-sized
-    // bitmap is needed.
+    // bitmap is needed. The recording is made at the scale it will be played
+    // at, so that a raster picture sees how many pixels it covers.
     QPicture content;
     QPainter recorder(&content);
+    recorder.scale(pixelsPerPixel, pixelsPerPixel);
     PaintClientArea(window, recorder);
     recorder.end();
     return content;
 }
 
-void PlayClientArea(QPainter& painter, const QPicture& content, QSizeF client, QSizeF target)
+bool PlayClientArea(
+    QPainter& painter, const QPicture& content, QSizeF client, QSizeF target, qreal pixelsPerPixel)
 {
     if (client.isEmpty() || target.isEmpty())
-        return;
+        return true;
     painter.save();
     painter.scale(target.width() / client.width(), target.height() / client.height());
     painter.setClipRect(QRectF(QPointF(), client), Qt::IntersectClip);
@@ -41,8 +44,12 @@ void PlayClientArea(QPainter& painter, const QPicture& content, QSizeF client, Q
     const QPaintDevice* device = painter.device();
     painter.scale(double(content.logicalDpiX()) / device->logicalDpiX(),
         double(content.logicalDpiY()) / device->logicalDpiY());
-    painter.drawPicture(0, 0, content);
+    // The recording starts with its own scale; undo it too.
+    painter.scale(1 / pixelsPerPixel, 1 / pixelsPerPixel);
+    // QPicture::play, unlike QPainter::drawPicture, tells whether it played all.
+    const bool played = const_cast<QPicture&>(content).play(&painter);
     painter.restore();
+    return played;
 }
 
 } // namespace nerumbo

@@ -18,11 +18,15 @@ void PaintClientArea(QWidget& window, QPainter& painter);
 
 /// The client area recorded as paint commands, to be played on a device of
 /// another resolution (a printer, an SVG or PDF file) with PlayClientArea.
-QPicture RecordClientArea(QWidget& window);
+/// `pixelsPerPixel` is how many device pixels a pixel of the client area
+/// will cover there: pictures are recorded at that resolution, no finer.
+QPicture RecordClientArea(QWidget& window, qreal pixelsPerPixel = 1);
 
-/// Play a recording of a client area of `client` pixels so that it fills
-/// exactly `target` (in the painter's current coordinates) from the origin,
-/// clipped to it.
-void PlayClientArea(QPainter& painter, const QPicture& content, QSizeF client, QSizeF target);
+/// Play a recording of a client area of `client` pixels, made at
+/// `pixelsPerPixel`, so that it fills exactly `target` (in the painter's
+/// current coordinates) from the origin, clipped to it. False when the
+/// recording cannot be played whole: something in it could not be recorded.
+[[nodiscard]] bool PlayClientArea(
+    QPainter& painter, const QPicture& content, QSizeF client, QSizeF target, qreal pixelsPerPixel = 1);
 
 } // namespace nerumbo

@@ -6,18 +6,19 @@
 #include <QStorageInfo>
 
 #include <cerrno>
-#include <optional>
 #include <system_error>
 
 namespace nerumbo {
 
 namespace {
 
-enum class Cause { Folder, NoFolder, NoFile, Denied, Full, ReadOnly, TooLarge };
+// Other: the system said something we do not word ourselves.
+enum class Cause { Other, Folder, NoFolder, NoFile, Denied, Full, ReadOnly, TooLarge };
 
 QString Words(Cause cause)
 {
     switch (cause) {
+    case Cause::Other: return {};
     case Cause::Folder: return QStringLiteral("è una cartella");
     case Cause::NoFolder: return QStringLiteral("la cartella non esiste");
     case Cause::NoFile: return QStringLiteral("il file non esiste");
@@ -51,14 +52,16 @@ const Code Codes[] = {
     {ENOENT, Cause::NoFile, "No such file or directory"},
 };
 
-std::optional<Cause> CauseOf(const QString& systemWords)
+// A plain value rather than an optional: GCC 12 at -O3 takes a compared
+// std::optional<enum> for uninitialised.
+Cause CauseOf(const QString& systemWords)
 {
     for (const Code& code : Codes) {
         if ((code.qtWords && systemWords == QLatin1String(code.qtWords))
             || systemWords == QString::fromStdString(std::generic_category().message(code.number)))
             return code.cause;
     }
-    return std::nullopt;
+    return Cause::Other;
 }
 
 } // namespace
@@ -71,7 +74,7 @@ QString WriteFailureReason(const QString& fileName, const QFileDevice* file)
     const QFileInfo folder(info.absolutePath());
     if (!folder.isDir())
         return Words(Cause::NoFolder);
-    const std::optional<Cause> cause = file ? CauseOf(file->errorString()) : std::nullopt;
+    const Cause cause = file ? CauseOf(file->errorString()) : Cause::Other;
     if (cause == Cause::Full)
         return Words(Cause::Full);
     if (QStorageInfo(folder.absoluteFilePath()).isReadOnly() || cause == Cause::ReadOnly)
@@ -82,8 +85,8 @@ QString WriteFailureReason(const QString& fileName, const QFileDevice* file)
     // A file that vanished while it was written to leaves "no such file" behind.
     if (cause == Cause::NoFile)
         return Words(Cause::NoFolder);
-    if (cause)
-        return Words(*cause);
+    if (cause != Cause::Other)
+        return Words(cause);
     return file && !file->errorString().isEmpty() ? file->errorString()
                                                   : QStringLiteral("errore sconosciuto");
 }
@@ -95,11 +98,11 @@ QString ReadFailureReason(const QString& fileName, const QFileDevice* file)
         return Words(Cause::Folder);
     if (!info.exists())
         return Words(Cause::NoFile);
-    const std::optional<Cause> cause = file ? CauseOf(file->errorString()) : std::nullopt;
+    const Cause cause = file ? CauseOf(file->errorString()) : Cause::Other;
     if (!info.isReadable() || cause == Cause::Denied)
         return Words(Cause::Denied);
-    if (cause)
-        return Words(*cause);
+    if (cause != Cause::Other)
+        return Words(cause);
     return file && !file->errorString().isEmpty() ? file->errorString()
                                                   : QStringLiteral("errore sconosciuto");
 }

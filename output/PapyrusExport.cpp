@@ -4,6 +4,7 @@
 #include "FileErrors.h"
 #include "PngEncoder.h"
 #include "SignTable.h"
+#include "SvgImages.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,12 +29,17 @@ namespace {
 constexpr qreal ScreenDpi = 96;
 constexpr qreal PointsPerInch = 72;
 constexpr qreal MetresPerInch = 0.0254;
+// Pictures in SVG and PDF files are embedded at this many pixels a pixel of the drawing.
+constexpr int EmbeddedScale = 2;
 
 [[noreturn]] void ThrowCannotSave(const QString& fileName, const QString& reason)
 {
     throw Error(
         QStringLiteral("Impossibile salvare l'immagine in %1: %2.").arg(QuotedFileName(fileName), reason));
 }
+
+// Thrown while encoding, caught in SaveClientArea, which knows the file's name.
+struct DrawingFailed { };
 
 QByteArray EncodeSvg(QWidget& window)
 {
@@ -50,9 +56,12 @@ QByteArray EncodeSvg(QWidget& window)
     generator.setViewBox(QRect(QPoint(), client));
     generator.setTitle(window.windowTitle());
     QPainter painter(&generator);
-    PlayClientArea(painter, RecordClientArea(window), client, client);
+    const bool played
+        = PlayClientArea(painter, RecordClientArea(window, EmbeddedScale), client, client, EmbeddedScale);
     painter.end();
-    return bytes;
+    if (!played)
+        throw DrawingFailed();
+    return CompactSvgImages(bytes);
 }
 
 QByteArray EncodePdf(QWidget& window)
@@ -73,8 +82,11 @@ QByteArray EncodePdf(QWidget& window)
     writer.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF()));
     const QSizeF target = QSizeF(writer.pageLayout().fullRectPoints().size()) * ScreenDpi / PointsPerInch;
     QPainter painter(&writer);
-    PlayClientArea(painter, RecordClientArea(window), client, target);
+    const bool played
+        = PlayClientArea(painter, RecordClientArea(window, EmbeddedScale), client, target, EmbeddedScale);
     painter.end();
+    if (!played)
+        throw DrawingFailed();
     return bytes;
 }
 
@@ -115,6 +127,11 @@ QString ImageExtension(ImageFormat format)
     return {};
 }
 
+QSize DrawnSize(QSize client, ImageFormat format, int pngScale)
+{
+    return client * (format == ImageFormat::Png ? pngScale : EmbeddedScale);
+}
+
 QImage ClientAreaImage(QWidget& window, qreal scale)
 {
     QImage image((QSizeF(window.size()) * scale).toSize(), QImage::Format_RGB32);
@@ -133,10 +150,15 @@ QImage ClientAreaImage(QWidget& window, qreal scale)
 void SaveClientArea(QWidget& window, const QString& fileName, ImageFormat format, int pngScale)
 {
     QByteArray bytes;
-    switch (format) {
-    case ImageFormat::Png: bytes = EncodePng(ClientAreaImage(window, pngScale)); break;
-    case ImageFormat::Svg: bytes = EncodeSvg(window); break;
-    case ImageFormat::Pdf: bytes = EncodePdf(window); break;
+    try {
+        switch (format) {
+        case ImageFormat::Png: bytes = EncodePng(ClientAreaImage(window, pngScale)); break;
+        case ImageFormat::Svg: bytes = EncodeSvg(window); break;
+        case ImageFormat::Pdf: bytes = EncodePdf(window); break;
+        }
+    } catch (const DrawingFailed&) {
+        // Never a file with less than the window shows.
+        ThrowCannotSave(fileName, QStringLiteral("non è stato possibile disegnare tutto il papiro"));
     }
     if (bytes.isEmpty())
         ThrowCannotSave(fileName, QStringLiteral("memoria insufficiente"));

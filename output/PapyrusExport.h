@@ -26,6 +26,12 @@ QString ImageExtension(ImageFormat format);
 inline constexpr int DefaultPngScale = 2;
 inline constexpr int MaxPngScale = 8;
 
+/// The device pixels a client area of `client` pixels covers when saved in
+/// `format`: `pngScale` times it for PNG; twice it for SVG and PDF, whose
+/// pictures are embedded at twice the resolution they are shown at, so that
+/// they stay sharp when zoomed in or printed.
+QSize DrawnSize(QSize client, ImageFormat format, int pngScale = DefaultPngScale);
+
 /// The client area as a picture of `scale` times its size, with that pixel
 /// ratio and the matching resolution (96 dpi times the scale). At the
 /// window's own pixel ratio it is what the screen shows, pixel for pixel; at

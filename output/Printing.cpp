@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace nerumbo {
@@ -120,6 +121,15 @@ public:
         , m_destinations(findChild<QComboBox*>(QStringLiteral("printers")))
         , m_file(findChild<QLineEdit*>(QStringLiteral("filename")))
     {
+        // A file name cleared by the user comes back as the suggestion when
+        // the field is left (for the Stampa button, or with Enter), rather
+        // than as Qt's report on a file without a name.
+        if (m_file) {
+            connect(m_file, &QLineEdit::editingFinished, this, [file = m_file] {
+                if (file->text().trimmed().isEmpty())
+                    file->setText(QDir::toNativeSeparators(SuggestedPrintFile()));
+            });
+        }
     }
 
     // Qt's dialog opens on the system's default queue whatever the printer
@@ -144,8 +154,7 @@ public:
 
     void accept() override
     {
-        // A file name cleared by the user comes back as the suggestion, for
-        // the user to confirm, rather than as Qt's report on a blank name.
+        // The same when the dialog is accepted with the field still blank.
         const bool toFile = m_destinations && m_destinations->currentIndex() == m_destinations->count() - 1;
         if (toFile && m_file && m_file->text().trimmed().isEmpty()) {
             m_file->setText(QDir::toNativeSeparators(SuggestedPrintFile()));
@@ -176,7 +185,9 @@ void PrintWidget(QWidget& window, QPrinter& printer)
         throw Error(NoPrinter);
 
     const QSize client = window.size();
-    const QPicture content = RecordClientArea(window);
+    // Pictures are recorded at the printer's resolution, no finer.
+    const qreal pixelsPerPixel = qreal(std::max(printer.logicalDpiX(), printer.logicalDpiY())) / ScreenDpi;
+    const QPicture content = RecordClientArea(window, pixelsPerPixel);
 
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -185,8 +196,9 @@ void PrintWidget(QWidget& window, QPrinter& printer)
         throw Error(JobRefused);
     }
     const JobGuard guard(painter);
-    PlayClientArea(
-        painter, content, client, PrintedSize(client, printer.logicalDpiX(), printer.logicalDpiY()));
+    if (!PlayClientArea(painter, content, client,
+            PrintedSize(client, printer.logicalDpiX(), printer.logicalDpiY()), pixelsPerPixel))
+        throw Error(JobFailed);
 
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         throw Error(JobFailed);

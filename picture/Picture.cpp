@@ -1,5 +1,6 @@
 #include "Picture.h"
 #include "PictureFormats.h"
+#include "RowReducer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,9 +15,9 @@
 
 namespace nerumbo {
 
-Picture::Picture(QImage raster)
+Picture::Picture(QImage raster, QSize natural)
     : m_raster(std::move(raster))
-    , m_size(m_raster.size())
+    , m_size(natural.isEmpty() ? m_raster.size() : natural)
 {
 }
 
@@ -56,9 +57,16 @@ void Picture::paint(QPainter& painter, const QRectF& target) const
     }
     if (m_raster.isNull())
         return;
+    // No more pixels than the target covers on the device: a recording, an
+    // SVG or a PDF stores what it is given, and an averaged reduction looks
+    // better than the painter's own.
+    const QSize covered = painter.deviceTransform().mapRect(target).size().toSize();
+    const QImage drawn = picture::ReducedImage(m_raster, picture::DecodeSize(m_raster.size(), covered));
+    if (drawn.isNull())
+        return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target, m_raster, QRectF(m_raster.rect()));
+    painter.drawImage(target, drawn, QRectF(drawn.rect()));
     painter.restore();
 }
 
@@ -127,16 +135,45 @@ QByteArray ReadWholeFile(const QString& fileName, PictureType type)
     return bytes;
 }
 
+// A file read as it is decoded, for the types whose decoders read rows.
+Picture DecodeFromFile(const QString& fileName, PictureType type, QSize drawn)
+{
+    QFile file(fileName);
+    const QFileInfo info(fileName);
+    if (!info.exists() || !info.isFile())
+        ThrowCannotOpen(fileName, OpenFailureReason(fileName, file));
+    if (!file.open(QIODevice::ReadOnly))
+        ThrowCannotOpen(fileName, OpenFailureReason(fileName, file));
+    QSize natural;
+    QImage image;
+    switch (type) {
+    case PictureType::Png: image = picture::PngImage(file, drawn, &natural); break;
+    case PictureType::Bmp: image = picture::BmpImage(file, drawn); break;
+    default: image = picture::TiffImage(file, drawn, &natural); break;
+    }
+    if (file.error() != QFileDevice::NoError)
+        ThrowCannotOpen(fileName, file.errorString());
+    if (image.isNull())
+        throw PictureError(InvalidMessage(type));
+    return Picture(std::move(image), natural);
+}
+
 } // namespace
 
-Picture LoadPicture(const QString& fileName)
+Picture LoadPicture(const QString& fileName, QSize drawn)
 {
     const QString extension = QFileInfo(fileName).suffix();
     const auto type = TypeForExtension(extension);
     if (!type) {
         throw PictureError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
     }
-    return picture::Decode(*type, ReadWholeFile(fileName, *type));
+    // PNG and bitmaps are always read as they are decoded; a TIFF only when it
+    // is too large to hold whole, since libtiff reads some kinds only from memory.
+    const bool streamed = *type == PictureType::Png || *type == PictureType::Bmp
+        || (*type == PictureType::Tiff && QFileInfo(fileName).size() > picture::MaxWholeDecodeBytes);
+    if (streamed)
+        return DecodeFromFile(fileName, *type, drawn);
+    return picture::Decode(*type, ReadWholeFile(fileName, *type), drawn);
 }
 
 namespace picture {
@@ -147,6 +184,12 @@ std::int64_t MaxPictureBytes()
     const int limit = QImageReader::allocationLimit();
     // Qt reads 0 as "no limit"; this layer keeps Qt 6's default then.
     return (limit > 0 ? limit : 128) * megabyte;
+}
+
+bool FitsNaturalLimit(std::int64_t width, std::int64_t height)
+{
+    return width > 0 && height > 0 && width <= MaxNaturalSide && height <= MaxNaturalSide
+        && width * height <= MaxNaturalPixels;
 }
 
 bool FitsMemoryLimit(std::int64_t width, std::int64_t height)
@@ -221,18 +264,53 @@ QImage ReadWithQt(PictureType type, const QByteArray& bytes)
     return ReadOneImage(reader);
 }
 
-Picture FromImage(PictureType type, QImage image)
+// Reduced to what is drawn, and without the text a file carried: a picture
+// is stored again (in a recording, an export) and a writer may refuse the
+// text that a reader let through.
+QImage Drawable(QImage image, QSize drawn)
 {
     if (image.isNull())
+        return image;
+    image = ReducedImage(image, DecodeSize(image.size(), drawn));
+    if (!image.textKeys().isEmpty()) {
+        QImage bare(image.size(), image.format());
+        if (bare.isNull())
+            return bare;
+        bare.setColorTable(image.colorTable());
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(bare.scanLine(y), image.constScanLine(y), std::size_t(image.bytesPerLine()));
+        image = std::move(bare);
+    }
+    return image;
+}
+
+// `natural` is the file's size when the image was reduced as it was read.
+Picture FromImage(PictureType type, QImage image, QSize drawn, QSize natural = {})
+{
+    if (natural.isEmpty())
+        natural = image.size();
+    image = Drawable(std::move(image), drawn);
+    if (image.isNull())
         ThrowInvalid(type);
-    return Picture(std::move(image));
+    return Picture(std::move(image), natural);
+}
+
+Picture DecodeFromBytes(PictureType type, const QByteArray& bytes, QSize drawn)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSize natural;
+    QImage image
+        = type == PictureType::Png ? PngImage(buffer, drawn, &natural) : TiffImage(buffer, drawn, &natural);
+    return FromImage(type, std::move(image), drawn, natural);
 }
 
 // An icon holds the same picture at several sizes; the largest stretches
 // best. Each entry is read on its own, as the only entry of a copy of the
 // file, so that one broken entry (even the first, which Qt's reader judges
 // the whole file by) costs only itself.
-Picture DecodeIcon(const QByteArray& bytes)
+Picture DecodeIcon(const QByteArray& bytes, QSize drawn)
 {
     QByteArray single = bytes;
     // Broken entries may cost as much decoding as one picture at the memory
@@ -244,7 +322,7 @@ Picture DecodeIcon(const QByteArray& bytes)
         std::memcpy(single.data() + 6, bytes.constData() + 6 + qsizetype(entry.index) * 16, 16);
         QImage image = ReadWithQt(PictureType::Ico, single);
         if (!image.isNull())
-            return Picture(std::move(image));
+            return FromImage(PictureType::Ico, std::move(image), drawn);
         failedPixels += entry.area;
         if (failedPixels > MaxPictureBytes() / 4 || ++failures >= 256)
             break;
@@ -264,7 +342,7 @@ Picture FromDrawing(PictureType type, const std::optional<SvgDrawing>& drawing)
 
 } // namespace
 
-Picture Decode(PictureType type, const QByteArray& bytes)
+Picture Decode(PictureType type, const QByteArray& bytes, QSize drawn)
 {
     const QByteArrayView view(bytes);
     switch (type) {
@@ -272,7 +350,7 @@ Picture Decode(PictureType type, const QByteArray& bytes)
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        return FromImage(type, BmpImage(buffer, QSize()));
+        return FromImage(type, BmpImage(buffer, drawn), drawn);
     }
     case PictureType::Gif:
         if (!GifHoldsFirstFrame(view))
@@ -281,19 +359,19 @@ Picture Decode(PictureType type, const QByteArray& bytes)
     case PictureType::Ico:
         if (!IcoHoldsItsEntries(view))
             ThrowInvalid(type);
-        return DecodeIcon(bytes);
+        return DecodeIcon(bytes, drawn);
     case PictureType::Tiff:
         if (!TiffHoldsItsStrips(view))
             ThrowInvalid(type);
-        return FromImage(type, TiffImage(view));
+        return DecodeFromBytes(type, bytes, drawn);
     case PictureType::Png:
         if (!PngChunksFitFile(view))
             ThrowInvalid(type);
-        break;
+        return DecodeFromBytes(type, bytes, drawn);
     case PictureType::Wmf: return FromDrawing(type, WmfToSvg(view));
     case PictureType::Emf: return FromDrawing(type, EmfToSvg(view));
     }
-    return FromImage(type, ReadWithQt(type, bytes));
+    return FromImage(type, ReadWithQt(type, bytes), drawn);
 }
 
 } // namespace picture

@@ -23,13 +23,14 @@ using PictureError = Error;
 class Picture {
 public:
     Picture() = default;
-    explicit Picture(QImage raster);
+    /// A raster, decoded from a picture of `natural` pixels (its own size when not given).
+    explicit Picture(QImage raster, QSize natural = {});
     /// A vector picture from SVG data (what the metafile decoders produce).
     static Picture fromSvg(const QByteArray& svg, QSize naturalSize);
 
     bool isNull() const;
     bool isVector() const;
-    /// Natural size in pixels.
+    /// Natural size in pixels: the file's, whatever size it was decoded at.
     QSize size() const;
 
     /// Stretch over the target rectangle without keeping the aspect ratio.
@@ -45,9 +46,12 @@ private:
 };
 
 /// Load a picture file, choosing the decoder by its extension (any case):
-/// gif, png, bmp, ico, tif, tiff, wmf, emf. Throws PictureError with the
+/// gif, png, bmp, ico, tif, tiff, wmf, emf. A raster is decoded at the size
+/// it is drawn at, `drawn` device pixels (each side at most its natural one
+/// and 8192; the natural size when `drawn` is empty): a large picture is
+/// reduced as it is read and never held whole. Throws PictureError with the
 /// message for the user when the extension is unknown or the file cannot be
 /// read or decoded.
-Picture LoadPicture(const QString& fileName);
+Picture LoadPicture(const QString& fileName, QSize drawn = {});
 
 } // namespace nerumbo

@@ -35,6 +35,11 @@ constexpr std::int64_t FileHeaderSize = 14;
 // The most pixels a bitmap may have: a run-length stream can claim many
 // from few bytes, and each costs time even when nothing is drawn there.
 constexpr std::int64_t MaxPixels = std::int64_t(1) << 28;
+// Run-length data: pixels a picture may claim whatever its stream, and per
+// byte of stream beyond that (a run of one colour draws 255 from 2 bytes,
+// an empty row takes 2 bytes whatever its width).
+constexpr std::int64_t MaxSparsePixels = std::int64_t(1) << 22;
+constexpr std::int64_t RunPixelsPerByte = 64;
 
 // One colour channel of a pixel given by a mask: where it lies and how wide.
 struct Channel {
@@ -219,10 +224,13 @@ void RowToArgb(const BmpLayout& layout, const std::uint8_t* in, QRgb* out)
     }
 }
 
+bool HoldsRows(QIODevice& file, const BmpLayout& layout)
+{
+    return layout.dataStart <= file.size() && layout.stride * layout.height <= file.size() - layout.dataStart;
+}
+
 bool ReadUncompressed(QIODevice& file, const BmpLayout& layout, RowReducer& reducer)
 {
-    if (layout.dataStart > file.size() || layout.stride * layout.height > file.size() - layout.dataStart)
-        return false;
     QByteArray stored(layout.stride, Qt::Uninitialized);
     std::vector<QRgb> row(std::size_t(layout.width));
     for (std::int64_t y = 0; y < layout.height; ++y) {
@@ -332,27 +340,49 @@ RleRow DecodeRleRow(const BmpLayout& layout, const ByteReader& in, RowStart star
     }
 }
 
-bool ReadRunLength(QIODevice& file, const BmpLayout& layout, RowReducer& reducer)
+// The run-length stream, and where each stored row starts in it; nullopt
+// when the stream cannot draw the picture.
+struct RunLength {
+    QByteArray stream;
+    std::vector<RowStart> starts;
+};
+
+std::optional<RunLength> ReadRunLength(QIODevice& file, const BmpLayout& layout)
 {
     if (layout.dataStart > file.size() || !file.seek(layout.dataStart))
-        return false;
-    const QByteArray stream = file.readAll();
+        return std::nullopt;
+    RunLength result;
+    result.stream = file.readAll();
+    const QByteArray& stream = result.stream;
     const ByteReader in(stream);
+    // A few bytes of runs, jumps and ends of line may claim any size, and
+    // every pixel claimed costs time: beyond a small picture, no more pixels
+    // than the densest real stream draws.
+    if (layout.width * layout.height
+        > std::max<std::int64_t>(MaxSparsePixels, RunPixelsPerByte * stream.size()))
+        return std::nullopt;
 
     // Where each stored row starts. The stream must reach the end of the
     // bitmap or of its last row: a file cut short is not shown with a hole.
-    std::vector<RowStart> starts(std::size_t(layout.height));
+    std::vector<RowStart>& starts = result.starts;
+    starts.resize(std::size_t(layout.height));
     RowStart at {0, 0};
     for (std::int64_t row = 0; row < layout.height;) {
         starts[std::size_t(row)] = at;
         const RleRow decoded = DecodeRleRow(layout, in, at, nullptr);
         if (decoded.end == RowEnd::Broken)
-            return false;
+            return std::nullopt;
         if (decoded.end == RowEnd::Bitmap)
             break;
         row += decoded.end == RowEnd::Jump ? decoded.rowsDown : 1;
         at = {decoded.pos, decoded.x};
     }
+    return result;
+}
+
+void DrawRunLength(const BmpLayout& layout, const RunLength& data, RowReducer& reducer)
+{
+    const ByteReader in(data.stream);
 
     // Pixels the stream passes over take the table's first colour.
     const QRgb background = layout.compression == BmpRle24 ? qRgb(0, 0, 0) : layout.palette[0];
@@ -360,12 +390,11 @@ bool ReadRunLength(QIODevice& file, const BmpLayout& layout, RowReducer& reducer
     for (std::int64_t y = 0; y < layout.height; ++y) {
         const std::int64_t stored = layout.topDown ? y : layout.height - 1 - y;
         std::fill(row.begin(), row.end(), background);
-        const RowStart& start = starts[std::size_t(stored)];
+        const RowStart& start = data.starts[std::size_t(stored)];
         if (start.pos >= 0)
             DecodeRleRow(layout, in, start, row.data());
         reducer.addRow(row.data());
     }
-    return true;
 }
 
 } // namespace
@@ -377,13 +406,24 @@ QImage BmpImage(QIODevice& file, QSize drawn)
     const auto layout = ReadLayout(file);
     if (!layout)
         return {};
+    // The pixels are found in the file before the picture is allocated.
+    std::optional<RunLength> runLength;
+    if (layout->runLength()) {
+        runLength = ReadRunLength(file, *layout);
+        if (!runLength)
+            return {};
+    } else if (!HoldsRows(file, *layout)) {
+        return {};
+    }
     const QSize natural(int(layout->width), int(layout->height));
     RowReducer reducer(natural, DecodeSize(natural, drawn));
     if (!reducer.isValid())
         return {};
-    const bool read = layout->runLength() ? ReadRunLength(file, *layout, reducer)
-                                          : ReadUncompressed(file, *layout, reducer);
-    return read ? reducer.take() : QImage();
+    if (runLength)
+        DrawRunLength(*layout, *runLength, reducer);
+    else if (!ReadUncompressed(file, *layout, reducer))
+        return {};
+    return reducer.take();
 }
 
 } // namespace nerumbo::picture

@@ -19,8 +19,26 @@ class QIODevice;
 
 namespace nerumbo::picture {
 
-/// Decodes a whole file held in memory; throws PictureError.
-Picture Decode(PictureType type, const QByteArray& bytes);
+/// Decodes a whole file held in memory, at DecodeSize(natural size, drawn);
+/// throws PictureError.
+Picture Decode(PictureType type, const QByteArray& bytes, QSize drawn = {});
+
+/// The largest picture a header may claim: sides up to 65535 pixels and
+/// 2^28 pixels in all (16384 × 16384). Larger claims are refused before any
+/// pixel is read; a picture within them is reduced as it is read.
+inline constexpr int MaxNaturalSide = 65535;
+inline constexpr std::int64_t MaxNaturalPixels = std::int64_t(1) << 28;
+bool FitsNaturalLimit(std::int64_t width, std::int64_t height);
+
+/// The most a decoder holds of a picture that cannot be reduced as it is
+/// read (an interlaced PNG, a TIFF in one huge compressed strip) before it
+/// reduces it.
+inline constexpr std::int64_t MaxWholeDecodeBytes = std::int64_t(64) << 20;
+
+/// A PNG file's picture at DecodeSize(natural size, drawn), read row by row
+/// from the device; null when it is not a sound PNG. `natural`, when given,
+/// receives the file's own size.
+QImage PngImage(QIODevice& file, QSize drawn, QSize* natural = nullptr);
 
 /// The most memory one decoded picture may take, in bytes: Qt's image
 /// allocation limit, which the metafile paths honour as well.
@@ -54,9 +72,11 @@ struct IconEntry {
 /// picture fits the memory limit, largest first.
 std::vector<IconEntry> IconEntriesBestFirst(QByteArrayView bytes);
 
-/// A TIFF file's first picture, decoded with libtiff; a null image when the
-/// file cannot be decoded. Call after TiffHoldsItsStrips.
-QImage TiffImage(QByteArrayView bytes);
+/// A TIFF file's first picture at DecodeSize(natural size, drawn), decoded
+/// with libtiff strip by strip (or tile row by tile row); a null image when
+/// the file cannot be decoded. Call after TiffHoldsItsStrips. `natural`,
+/// when given, receives the file's own size.
+QImage TiffImage(QIODevice& file, QSize drawn, QSize* natural = nullptr);
 
 struct SvgDrawing {
     QByteArray svg;

@@ -1,10 +1,15 @@
-// TIFF through libtiff, read from the bytes in memory. libtiff's RGBA
-// interface converts most kinds itself (bilevel, palette, grey of 1 to 16
-// bits, RGB of 8 and 16, CMYK, YCbCr, CIELab, every codec); the ones it
-// leaves out (other sample sizes up to 32 bits and 64, signed and floating
-// point samples, 16-bit CMYK) go through a sample reader of our own.
+// TIFF through libtiff, read from the bytes in memory or strip by strip
+// from the file, and reduced as it is read. libtiff's RGBA interface
+// converts most kinds itself (bilevel, palette, grey of 1 to 16 bits, RGB of
+// 8 and 16, CMYK, YCbCr, CIELab, every codec); the ones it leaves out (other
+// sample sizes up to 32 bits and 64, signed and floating point samples,
+// 16-bit CMYK) go through a sample reader of our own.
 
 #include "PictureFormats.h"
+#include "RowReducer.h"
+
+#include <QBuffer>
+#include <QFile>
 
 #include <QFloat16>
 #include <QImage>
@@ -21,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace nerumbo::picture {
 
@@ -92,6 +98,51 @@ void UnmapMemory(thandle_t, void*, toff_t)
 {
 }
 
+// ---- libtiff over a file, read as it goes ---------------------------------
+// A large file is never held whole: each strip is read when it is decoded.
+
+tmsize_t ReadDevice(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* device = static_cast<QIODevice*>(handle);
+    tmsize_t done = 0;
+    while (done < size) {
+        const qint64 read = device->read(static_cast<char*>(buffer) + done, size - done);
+        if (read <= 0)
+            break;
+        done += read;
+    }
+    return done;
+}
+
+toff_t SeekDevice(thandle_t handle, toff_t offset, int whence)
+{
+    auto* device = static_cast<QIODevice*>(handle);
+    std::uint64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = static_cast<std::uint64_t>(device->pos());
+    else if (whence == SEEK_END)
+        base = static_cast<std::uint64_t>(device->size());
+    else if (whence != SEEK_SET)
+        return static_cast<toff_t>(-1);
+    if (offset > std::uint64_t(INT64_MAX) - base)
+        return static_cast<toff_t>(-1);
+    // A position past the end reads as the end of the file.
+    const auto position = std::min<std::uint64_t>(base + offset, std::uint64_t(device->size()));
+    if (!device->seek(qint64(position)))
+        return static_cast<toff_t>(-1);
+    return base + offset;
+}
+
+toff_t DeviceSize(thandle_t handle)
+{
+    return static_cast<toff_t>(static_cast<QIODevice*>(handle)->size());
+}
+
+int MapNothing(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
 // The user is told "TIFF image is not valid"; libtiff's own messages would
 // only reach the terminal.
 int Quiet(TIFF*, void*, const char*, const char*, va_list)
@@ -108,18 +159,37 @@ struct FreeOptions {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
+struct TiffOptions {
+    std::unique_ptr<TIFFOpenOptions, FreeOptions> options {TIFFOpenOptionsAlloc()};
+
+    TiffOptions()
+    {
+        if (!options)
+            return;
+        TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
+        // No buffer of libtiff's (a strip, a tile, a tag's values) may grow
+        // beyond four times what a decoder may hold whole.
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(4 * MaxWholeDecodeBytes));
+    }
+};
+
 TiffHandle OpenTiff(MemoryFile& file)
 {
-    const std::unique_ptr<TIFFOpenOptions, FreeOptions> options(TIFFOpenOptionsAlloc());
-    if (!options)
+    const TiffOptions options;
+    if (!options.options)
         return nullptr;
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
-    // No buffer of libtiff's (a strip, a tile, a tag's values) may outgrow
-    // twice the picture itself: 16-bit RGBA samples take 8 bytes a pixel.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(2 * MaxPictureBytes()));
     return TiffHandle(TIFFClientOpenExt("picture.tif", "r", &file, ReadMemory, WriteNothing, SeekMemory,
-        CloseMemory, MemorySize, MapMemory, UnmapMemory, options.get()));
+        CloseMemory, MemorySize, MapMemory, UnmapMemory, options.options.get()));
+}
+
+TiffHandle OpenTiff(QIODevice& device)
+{
+    const TiffOptions options;
+    if (!options.options)
+        return nullptr;
+    return TiffHandle(TIFFClientOpenExt("picture.tif", "r", &device, ReadDevice, WriteNothing, SeekDevice,
+        CloseMemory, DeviceSize, MapNothing, UnmapMemory, options.options.get()));
 }
 
 // ---- The sample reader ----------------------------------------------------
@@ -267,9 +337,56 @@ int SlotOf(const Layout& layout, int sample)
     return sample == layout.alpha ? layout.colours : -1;
 }
 
-// Reads every strip or tile into the bytes of an RGBA8888 image, sample by
-// sample (grey, alpha / R, G, B, alpha / C, M, Y, K), then turns those into colours.
-QImage ReadSamples(TIFF* tiff, const Layout& layout)
+// One row of samples as the sample reader lays them out, in the four bytes
+// of each pixel (grey, alpha / R, G, B, alpha / C, M, Y, K), to ARGB:
+// premultiplied when the file's alpha is.
+void SamplesToArgb(const std::uint8_t* pixel, QRgb* out, int width, const Layout& layout)
+{
+    for (int x = 0; x < width; ++x, pixel += 4) {
+        int red = pixel[0];
+        int green = pixel[1];
+        int blue = pixel[2];
+        int alpha = 255;
+        if (layout.colours == 1) {
+            red = green = blue = layout.photometric == PHOTOMETRIC_MINISWHITE ? 255 - pixel[0] : pixel[0];
+            if (layout.alpha >= 0)
+                alpha = pixel[1];
+        } else if (layout.colours == 4) { // the same sums libtiff does for 8-bit CMYK
+            const int black = 255 - pixel[3];
+            red = (255 - pixel[0]) * black / 255;
+            green = (255 - pixel[1]) * black / 255;
+            blue = (255 - pixel[2]) * black / 255;
+        } else if (layout.alpha >= 0) {
+            alpha = pixel[3];
+        }
+        if (layout.premultiplied) { // a colour above its alpha would overflow when drawn
+            red = std::min(red, alpha);
+            green = std::min(green, alpha);
+            blue = std::min(blue, alpha);
+        }
+        out[x] = qRgba(red, green, blue, alpha);
+    }
+}
+
+// Mirror as libtiff's RGBA interface does for the same orientation tag, so
+// that both readers agree; neither turns the picture a quarter. Both readers
+// read rows in the file's order, and the reduced picture is mirrored.
+QImage Oriented(TIFF* tiff, QImage image)
+{
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    const bool horizontal = orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT
+        || orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+    const bool vertical = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT
+        || orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+    if (horizontal || vertical)
+        image.mirror(horizontal, vertical);
+    return image;
+}
+
+// Reads the strips or tiles one band of rows at a time into the four sample
+// bytes of each pixel, turns each row into colours and hands it to the reducer.
+QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
 {
     const bool tiled = TIFFIsTiled(tiff) != 0;
     std::uint32_t chunkWidth = layout.width;
@@ -284,27 +401,27 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout)
     }
     const tmsize_t chunkBytes = tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
     const tmsize_t rowBytes = tiled ? TIFFTileRowSize(tiff) : TIFFScanlineSize(tiff);
+    const std::int64_t bandBytes = std::int64_t(layout.width) * 4 * std::min(chunkHeight, layout.height);
     if (chunkWidth == 0 || chunkHeight == 0 || chunkBytes <= 0 || rowBytes <= 0
-        || chunkBytes > 2 * MaxPictureBytes())
+        || chunkBytes + bandBytes > 4 * MaxWholeDecodeBytes)
         return {};
     const std::unique_ptr<std::uint8_t[]> chunk(new (std::nothrow) std::uint8_t[chunkBytes]);
-    if (!chunk)
+    const std::unique_ptr<std::uint8_t[]> band(new (std::nothrow) std::uint8_t[bandBytes]);
+    std::vector<QRgb> row(layout.width);
+    RowReducer reducer(QSize(int(layout.width), int(layout.height)), target);
+    if (!chunk || !band || !reducer.isValid())
         return {};
-
-    QImage image(int(layout.width), int(layout.height),
-        layout.premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888);
-    if (image.isNull())
-        return {};
-    image.fill(0);
 
     const int planes = layout.planar ? layout.samples : 1;
     const int samplesInPlane = layout.planar ? 1 : layout.samples;
     // Only the samples that make the colour are read; a file may carry many more.
     const int usedSamples = std::min<int>(layout.samples, std::max(layout.colours, layout.alpha + 1));
-    for (int plane = 0; plane < std::min(planes, usedSamples); ++plane) {
-        if (layout.planar && SlotOf(layout, plane) < 0)
-            continue;
-        for (std::uint32_t top = 0; top < layout.height; top += chunkHeight) {
+    for (std::uint32_t top = 0; top < layout.height; top += chunkHeight) {
+        const std::uint32_t rows = std::min(chunkHeight, layout.height - top);
+        std::memset(band.get(), 0, std::size_t(bandBytes));
+        for (int plane = 0; plane < std::min(planes, usedSamples); ++plane) {
+            if (layout.planar && SlotOf(layout, plane) < 0)
+                continue;
             for (std::uint32_t left = 0; left < layout.width; left += chunkWidth) {
                 const auto sample = static_cast<std::uint16_t>(plane);
                 const tmsize_t read = tiled
@@ -312,13 +429,12 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout)
                         tiff, TIFFComputeTile(tiff, left, top, 0, sample), chunk.get(), chunkBytes)
                     : TIFFReadEncodedStrip(
                         tiff, TIFFComputeStrip(tiff, top, sample), chunk.get(), chunkBytes);
-                const std::uint32_t rows = std::min(chunkHeight, layout.height - top);
                 const std::uint32_t columns = std::min(chunkWidth, layout.width - left);
                 if (read < 0 || read / rowBytes < tmsize_t(rows))
                     return {};
                 for (std::uint32_t r = 0; r < rows; ++r) {
                     const std::uint8_t* in = chunk.get() + r * rowBytes;
-                    std::uint8_t* out = image.scanLine(int(top + r)) + std::size_t(left) * 4;
+                    std::uint8_t* out = band.get() + (std::size_t(r) * layout.width + left) * 4;
                     for (std::uint32_t c = 0; c < columns; ++c) {
                         for (int s = 0; s < std::min(samplesInPlane, usedSamples); ++s) {
                             const int slot = SlotOf(layout, layout.planar ? plane : s);
@@ -330,74 +446,93 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout)
                 }
             }
         }
-    }
-
-    for (int y = 0; y < image.height(); ++y) {
-        std::uint8_t* pixel = image.scanLine(y);
-        for (int x = 0; x < image.width(); ++x, pixel += 4) {
-            if (layout.colours == 1) {
-                const std::uint8_t grey
-                    = layout.photometric == PHOTOMETRIC_MINISWHITE ? 255 - pixel[0] : pixel[0];
-                const std::uint8_t alpha = layout.alpha >= 0 ? pixel[1] : 255;
-                pixel[0] = pixel[1] = pixel[2] = grey;
-                pixel[3] = alpha;
-            } else if (layout.colours == 4) { // the same sums libtiff does for 8-bit CMYK
-                const int black = 255 - pixel[3];
-                pixel[0] = std::uint8_t((255 - pixel[0]) * black / 255);
-                pixel[1] = std::uint8_t((255 - pixel[1]) * black / 255);
-                pixel[2] = std::uint8_t((255 - pixel[2]) * black / 255);
-                pixel[3] = 255;
-            } else if (layout.alpha < 0) {
-                pixel[3] = 255;
-            }
-            if (layout.premultiplied) // a colour above its alpha would overflow when drawn
-                for (int i = 0; i < 3; ++i)
-                    pixel[i] = std::min(pixel[i], pixel[3]);
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            SamplesToArgb(
+                band.get() + std::size_t(r) * layout.width * 4, row.data(), int(layout.width), layout);
+            if (layout.premultiplied)
+                reducer.addPremultipliedRow(row.data());
+            else
+                reducer.addRow(row.data());
         }
     }
-
-    // Mirror as libtiff's RGBA interface does for the same orientation tag,
-    // so that both readers agree; neither turns the picture a quarter.
-    std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
-    const bool horizontal = orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT
-        || orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
-    const bool vertical = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT
-        || orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
-    if (horizontal || vertical)
-        image.mirror(horizontal, vertical);
-    return image;
+    return Oriented(tiff, reducer.take());
 }
 
 // ---- libtiff's RGBA interface ---------------------------------------------
 
-QImage ReadRgba(TIFF* tiff, const Layout& layout)
+struct EndRgba {
+    void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
+};
+
+// Reads one band of rows at a time, a strip's or a tile row's worth, as
+// libtiff converts them, and hands each row to the reducer.
+QImage ReadRgba(TIFF* tiff, const Layout& layout, QSize target)
 {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message))
         return {};
-    // libtiff gives premultiplied pixels as 32-bit words, red in the lowest byte.
-    QImage image(int(layout.width), int(layout.height), QImage::Format_RGBA8888_Premultiplied);
-    if (image.isNull() || image.bytesPerLine() != qsizetype(layout.width) * 4)
-        return {};
+    TIFFRGBAImage image {};
     // Stop at the first damaged strip: a picture with holes is not the file.
-    if (!TIFFReadRGBAImageOriented(tiff, layout.width, layout.height,
-            reinterpret_cast<std::uint32_t*>(image.bits()), ORIENTATION_TOPLEFT, 1))
+    if (!TIFFRGBAImageBegin(&image, tiff, 1, message))
         return {};
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
-        auto* word = reinterpret_cast<std::uint32_t*>(image.bits());
-        for (qsizetype i = 0, n = qsizetype(layout.width) * layout.height; i < n; ++i)
-            word[i] = qFromLittleEndian(word[i]);
+    const std::unique_ptr<TIFFRGBAImage, EndRgba> end(&image);
+    // Rows in the file's own order; Oriented() mirrors the result.
+    image.req_orientation = image.orientation;
+
+    std::uint32_t band = 0;
+    if (TIFFIsTiled(tiff))
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &band);
+    else
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
+    // A strip larger than a band may hold is read part by part, which costs
+    // libtiff a decoding from the strip's start each time; a multiple of four
+    // rows keeps subsampled colour whole.
+    const std::uint32_t mostRows = std::max<std::uint32_t>(
+        4, std::uint32_t(MaxWholeDecodeBytes / 4 / std::max<std::uint32_t>(layout.width, 1)) / 4 * 4);
+    band = std::clamp<std::uint32_t>(band, 1, std::min(mostRows, layout.height));
+
+    std::vector<std::uint32_t> raster;
+    std::vector<QRgb> row(layout.width);
+    RowReducer reducer(QSize(int(layout.width), int(layout.height)), target);
+    if (!reducer.isValid())
+        return {};
+    raster.resize(std::size_t(layout.width) * band);
+    for (std::uint32_t top = 0; top < layout.height; top += band) {
+        const std::uint32_t rows = std::min(band, layout.height - top);
+        image.row_offset = int(top);
+        image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image, raster.data(), layout.width, rows))
+            return {};
+        // Premultiplied, red in the lowest byte of each word.
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            const std::uint32_t* in = raster.data() + std::size_t(r) * layout.width;
+            for (std::uint32_t x = 0; x < layout.width; ++x)
+                row[x] = qRgba(TIFFGetR(in[x]), TIFFGetG(in[x]), TIFFGetB(in[x]), TIFFGetA(in[x]));
+            reducer.addPremultipliedRow(row.data());
+        }
     }
-    return image;
+    return Oriented(tiff, reducer.take());
 }
 
 } // namespace
 
-QImage TiffImage(QByteArrayView bytes)
+QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural)
 {
-    MemoryFile file {bytes};
-    const TiffHandle tiff = OpenTiff(file);
+    // Bytes already in memory serve as libtiff's mapping of the file. A file
+    // is read as it goes, unless it is tiled: libtiff reads uncompressed
+    // tiles only from a mapping, so a tiled file is mapped.
+    MemoryFile memory;
+    if (auto* buffer = qobject_cast<QBuffer*>(&device)) {
+        memory.bytes = buffer->data();
+    } else if (auto* file = qobject_cast<QFile*>(&device)) {
+        const TiffHandle probe = OpenTiff(device);
+        if (probe && TIFFIsTiled(probe.get())) {
+            if (const uchar* mapped = file->map(0, file->size()))
+                memory.bytes = QByteArrayView(mapped, file->size());
+        }
+        device.seek(0);
+    }
+    const TiffHandle tiff = memory.bytes.isEmpty() ? OpenTiff(device) : OpenTiff(memory);
     if (!tiff)
         return {};
 
@@ -405,8 +540,11 @@ QImage TiffImage(QByteArrayView bytes)
     if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &layout.width)
         || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &layout.height))
         return {};
-    if (!FitsMemoryLimit(layout.width, layout.height) || layout.width > INT_MAX || layout.height > INT_MAX)
+    if (!FitsNaturalLimit(layout.width, layout.height))
         return {};
+    const QSize target = DecodeSize(QSize(int(layout.width), int(layout.height)), drawn);
+    if (natural)
+        *natural = QSize(int(layout.width), int(layout.height));
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     std::uint16_t inks = INKSET_CMYK;
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &layout.bits);
@@ -425,7 +563,7 @@ QImage TiffImage(QByteArrayView bytes)
         TIFFSetField(tiff.get(), TIFFTAG_WHITEPOINT, d65);
     }
     if (!NeedsSampleReader(layout))
-        return ReadRgba(tiff.get(), layout);
+        return ReadRgba(tiff.get(), layout, target);
 
     switch (layout.photometric) {
     case PHOTOMETRIC_MINISWHITE:
@@ -445,7 +583,7 @@ QImage TiffImage(QByteArrayView bytes)
     }
     if (!SampleReaderReads(layout))
         return {};
-    return ReadSamples(tiff.get(), layout);
+    return ReadSamples(tiff.get(), layout, target);
 }
 
 } // namespace nerumbo::picture

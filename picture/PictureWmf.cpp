@@ -202,7 +202,11 @@ enum WmfFunction : std::uint16_t {
     MetaOffsetViewportOrg = 0x0211,
     MetaScaleWindowExt = 0x0410,
     MetaScaleViewportExt = 0x0412,
+    MetaFloodFill = 0x0419,
+    MetaEscape = 0x0626,
 };
+
+constexpr std::uint16_t EscapeComment = 0x000F;
 
 // Records that neither draw nor move the window: the ones a file sets up
 // with before its first drawing.
@@ -363,7 +367,8 @@ WmfBitmapPlace WmfBitmapPlaceOf(std::uint16_t function, std::uint32_t words)
 }
 
 // The records rewritten where libwmf would play them otherwise than other
-// readers do. In isotropic units the viewport shrinks as it does elsewhere.
+// readers do, in place: a record keeps its length. In isotropic units the
+// viewport shrinks as it does elsewhere.
 // libwmf cannot read a bitmap whose rows are stored top down, and places a
 // bitmap by its destination's corner as if the window ran downwards: in a
 // window that runs upwards it lands below where it belongs, mirrored. Each
@@ -392,6 +397,14 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
                 qToLittleEndian<std::int16_t>(word(mapping.viewportHeight), data + viewportExtent + 6);
                 qToLittleEndian<std::int16_t>(word(mapping.viewportWidth), data + viewportExtent + 8);
             }
+        }
+        // libwmf reads a FLOODFILL as if it had EXTFLOODFILL's mode word too,
+        // and refuses the file at the record one word short. Its drawing
+        // fills no area either way: the record becomes a comment.
+        if (*function == MetaFloodFill && *words == 7) {
+            qToLittleEndian<std::uint16_t>(MetaEscape, data + pos + 4);
+            qToLittleEndian<std::uint16_t>(EscapeComment, data + pos + 6);
+            qToLittleEndian<std::uint16_t>(4, data + pos + 8);
         }
         const std::int64_t bitmap = WmfBitmapOffset(*function, *words);
         const auto headerSize = bitmap > 0 ? in.u32(pos + bitmap) : std::nullopt;
@@ -445,8 +458,9 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
 }
 
 // libwmf decodes a bitmap pixel by pixel from its header's size, however
-// little data follows: the header must be whole, the size within the memory
-// limit, and an uncompressed bitmap's rows within the record.
+// little data follows, and steps over a header as long as it claims: the
+// header must be whole (and of a size bitmaps have), the size within the
+// memory limit, and an uncompressed bitmap's rows within the record.
 bool WmfBitmapInside(const ByteReader& in, std::int64_t at, std::int64_t end)
 {
     const auto headerSize = in.u32(at);
@@ -460,7 +474,7 @@ bool WmfBitmapInside(const ByteReader& in, std::int64_t at, std::int64_t end)
         width = *in.u16(at + 4);
         height = *in.u16(at + 6);
         bits = *in.u16(at + 10);
-    } else if (*headerSize >= 40 && at + 40 <= end) {
+    } else if (*headerSize >= 40 && *headerSize <= 124 && at + *headerSize <= end) {
         width = *in.s32(at + 4);
         height = std::abs(std::int64_t {*in.s32(at + 8)});
         bits = *in.u16(at + 14);

@@ -81,6 +81,29 @@ template <bool Premultiplied> void RowReducer::add(const QRgb* pixels)
         flushRow();
 }
 
+void RowReducer::addRgbRow(const std::uint8_t* pixels)
+{
+    if (!isValid() || isComplete())
+        return;
+    const int targetRow = Bin(m_row, m_source.height(), m_image.height());
+    if (targetRow != m_targetRow)
+        flushRow();
+    m_targetRow = targetRow;
+    std::uint64_t* sums = m_sums.data();
+    const std::int32_t* columnOf = m_columnOf.data();
+    for (int x = 0, width = m_source.width(); x < width; ++x, pixels += 3) {
+        std::uint64_t* sum = sums + std::size_t(columnOf[x]) * 4;
+        sum[0] += pixels[2];
+        sum[1] += pixels[1];
+        sum[2] += pixels[0];
+        sum[3] += 0xff;
+    }
+    ++m_rowsInSums;
+    ++m_row;
+    if (isComplete())
+        flushRow();
+}
+
 void RowReducer::addRow(const QRgb* pixels)
 {
     add<false>(pixels);

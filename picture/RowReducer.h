@@ -45,6 +45,9 @@ public:
     /// The same for premultiplied ARGB (QImage::Format_ARGB32_Premultiplied).
     void addPremultipliedRow(const QRgb* pixels);
 
+    /// The same for opaque pixels of three bytes each, red, green, blue.
+    void addRgbRow(const std::uint8_t* pixels);
+
     /// The reduced picture: Format_RGB32 when every pixel fed was opaque,
     /// else Format_ARGB32_Premultiplied. Target rows no source row reached
     /// stay transparent. The reducer is empty afterwards.

@@ -8,10 +8,7 @@
 #include <QPainter>
 #include <QResource>
 #include <QSysInfo>
-#include <QtEndian>
-
-#include <cstddef>
-#include <cstring>
+#include <QTimer>
 
 #if defined(Q_OS_LINUX)
 #include <dlfcn.h>
@@ -48,36 +45,23 @@ void ReleasePages(const uchar* data, qint64 size)
 
 // The stored texture at exactly the size it is shown at, when one is stored
 // beside it ("main.png" has "main@1080x722.rgb32"): bare 0xffRRGGBB pixels,
-// little-endian, rows top-down, uncompressed in the resource, so reading it
-// is a plain copy where the texture itself would need decoding and
-// stretching. Once copied, the stored bytes are not kept in memory beside
-// the copy.
-QImage ShownCopy(const QString& source, QSize pixelSize)
+// little-endian, rows top-down, uncompressed in the resource. The image is
+// the resource's read-only pages themselves, neither decoded nor copied.
+// Where the machine's order or the data's alignment differ, none: the
+// texture itself is stretched instead.
+QImage StoredCopy(const QString& source, QSize pixelSize)
 {
-    if (!source.startsWith(QLatin1Char(':')) || !source.endsWith(QLatin1String(".png")))
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian || !source.startsWith(QLatin1Char(':'))
+        || !source.endsWith(QLatin1String(".png")))
         return {};
     const QResource stored(
         source.chopped(4) + QStringLiteral("@%1x%2.rgb32").arg(pixelSize.width()).arg(pixelSize.height()));
     const qint64 rowBytes = qint64(pixelSize.width()) * 4;
     if (!stored.isValid() || stored.compressionAlgorithm() != QResource::NoCompression
-        || stored.size() != rowBytes * pixelSize.height())
+        || stored.size() != rowBytes * pixelSize.height()
+        || reinterpret_cast<quintptr>(stored.data()) % 4 != 0)
         return {};
-    QImage image(pixelSize, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    const uchar* pixels = stored.data();
-    for (int y = 0; y < pixelSize.height(); ++y) {
-        const uchar* from = pixels + rowBytes * y;
-        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-            std::memcpy(image.scanLine(y), from, static_cast<std::size_t>(rowBytes));
-        } else {
-            auto* to = reinterpret_cast<quint32*>(image.scanLine(y));
-            for (int x = 0; x < pixelSize.width(); ++x)
-                to[x] = qFromLittleEndian<quint32>(from + 4 * x);
-        }
-    }
-    ReleasePages(pixels, stored.size());
-    return image;
+    return QImage(stored.data(), pixelSize.width(), pixelSize.height(), rowBytes, QImage::Format_RGB32);
 }
 
 } // namespace
@@ -94,6 +78,7 @@ void BackgroundView::setSource(const QString& source)
     m_sourcePending = true;
     m_picture = Picture();
     m_cache = QPixmap();
+    m_showsStored = false;
     update();
 }
 
@@ -111,6 +96,7 @@ void BackgroundView::setPicture(const Picture& picture)
     m_sourcePending = false;
     m_picture = picture;
     m_cache = QPixmap();
+    m_showsStored = false;
     update();
 }
 
@@ -118,20 +104,37 @@ void BackgroundView::setRules(const QList<QRect>& rules)
 {
     m_rules = rules;
     m_cache = QPixmap();
+    m_showsStored = false;
     update();
 }
 
 const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize, qreal devicePixelRatio)
 {
-    if (m_cache.size() == pixelSize)
+    if (m_cache.size() == pixelSize) {
+        // From the second paint on, the rules are part of the copy again.
+        if (m_showsStored && m_storedPainted)
+            takeStoredCopy();
         return m_cache;
-    QImage copy = m_sourcePending ? ShownCopy(m_source, pixelSize) : QImage();
-    if (copy.isNull()) {
-        // Where the picture is transparent the window's white shows, as on
-        // paper: the copy is made opaque once, so the widget can stay an
-        // opaque one and each repaint is a plain copy.
-        copy = QImage(pixelSize, QImage::Format_RGB32);
-        copy.fill(Qt::white);
+    }
+    if (m_sourcePending && qFuzzyCompare(devicePixelRatio, 1.0)) {
+        QImage stored = StoredCopy(m_source, pixelSize);
+        if (!stored.isNull()) {
+            // Shown at once, the rules drawn over it; once the window is up
+            // (or at the next paint) they are drawn into a copy of it.
+            m_cache = QPixmap::fromImage(std::move(stored));
+            m_showsStored = true;
+            m_storedPainted = false;
+            QTimer::singleShot(0, this, &BackgroundView::takeStoredCopy);
+            return m_cache;
+        }
+    }
+    m_showsStored = false;
+    // Where the picture is transparent the window's white shows, as on
+    // paper: the copy is made opaque once, so the widget can stay an opaque
+    // one and each repaint is a plain copy.
+    QImage copy(pixelSize, QImage::Format_RGB32);
+    copy.fill(Qt::white);
+    {
         QPainter painter(&copy);
         picture().paint(painter, QRectF(copy.rect()));
     }
@@ -144,7 +147,25 @@ const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize, qreal devic
     return m_cache;
 }
 
-void BackgroundView::paintEvent(QPaintEvent*)
+void BackgroundView::takeStoredCopy()
+{
+    if (!m_showsStored)
+        return;
+    QImage shown = m_cache.toImage();
+    const uchar* pages = shown.constBits();
+    const qsizetype bytes = shown.sizeInBytes();
+    QImage copy = shown.copy();
+    shown = QImage();
+    if (!m_rules.isEmpty()) {
+        QPainter painter(&copy);
+        DrawRules(painter, m_rules, 1.0);
+    }
+    m_cache = QPixmap::fromImage(std::move(copy));
+    m_showsStored = false;
+    ReleasePages(pages, bytes);
+}
+
+void BackgroundView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const qreal dpr = devicePixelRatioF();
@@ -159,6 +180,14 @@ void BackgroundView::paintEvent(QPaintEvent*)
     }
     const QPixmap& scaled = scaledPicture((QSizeF(size()) * dpr).toSize(), dpr);
     painter.drawPixmap(QRectF(rect()), scaled, QRectF(scaled.rect()));
+    if (m_showsStored) {
+        QList<QRect> rules;
+        for (const QRect& rule : std::as_const(m_rules))
+            if (rule.intersects(event->rect()))
+                rules.append(rule);
+        DrawRules(painter, rules, dpr);
+        m_storedPainted = true;
+    }
 }
 
 } // namespace nerumbo

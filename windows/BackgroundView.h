@@ -36,6 +36,10 @@ protected:
 
 private:
     const QPixmap& scaledPicture(const QSize& pixelSize, qreal devicePixelRatio);
+    /// After the first paint (when the event loop comes round, or at the next
+    /// paint): the stored texture shown straight from the program's pages is
+    /// copied, the rules drawn into the copy, and the pages let go.
+    void takeStoredCopy();
 
     QString m_source;
     // The source is decoded when first needed: a window built but not yet
@@ -43,6 +47,8 @@ private:
     mutable bool m_sourcePending = false;
     mutable Picture m_picture;
     QPixmap m_cache; // the picture at the last painted size; rebuilt on resize only
+    bool m_showsStored = false; // m_cache is the stored texture itself, without the rules
+    bool m_storedPainted = false;
     QList<QRect> m_rules;
 };
 

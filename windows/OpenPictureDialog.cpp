@@ -102,7 +102,8 @@ void OpenPictureDialog::showPreview(const QString& path)
         return;
     // A preview is a courtesy: whatever goes wrong, the dialog carries on.
     try {
-        const Picture picture = LoadPicture(path);
+        // Decoded no larger than the preview: quick for a photo of any size.
+        const Picture picture = LoadPicture(path, PreviewSize);
         QSize size = picture.size();
         if (size.width() > PreviewSize.width() || size.height() > PreviewSize.height())
             size = size.scaled(PreviewSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));

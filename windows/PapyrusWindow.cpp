@@ -2,6 +2,7 @@
 #include "ui_PapyrusWindow.h"
 
 #include "BackgroundView.h"
+#include "BusyCursor.h"
 #include "CellLayer.h"
 #include "ErrorReport.h"
 #include "GlyphChart.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolTip>
 
@@ -200,6 +202,7 @@ void PapyrusWindow::print()
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!RunPrintSetup(*m_printer, this))
         return;
+    const BusyCursor busy;
     PrintWidget(*this, *m_printer);
 }
 
@@ -211,8 +214,13 @@ void PapyrusWindow::changePapyrus()
     if (!file)
         return;
     // Loaded first and swapped in only on success: a file that fails leaves
-    // the old background in place.
-    ui->sfondo->setPicture(LoadPicture(*file));
+    // the old background in place. Decoded for the largest the window may be
+    // drawn at: the whole screen, saved at twice its size.
+    const BusyCursor busy;
+    const QScreen* shown = screen();
+    const QSize largest
+        = shown ? (QSizeF(shown->availableSize()) * shown->devicePixelRatio()).toSize() : size();
+    ui->sfondo->setPicture(LoadPicture(*file, largest.expandedTo(size()) * 2));
 }
 
 void PapyrusWindow::saveImage()
@@ -220,6 +228,7 @@ void PapyrusWindow::saveImage()
     if (!m_saveImage)
         m_saveImage = new SaveImageDialog(this);
     if (const auto choice = m_saveImage->execute()) {
+        const BusyCursor busy;
         SaveClientArea(*this, choice->fileName, choice->format);
         m_saveImage->saved(choice->fileName);
     }

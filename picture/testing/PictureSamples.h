@@ -734,6 +734,15 @@ public:
         return raw(0x0521, params.data());
     }
 
+    /// A record that creates an object, which takes the next slot.
+    WmfRecords& object(int function, const QByteArray& params)
+    {
+        ++m_objects;
+        return raw(function, params);
+    }
+    /// How many objects the records have created.
+    int objects() const { return m_objects; }
+
     /// The records behind the standard header alone, as office programs embed them.
     QByteArray plain() const
     {

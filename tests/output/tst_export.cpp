@@ -8,13 +8,16 @@
 #include "PapyrusWindow.h"
 #include "PdfCheck.h"
 #include "Picture.h"
+#include "PictureSamples.h"
 #include "PngEncoder.h"
+#include "Printing.h"
 #include "TextWindow.h"
 
 #include "BackgroundView.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSvgRenderer>
@@ -147,6 +150,80 @@ QImage FibonacciRow()
     return image;
 }
 
+// The SVG drawn by librsvg, as most programs outside Qt draw it, on white.
+QImage RenderSvgWithLibrsvg(const QString& svg, QSize size)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("rsvg.png"));
+    QProcess render;
+    render.start(QStringLiteral("rsvg-convert"),
+        {"-w", QString::number(size.width()), "-h", QString::number(size.height()), "-b", "white", "-o", out,
+            svg});
+    if (!render.waitForFinished(120000) || render.exitCode() != 0)
+        return {};
+    return Rgb(QImage(out));
+}
+
+// A photo: smooth light and shade under a fine grain, every colour different.
+QImage Photo(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(11);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const double u = double(x) / size.width();
+            const double v = double(y) / size.height();
+            const int grain = int(random.bounded(7)) - 3;
+            const int light = int(120 + 90 * std::sin(5 * u + 3 * v) * std::cos(4 * v)) + grain;
+            line[x] = qRgb(std::clamp(light + 30, 0, 255), std::clamp(light, 0, 255),
+                std::clamp(int(200 - 120 * v) + grain, 0, 255));
+        }
+    }
+    return image;
+}
+
+// Four flat colours, one quadrant transparent: a drawing, not a photo.
+QImage FewColoursWithTransparency(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int quadrant = (y >= size.height() / 2 ? 2 : 0) + (x >= size.width() / 2 ? 1 : 0);
+            const QRgb colours[4]
+                = {qRgb(200, 40, 40), qRgb(40, 160, 60), qRgb(30, 60, 200), qRgba(0, 0, 0, 0)};
+            image.setPixel(x, y, colours[quadrant]);
+        }
+    return image;
+}
+
+QByteArray PngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray body = QByteArray(type) + data;
+    nerumbo::samples::Bytes chunk;
+    chunk.be32(std::uint32_t(data.size())).raw(body).be32(nerumbo::samples::Crc32(body));
+    return chunk.data();
+}
+
+// One pixel of one colour, with text chunks whose keywords libpng refuses
+// to write again: a picture copied as it was read could not be stored.
+QByteArray PixelWithMalformedText(QRgb colour)
+{
+    nerumbo::samples::Bytes header;
+    header.be32(1).be32(1).u8(8).u8(2).u8(0).u8(0).u8(0);
+    const QByteArray row
+        = QByteArray(1, '\0') + char(qRed(colour)) + char(qGreen(colour)) + char(qBlue(colour));
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png += PngChunk("IHDR", header.data());
+    for (const QByteArray& text : {QByteArray("no separator"), QByteArray("\0empty keyword", 14),
+             QByteArray(" leading\0space", 15), QByteArray("trailing \0space", 16),
+             QByteArray("double  space\0x", 15), QByteArray("control\x01\0x", 10)})
+        png += PngChunk("tEXt", text);
+    png += PngChunk("IDAT", qCompress(row).mid(4)); // without Qt's length prefix: a zlib stream
+    png += PngChunk("IEND", {});
+    return png;
+}
+
 } // namespace
 
 class TestExport : public QObject {
@@ -167,6 +244,10 @@ private slots:
     void pdfPageIsTheClientArea();
     void failedSaveLeavesFilesAlone_data();
     void failedSaveLeavesFilesAlone();
+    void backgroundsEmbeddedAsDrawn_data();
+    void backgroundsEmbeddedAsDrawn();
+    void everyPictureTypeInEveryOutput_data();
+    void everyPictureTypeInEveryOutput();
 
 private:
     std::unique_ptr<PapyrusWindow> m_papyrus;
@@ -440,6 +521,130 @@ int main(int argc, char** argv)
     nerumbo::Application app(argc, argv);
     TestExport test;
     return QTest::qExec(&test, argc, argv);
+}
+
+void TestExport::backgroundsEmbeddedAsDrawn_data()
+{
+    QTest::addColumn<QString>("kind"); // "texture", "photo" or "drawing"
+    QTest::addColumn<QString>("mime");
+    QTest::addColumn<int>("maxSvgKilobytes");
+    // Its 215 colours stay PNG, at its own size (less than twice the window's).
+    QTest::newRow("standard texture") << "texture"
+                                      << "image/png" << 2560;
+    QTest::newRow("photo larger than drawn") << "photo"
+                                             << "image/jpeg" << 3072;
+    QTest::newRow("transparent drawing of few colours") << "drawing"
+                                                        << "image/png" << 3072;
+}
+
+// The background is embedded once, at twice the client area (no larger than
+// the picture), as JPEG when it is a photo and PNG otherwise; the file stays
+// small, and librsvg, Qt Svg and poppler draw what the PNG export shows.
+void TestExport::backgroundsEmbeddedAsDrawn()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, mime);
+    QFETCH(int, maxSvgKilobytes);
+    if (kind == QLatin1String("photo"))
+        m_papyrus->background()->setPicture(nerumbo::Picture(Photo(QSize(2400, 1600))));
+    else if (kind == QLatin1String("drawing"))
+        m_papyrus->background()->setPicture(nerumbo::Picture(FewColoursWithTransparency(QSize(2400, 1600))));
+
+    const QImage png = Rgb(nerumbo::ClientAreaImage(*m_papyrus, 2));
+    const QString svgFile = m_dir.filePath(QStringLiteral("embedded.svg"));
+    const QString pdfFile = m_dir.filePath(QStringLiteral("embedded.pdf"));
+    nerumbo::SaveClientArea(*m_papyrus, svgFile, ImageFormat::Svg);
+    nerumbo::SaveClientArea(*m_papyrus, pdfFile, ImageFormat::Pdf);
+
+    const QByteArray svg = ReadAll(svgFile);
+    QVERIFY2(
+        svg.size() <= maxSvgKilobytes * 1024, qPrintable(QStringLiteral("SVG of %1 bytes").arg(svg.size())));
+    QVERIFY2(ReadAll(pdfFile).size() <= 3 * 1024 * 1024, "PDF over 3 MB");
+    QCOMPARE(svg.count("<image"), 1);
+    QVERIFY2(svg.contains("data:" + mime.toUtf8()), qPrintable(mime));
+    // The embedded picture has the pixels it covers in the PNG at twice the size, no more.
+    const qsizetype data = svg.indexOf(";base64,") + 8;
+    const QImage embedded
+        = QImage::fromData(QByteArray::fromBase64(svg.mid(data, svg.indexOf('"', data) - data)));
+    QVERIFY(!embedded.isNull());
+    QVERIFY2(embedded.width() <= Client.width() * 2 && embedded.height() <= Client.height() * 2,
+        qPrintable(QStringLiteral("%1 x %2").arg(embedded.width()).arg(embedded.height())));
+
+    const struct {
+        const char* renderer;
+        QImage image;
+    } renderings[] = {{"librsvg", RenderSvgWithLibrsvg(svgFile, png.size())},
+        {"Qt Svg", RenderSvg(svgFile, png.size())}, {"poppler", RenderPdf(pdfFile, png.size())}};
+    for (const auto& rendering : renderings) {
+        QVERIFY2(rendering.image.size() == png.size(), rendering.renderer);
+        const double difference = MeanDifference(rendering.image, png, png.rect());
+        QVERIFY2(
+            difference < 4, qPrintable(QStringLiteral("%1: %2").arg(rendering.renderer).arg(difference)));
+    }
+}
+
+void TestExport::everyPictureTypeInEveryOutput_data()
+{
+    namespace s = nerumbo::samples;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray malformed = PixelWithMalformedText(qRgb(40, 90, 160));
+    QTest::newRow("png with malformed text keywords") << "text.png" << malformed;
+    QTest::newRow("ico holding that png") << "text.ico" << s::IcoOf(malformed, 1);
+    QTest::newRow("gif") << "a.gif" << s::Gif();
+    QTest::newRow("bmp") << "a.bmp" << s::Encode(s::Pattern(), "bmp");
+    QTest::newRow("tiff") << "a.tif" << s::Tiff();
+    QTest::newRow("wmf") << "a.wmf" << s::Wmf();
+    QTest::newRow("emf") << "a.emf" << s::Emf();
+}
+
+// Whatever the picture, the SVG, the PDF and the print show the background
+// the window shows (here as the PNG export draws it), or fail: never a
+// file without it.
+void TestExport::everyPictureTypeInEveryOutput()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString picture = m_dir.filePath(name);
+    QVERIFY(WriteAll(picture, bytes));
+    m_papyrus->background()->setPicture(nerumbo::LoadPicture(picture, Client * 2));
+
+    const QImage png = Rgb(nerumbo::ClientAreaImage(*m_papyrus, 2));
+    const QString svgFile = m_dir.filePath(QStringLiteral("every.svg"));
+    const QString pdfFile = m_dir.filePath(QStringLiteral("every.pdf"));
+    const QString printFile = m_dir.filePath(QStringLiteral("printed.pdf"));
+    nerumbo::SaveClientArea(*m_papyrus, svgFile, ImageFormat::Svg);
+    nerumbo::SaveClientArea(*m_papyrus, pdfFile, ImageFormat::Pdf);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printFile);
+    printer.setPageLayout(QPageLayout(
+        QPageSize(QSizeF(Client) * 72 / 96, QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
+    printer.setFullPage(true);
+    nerumbo::PrintWidget(*m_papyrus, printer);
+
+    const struct {
+        const char* output;
+        QImage image;
+    } renderings[] = {{"SVG", RenderSvgWithLibrsvg(svgFile, png.size())},
+        {"PDF", RenderPdf(pdfFile, png.size())}, {"print", RenderPdf(printFile, png.size())}};
+    // A background left out shows as white. Compared in the middle of each
+    // quarter: poppler enlarges a few-pixel picture without smoothing.
+    for (const auto& rendering : renderings) {
+        QVERIFY2(rendering.image.size() == png.size(), rendering.output);
+        for (const QPoint centre : {QPoint(1, 1), QPoint(3, 1), QPoint(1, 3), QPoint(3, 3)}) {
+            const QRect area(
+                QPoint(png.width() * centre.x() / 4, png.height() * centre.y() / 4) - QPoint(40, 40),
+                QSize(80, 80));
+            const double difference = MeanDifference(rendering.image, png, area);
+            QVERIFY2(difference < 8,
+                qPrintable(QStringLiteral("%1 at (%2, %3): %4")
+                               .arg(rendering.output)
+                               .arg(area.center().x())
+                               .arg(area.center().y())
+                               .arg(difference)));
+        }
+    }
 }
 
 #include "tst_export.moc"

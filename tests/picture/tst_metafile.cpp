@@ -76,6 +76,8 @@ private slots:
     void textFromTheFontsCharacterSet();
     void textIsWellFormedWhateverItsBytes();
     void emfLargeFrameDrawsAtTheCanvasSize();
+    void emfEveryRecordKind_data();
+    void emfEveryRecordKind();
     void emfTextRecords_data();
     void emfTextRecords();
     void glyphIndexedTextLeftOut();
@@ -85,6 +87,8 @@ private slots:
     void declaredSizeBounds();
     void wmfBitmapsPlaced_data();
     void wmfBitmapsPlaced();
+    void wmfEveryRecordKind_data();
+    void wmfEveryRecordKind();
     void wmfBitmapsHoldTheirPixels_data();
     void wmfBitmapsHoldTheirPixels();
 
@@ -418,6 +422,174 @@ void TestMetafile::emfLargeFrameDrawsAtTheCanvasSize()
 
 // Text records in the layouts writers use, and ones whose fields point
 // outside them. The frame is 100 x 50 pixels; the text's cell starts at y = 10.
+// The same for enhanced metafiles, 100 x 50 pixels: a blue box at 55..90
+// across and 5..45 down, the record under test, a red box at 10..45 across.
+// Objects it creates take index 3.
+void TestMetafile::emfEveryRecordKind_data()
+{
+    QTest::addColumn<QByteArray>("records");
+
+    const auto ints = [](std::initializer_list<std::int64_t> values) {
+        s::Bytes bytes;
+        for (const std::int64_t v : values)
+            bytes.u32(std::uint32_t(v));
+        return bytes.data();
+    };
+    const auto shorts = [](std::initializer_list<int> values) {
+        s::Bytes bytes;
+        for (const int v : values)
+            bytes.u16(v);
+        return bytes.data();
+    };
+    const auto floats = [](std::initializer_list<float> values) {
+        s::Bytes bytes;
+        for (const float v : values) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &v, 4);
+            bytes.u32(bits);
+        }
+        return bytes.data();
+    };
+    const auto r = [](std::uint32_t type, const QByteArray& params) { return s::EmfRecord(type, params); };
+    const QByteArray bounds = ints({10, 10, 45, 45});
+    const QByteArray identity = floats({1, 0, 0, 1, 0, 0});
+    // A 2 x 2 bitmap of 24 bits, green: its header, then its rows.
+    s::Bytes info;
+    info.u32(40).u32(2).u32(2).u16(1).u16(24).u32(0).u32(16).u32(0).u32(0).u32(0).u32(0);
+    s::Bytes pixels;
+    for (int row = 0; row < 2; ++row)
+        pixels.u8(0).u8(255).u8(0).u8(0).u8(255).u8(0).u16(0);
+    const QByteArray bits = pixels.data();
+    const QByteArray header = info.data();
+    const auto region = [&] { // one rectangle, 10..20 x 10..20
+        return ints({32, 1, 1, 16, 10, 10, 20, 20, 10, 10, 20, 20});
+    };
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {
+        {"SAVEDC, RESTOREDC, SETMAPMODE, SETLAYOUT",
+            r(33, {}) + r(17, ints({1})) + r(115, ints({0})) + r(34, ints({-1}))},
+        {"SETBKMODE, SETBKCOLOR, SETROP2, SETPOLYFILLMODE, SETSTRETCHBLTMODE, SETTEXTALIGN, SETICMMODE",
+            r(18, ints({2})) + r(25, ints({0x0000FF})) + r(20, ints({13})) + r(19, ints({2}))
+                + r(21, ints({3})) + r(22, ints({24})) + r(98, ints({1}))},
+        {"SETMAPPERFLAGS, SETARCDIRECTION, SETMITERLIMIT, SETBRUSHORGEX, SETTEXTJUSTIFICATION",
+            r(16, ints({0})) + r(57, ints({2})) + r(58, ints({10})) + r(13, ints({0, 0}))
+                + r(120, ints({0, 0}))},
+        {"SETWORLDTRANSFORM, MODIFYWORLDTRANSFORM",
+            r(33, {}) + r(35, identity) + r(36, identity + ints({1})) + r(34, ints({-1}))},
+        {"MOVETOEX, LINETO, ARCTO, ANGLEARC",
+            r(27, ints({10, 10})) + r(54, ints({40, 40})) + r(55, ints({10, 10, 40, 40, 10, 10, 40, 40}))
+                + r(41, ints({25, 25, 10}) + floats({0, 90}))},
+        {"ELLIPSE, ROUNDRECT, ARC, CHORD, PIE",
+            r(42, bounds) + r(44, bounds + ints({5, 5})) + r(45, bounds + ints({10, 10, 45, 45}))
+                + r(46, bounds + ints({10, 10, 45, 45})) + r(47, bounds + ints({10, 10, 45, 45}))},
+        {"POLYGON, POLYLINE, POLYBEZIER",
+            r(3, bounds + ints({3, 10, 10, 40, 10, 25, 40}))
+                + r(4, bounds + ints({3, 10, 10, 40, 10, 25, 40}))
+                + r(2, bounds + ints({4, 10, 10, 20, 40, 30, 40, 40, 10}))},
+        {"POLYGON16, POLYLINE16, POLYBEZIER16, POLYLINETO16, POLYBEZIERTO16",
+            r(86, bounds + ints({3}) + shorts({10, 10, 40, 10, 25, 40}))
+                + r(87, bounds + ints({3}) + shorts({10, 10, 40, 10, 25, 40}))
+                + r(85, bounds + ints({4}) + shorts({10, 10, 20, 40, 30, 40, 40, 10}))
+                + r(89, bounds + ints({2}) + shorts({10, 40, 40, 40}))
+                + r(88, bounds + ints({3}) + shorts({20, 10, 30, 10, 40, 40}))},
+        {"POLYPOLYGON, POLYPOLYLINE16, POLYPOLYGON16",
+            r(8, bounds + ints({2, 6, 3, 3, 10, 10, 20, 10, 15, 20, 30, 30, 40, 30, 35, 40}))
+                + r(90,
+                    bounds + ints({2, 6, 3, 3}) + shorts({10, 10, 20, 10, 15, 20, 30, 30, 40, 30, 35, 40}))
+                + r(91,
+                    bounds + ints({2, 6, 3, 3}) + shorts({10, 10, 20, 10, 15, 20, 30, 30, 40, 30, 35, 40}))},
+        {"POLYDRAW16",
+            r(92, bounds + ints({3}) + shorts({10, 10, 40, 10, 25, 40}) + QByteArray("\x06\x02\x03\x00", 4))},
+        {"SETPIXELV, EXTFLOODFILL", r(15, ints({20, 20, 0x00FF00})) + r(53, ints({20, 20, 0, 1}))},
+        {"BEGINPATH, CLOSEFIGURE, ENDPATH, FILLPATH",
+            r(59, {}) + r(27, ints({10, 10})) + r(54, ints({40, 40})) + r(54, ints({10, 40})) + r(61, {})
+                + r(60, {}) + r(62, bounds)},
+        {"STROKEPATH, STROKEANDFILLPATH, FLATTENPATH, WIDENPATH, ABORTPATH",
+            r(59, {}) + r(27, ints({10, 10})) + r(54, ints({40, 40})) + r(60, {}) + r(65, {}) + r(64, bounds)
+                + r(59, {}) + r(27, ints({10, 10})) + r(54, ints({40, 40})) + r(60, {}) + r(63, bounds)
+                + r(59, {}) + r(54, ints({20, 20})) + r(60, {}) + r(66, {}) + r(68, {})},
+        {"SELECTCLIPPATH",
+            r(33, {}) + r(59, {}) + r(27, ints({0, 0})) + r(54, ints({100, 0})) + r(54, ints({100, 50}))
+                + r(54, ints({0, 50})) + r(61, {}) + r(60, {}) + r(67, ints({1})) + r(34, ints({-1}))},
+        {"INTERSECTCLIPRECT, EXCLUDECLIPRECT, OFFSETCLIPRGN",
+            r(33, {}) + r(30, ints({0, 0, 100, 50})) + r(29, ints({0, 0, 1, 1})) + r(26, ints({1, 1}))
+                + r(34, ints({-1}))},
+        {"EXTSELECTCLIPRGN", r(33, {}) + r(75, ints({48, 5}) + region()) + r(34, ints({-1}))},
+        {"FILLRGN, FRAMERGN, INVERTRGN, PAINTRGN",
+            r(71, bounds + ints({48, 1}) + region()) + r(72, bounds + ints({48, 1, 1, 1}) + region())
+                + r(73, bounds + ints({48}) + region()) + r(74, bounds + ints({48}) + region())},
+        {"CREATEPEN, EXTCREATEPEN, DELETEOBJECT",
+            r(38, ints({3, 0, 1, 0, 0x0000FF})) + r(37, ints({3})) + r(37, ints({0x80000008}))
+                + r(40, ints({3})) + r(95, ints({3, 0, 0, 0, 0, 0x10000, 2, 0, 0x00FF00, 0, 0}))
+                + r(40, ints({3}))},
+        {"CREATEPALETTE, SELECTPALETTE, REALIZEPALETTE, SETPALETTEENTRIES, RESIZEPALETTE",
+            r(49, ints({3}) + shorts({0x300, 2}) + ints({0x0000FF, 0x00FF00})) + r(48, ints({3})) + r(52, {})
+                + r(50, ints({3, 0, 1, 0x00FF0000})) + r(51, ints({3, 4}))},
+        {"CREATEDIBPATTERNBRUSHPT, CREATEMONOBRUSH",
+            r(94, ints({3, 0, 32, 40, 72, 16}) + header + bits) + r(37, ints({3}))
+                + r(93, ints({3, 0, 32, 40, 72, 16}) + header + bits) + r(37, ints({1}))},
+        {"STRETCHDIBITS",
+            r(81,
+                bounds + ints({10, 10, 0, 0, 2, 2, 80, 40, 120, 16, 0, 0x00CC0020, 35, 35}) + header + bits)},
+        {"SETDIBITSTODEVICE",
+            r(80, bounds + ints({10, 10, 0, 0, 2, 2, 76, 40, 116, 16, 0, 0, 2}) + header + bits)},
+        {"BITBLT without a bitmap",
+            r(76, bounds + ints({10, 10, 35, 35, 0x00F00021, 0, 0}) + identity + ints({0, 0, 0, 0, 0, 0}))},
+        {"STRETCHBLT",
+            r(77,
+                bounds + ints({10, 10, 35, 35, 0x00CC0020, 0, 0}) + identity
+                    + ints({0, 0, 108, 40, 148, 16, 2, 2}) + header + bits)},
+        {"GRADIENTFILL",
+            r(118,
+                bounds + ints({2, 1, 0, 10, 10}) + shorts({0xFF00, 0, 0, 0}) + ints({45, 45})
+                    + shorts({0, 0, 0xFF00, 0}) + ints({0, 1}))},
+        {"GDICOMMENT, EXTESCAPE",
+            r(70, ints({4}) + QByteArray("Ciao", 4)) + r(106, ints({4100, 4}) + QByteArray("abcd", 4))},
+        {"SETCOLORADJUSTMENT", r(23, shorts({24, 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0}))},
+        {"SETWINDOWEXTEX, SETVIEWPORTEXTEX, SCALEWINDOWEXTEX, SCALEVIEWPORTEXTEX",
+            r(33, {}) + r(17, ints({8})) + r(9, ints({100, 50})) + r(11, ints({100, 50}))
+                + r(32, ints({1, 1, 1, 1})) + r(31, ints({1, 1, 1, 1})) + r(34, ints({-1}))},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.name) << row.bytes;
+}
+
+void TestMetafile::emfEveryRecordKind()
+{
+    QFETCH(QByteArray, records);
+
+    const auto r = [](std::uint32_t type, std::initializer_list<std::uint32_t> values) {
+        s::Bytes params;
+        for (const std::uint32_t v : values)
+            params.u32(v);
+        return s::EmfRecord(type, params.data());
+    };
+    const QByteArray blue = r(39, {1, 0, s::ColorRef(Blue), 0}) + r(37, {1}) + r(37, {0x80000008})
+        + r(43, {55, 5, 90, 45}) + r(39, {2, 0, s::ColorRef(Red), 0}) + r(37, {2});
+    const QByteArray red = r(37, {2}) + r(37, {0x80000008}) + r(43, {10, 5, 45, 45});
+    s::EmfShape shape;
+    shape.boundsLeft = shape.boundsTop = 0;
+    shape.boundsRight = 99;
+    shape.boundsBottom = 49;
+
+    QString error;
+    QByteArray file = s::EmfWith(shape, blue + records + red);
+    qToLittleEndian<quint16>(4, file.data() + 56); // handles: the boxes' two and the record's, besides 0
+    const Picture picture = load(QStringLiteral("every.emf"), file, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(picture.size(), QSize(100, 50));
+    const QImage canvas = OnCanvas(picture);
+    for (const QPoint& p : {QPoint(150, 100), QPoint(450, 620), QPoint(300, 361)})
+        QVERIFY2(Near(canvas.pixel(p), Red),
+            qPrintable(QStringLiteral("(%1,%2) should be red").arg(p.x()).arg(p.y())));
+    for (const QPoint& p : {QPoint(650, 100), QPoint(940, 620), QPoint(800, 361)})
+        QVERIFY2(Near(canvas.pixel(p), Blue),
+            qPrintable(QStringLiteral("(%1,%2) should be blue").arg(p.x()).arg(p.y())));
+}
+
 void TestMetafile::emfTextRecords_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -636,6 +808,152 @@ void TestMetafile::wmfBitmapsPlaced()
                            .arg(probe.at.x())
                            .arg(probe.at.y())
                            .arg(canvas.pixel(probe.at), 8, 16, QLatin1Char('0'))));
+}
+
+// A metafile that uses every kind of record a full-featured writer emits
+// (state, palettes, regions and clipping, every shape, text, bitmaps old
+// and new, escapes) in a 1000 x 500 window, each kind on its own in a row
+// of the table: the file loads, and the shapes drawn around it are where
+// they belong. The record comes before a red box at 10%..45% across and
+// 10%..90% down, and after a blue box at 55%..90% across. Objects it
+// creates take slot 4.
+void TestMetafile::wmfEveryRecordKind_data()
+{
+    QTest::addColumn<QByteArray>("records"); // the record under test, as parameters after its function
+
+    const auto words = [](std::initializer_list<int> values) {
+        s::Bytes bytes;
+        for (int v : values)
+            bytes.u16(v);
+        return bytes.data();
+    };
+    const auto record = [](int function, const QByteArray& params) {
+        s::Bytes bytes;
+        bytes.u32(std::uint32_t(3 + params.size() / 2)).u16(function).raw(params);
+        return bytes.data();
+    };
+    const auto dib = [] { // 2 x 2, 24 bits, green
+        s::Bytes bytes;
+        bytes.u32(40).u32(2).u32(2).u16(1).u16(24).u32(0).u32(16).u32(0).u32(0).u32(0).u32(0);
+        for (int row = 0; row < 2; ++row)
+            bytes.u8(0).u8(255).u8(0).u8(0).u8(255).u8(0).u16(0);
+        return bytes.data();
+    };
+    const auto bitmap16 = [] { // the old device-dependent bitmap: 8 x 2, 1 bit
+        s::Bytes bytes;
+        bytes.u16(0).u16(8).u16(2).u16(2).u8(1).u8(1).u32(0);
+        bytes.u8(0xAA).u8(0).u8(0x55).u8(0);
+        return bytes.data();
+    };
+    // A region of one rectangle, 100..300 x 100..200, in one scan.
+    s::Bytes region;
+    region.u16(0).u16(6).u32(0).u16(22 + 10).u16(1).u16(1).u16(100).u16(100).u16(300).u16(200);
+    region.u16(2).u16(100).u16(200).u16(100).u16(300).u16(2);
+    const QByteArray text("Nerumbo");
+    s::Bytes extText;
+    extText.u16(300).u16(100).u16(int(text.size())).u16(0x0004).u16(100).u16(250).u16(300).u16(350);
+    extText.raw(text).u8(0);
+    for (int i = 0; i < text.size(); ++i)
+        extText.u16(20);
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {
+        {"SAVEDC, RESTOREDC", record(0x001E, {}) + record(0x0127, words({-1}))},
+        {"SETBKCOLOR, SETBKMODE", record(0x0201, words({0x00FF, 0x00FF})) + record(0x0102, words({2, 0}))},
+        {"SETROP2", record(0x0104, words({13, 0}))},
+        {"SETPOLYFILLMODE", record(0x0106, words({2, 0}))},
+        {"SETSTRETCHBLTMODE", record(0x0107, words({3, 0}))},
+        {"SETTEXTALIGN, SETTEXTCHAREXTRA, SETTEXTJUSTIFICATION",
+            record(0x012E, words({0x18})) + record(0x0108, words({2})) + record(0x020A, words({0, 0}))},
+        {"SETMAPPERFLAGS, SETRELABS, SETLAYOUT",
+            record(0x0231, words({0, 0})) + record(0x0105, words({1})) + record(0x0149, words({0, 0}))},
+        {"MOVETO, LINETO", record(0x0214, words({300, 100})) + record(0x0213, words({350, 300}))},
+        {"POLYLINE", record(0x0325, words({3, 100, 300, 200, 350, 300, 300}))},
+        {"POLYGON", record(0x0324, words({3, 100, 300, 200, 350, 300, 300}))},
+        {"POLYPOLYGON",
+            record(0x0538, words({2, 3, 3, 100, 300, 200, 350, 300, 300, 100, 400, 200, 450, 300, 400}))},
+        {"ROUNDRECT", record(0x061C, words({20, 20, 400, 300, 300, 100}))},
+        {"ELLIPSE", record(0x0418, words({400, 300, 300, 100}))},
+        {"ARC, PIE, CHORD",
+            record(0x0817, words({300, 100, 300, 300, 400, 300, 300, 100}))
+                + record(0x081A, words({300, 100, 300, 300, 400, 300, 300, 100}))
+                + record(0x0830, words({300, 100, 300, 300, 400, 300, 300, 100}))},
+        {"SETPIXEL", record(0x041F, words({0, 0, 300, 200}))},
+        {"PATBLT", record(0x061D, words({0x0021, 0x00F0, 50, 100, 300, 100}))},
+        {"TEXTOUT", record(0x0521, words({4}) + QByteArray("Ciao") + words({300, 100}))},
+        {"EXTTEXTOUT, clipped, with spacing", record(0x0A32, extText.data())},
+        {"CREATEPALETTE, SELECTPALETTE, REALIZEPALETTE, ANIMATEPALETTE, SETPALENTRIES, RESIZEPALETTE",
+            record(0x00F7, words({0x300, 2, 0x00FF, 0, 0xFF00, 0})) + record(0x0234, words({4}))
+                + record(0x0035, {}) + record(0x0436, words({0, 1, 0x00FF, 0}))
+                + record(0x0037, words({0, 1, 0xFF00, 0})) + record(0x0139, words({4}))},
+        {"CREATEREGION, SELECTCLIPREGION, FILLREGION, FRAMEREGION, INVERTREGION, PAINTREGION",
+            record(0x06FF, region.data()) + record(0x0228, words({4, 0}))
+                + record(0x0429, words({4, 0, 2, 2})) + record(0x012A, words({4}))
+                + record(0x012B, words({4})) + record(0x012C, words({4}))},
+        {"INTERSECTCLIPRECT, EXCLUDECLIPRECT, OFFSETCLIPRGN",
+            record(0x001E, {}) + record(0x0416, words({450, 450, 50, 50}))
+                + record(0x0415, words({60, 60, 55, 55})) + record(0x0220, words({1, 1}))
+                + record(0x0127, words({-1}))},
+        {"FLOODFILL, EXTFLOODFILL",
+            record(0x0419, words({0, 0, 300, 200})) + record(0x0548, words({1, 0, 0, 300, 200}))},
+        {"ESCAPE", record(0x0626, words({15, 4, 0x4241, 0x4443}))},
+        {"DIBCREATEPATTERNBRUSH", record(0x0142, words({5, 0}) + dib()) + record(0x012D, words({4}))},
+        {"CREATEPATTERNBRUSH",
+            record(0x01F9, bitmap16() + QByteArray(18, '\0')) + record(0x012D, words({4}))},
+        {"BITBLT, STRETCHBLT",
+            record(0x0922, words({0x0020, 0x00CC, 0, 0, 2, 8, 300, 100}) + bitmap16())
+                + record(0x0B23, words({0x0020, 0x00CC, 2, 8, 0, 0, 100, 200, 300, 100}) + bitmap16())},
+        {"DIBBITBLT, DIBSTRETCHBLT",
+            record(0x0940, words({0x0020, 0x00CC, 0, 0, 2, 2, 300, 100}) + dib())
+                + record(0x0B41, words({0x0020, 0x00CC, 2, 2, 0, 0, 100, 200, 300, 100}) + dib())},
+        {"DIBBITBLT without a bitmap", record(0x0940, words({0x0042, 0x0000, 0, 0, 0, 100, 200, 300, 100}))},
+        {"SETDIBTODEV", record(0x0D33, words({0, 2, 0, 0, 0, 2, 2, 300, 100}) + dib())},
+        {"STRETCHDIB", record(0x0F43, words({0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 200, 300, 100}) + dib())},
+        {"DELETEOBJECT", record(0x02FC, words({0, 0xFF, 0, 0})) + record(0x01F0, words({4}))},
+        {"SCALEWINDOWEXT, SCALEVIEWPORTEXT",
+            record(0x0410, words({1, 1, 1, 1})) + record(0x0412, words({1, 1, 1, 1}))},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.name) << row.bytes;
+}
+
+void TestMetafile::wmfEveryRecordKind()
+{
+    QFETCH(QByteArray, records);
+
+    // The boxes, the record under test, and a red box again: the drawing
+    // state the record leaves may differ, the boxes' places may not.
+    s::WmfRecords file;
+    file.windowOrg(0, 0).windowExt(1000, 500).fill(Blue).rectangle(550, 50, 900, 450).fill(Red);
+    for (qsizetype at = 0; at + 6 <= records.size();) {
+        const auto byte = [&records](qsizetype i) { return quint32(quint8(records.at(i))); };
+        const quint32 size = byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24;
+        const auto function = quint16(byte(at + 4) | byte(at + 5) << 8);
+        const QByteArray params = records.mid(at + 6, qsizetype(size) * 2 - 6);
+        const bool creates = function == 0x00F7 || function == 0x06FF || function == 0x0142
+            || function == 0x01F9 || function == 0x02FC;
+        if (creates)
+            file.object(function, params);
+        else
+            file.raw(function, params);
+        at += qsizetype(size) * 2;
+    }
+    // The red brush and the null pen (slots 2 and 3) again; the record's own objects follow them.
+    file.record(0x012D, {2}).record(0x012D, {3}).rectangle(100, 50, 450, 450);
+
+    QString error;
+    const Picture picture = load(QStringLiteral("every.wmf"), file.plain(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(picture.size(), QSize(1000, 500));
+    const QImage canvas = OnCanvas(picture);
+    for (const QPoint& p : {QPoint(200, 100), QPoint(450, 620), QPoint(300, 361)})
+        QVERIFY2(Near(canvas.pixel(p), Red),
+            qPrintable(QStringLiteral("(%1,%2) should be red").arg(p.x()).arg(p.y())));
+    for (const QPoint& p : {QPoint(650, 100), QPoint(940, 620), QPoint(800, 361)})
+        QVERIFY2(Near(canvas.pixel(p), Blue),
+            qPrintable(QStringLiteral("(%1,%2) should be blue").arg(p.x()).arg(p.y())));
 }
 
 void TestMetafile::wmfBitmapsHoldTheirPixels_data()

@@ -1,4 +1,5 @@
 #include "Picture.h"
+#include "PictureFormats.h"
 #include "PictureSamples.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <png.h>
 #include <tiffio.h>
 
 #include <sys/resource.h>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <csetjmp>
 
 Q_DECLARE_METATYPE(nerumbo::samples::BmpShape)
 
@@ -343,11 +346,108 @@ QByteArray PngWithHugeChunk(const char* type, bool afterImage)
     return png.left(at) + chunk.data();
 }
 
+/// How a PNG fixture is written; libpng does the encoding.
+struct PngKind {
+    int colour = PNG_COLOR_TYPE_RGB;
+    int bits = 8;
+    bool interlaced = false;
+    bool lastQuadrantClear = false; // through the alpha sample, or tRNS for palette and grey
+};
+
+void PngToBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+
+// The value of one sample of a quadrant's colour, at the kind's depth.
+unsigned QuadrantSample(const PngKind& kind, int quadrant, int channel)
+{
+    const QRgb colour = s::QuadrantColors()[quadrant];
+    const bool clear = kind.lastQuadrantClear && quadrant == 3;
+    const unsigned top = (1u << kind.bits) - 1;
+    const auto scaled = [top](int value) { return unsigned(value) * top / 255; };
+    switch (kind.colour) {
+    case PNG_COLOR_TYPE_PALETTE: return unsigned(quadrant);
+    case PNG_COLOR_TYPE_GRAY: return unsigned(quadrant) * top / 3;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return channel == 0 ? unsigned(quadrant) * top / 3 : clear ? 0 : top;
+    default:
+        if (channel == 3)
+            return clear ? 0 : top;
+        return scaled(channel == 0 ? qRed(colour) : channel == 1 ? qGreen(colour) : qBlue(colour));
+    }
+}
+
+/// A picture of the four quadrants as a PNG of the given kind.
+QByteArray WritePng(const PngKind& kind, QSize size)
+{
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_byte> row;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &bytes, PngToBytes, nullptr);
+    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), kind.bits, kind.colour,
+        kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
+    if (kind.colour == PNG_COLOR_TYPE_PALETTE) {
+        png_color palette[4];
+        for (int q = 0; q < 4; ++q) {
+            const QRgb c = s::QuadrantColors()[q];
+            palette[q] = {png_byte(qRed(c)), png_byte(qGreen(c)), png_byte(qBlue(c))};
+        }
+        png_set_PLTE(png, info, palette, 4);
+        if (kind.lastQuadrantClear) {
+            png_byte alpha[4] = {255, 255, 255, 0};
+            png_set_tRNS(png, info, alpha, 4, nullptr);
+        }
+    } else if (kind.colour == PNG_COLOR_TYPE_GRAY && kind.lastQuadrantClear) {
+        png_color_16 clear {};
+        clear.gray = png_uint_16(QuadrantSample(kind, 3, 0));
+        png_set_tRNS(png, info, nullptr, 0, &clear);
+    }
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    row.assign(rowBytes, 0);
+    // Each half of the picture repeats one row.
+    std::vector<png_byte> halves[2];
+    for (int half = 0; half < 2; ++half) {
+        halves[half].assign(rowBytes, 0);
+        for (int x = 0; x < size.width(); ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const unsigned value = QuadrantSample(kind, s::Quadrant(size, x, half * size.height()), c);
+                const std::size_t index = std::size_t(x) * channels + c;
+                if (kind.bits == 16) {
+                    halves[half][index * 2] = png_byte(value >> 8);
+                    halves[half][index * 2 + 1] = png_byte(value);
+                } else {
+                    const std::size_t bit = index * kind.bits;
+                    halves[half][bit / 8] |= png_byte(value << (8 - kind.bits - bit % 8));
+                }
+            }
+        }
+    }
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < size.height(); ++y) {
+            row = halves[y >= size.height() / 2 ? 1 : 0];
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
 /// Loads a file; on failure returns a null picture and the message.
-Picture TryLoad(const QString& path, QString* message)
+Picture TryLoad(const QString& path, QString* message, QSize drawn = {})
 {
     try {
-        return LoadPicture(path);
+        return LoadPicture(path, drawn);
     } catch (const PictureError& error) {
         *message = QString::fromStdString(error.what());
         return {};
@@ -355,6 +455,8 @@ Picture TryLoad(const QString& path, QString* message)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(PngKind)
 
 // Loads or fails the current test with the loader's message.
 #define LOAD_OR_FAIL(picture, path)                                                                          \
@@ -390,6 +492,10 @@ private slots:
     void tiffKinds_data();
     void tiffKinds();
     void tiffDecoderKeepsQuiet();
+    void pngKinds_data();
+    void pngKinds();
+    void largePicturesReducedAsRead_data();
+    void largePicturesReducedAsRead();
     void bmpRunLengthJumps_data();
     void bmpRunLengthJumps();
     void bmpAlphaMask_data();
@@ -694,6 +800,15 @@ void TestPicture::fuzzFindings_data()
 
     // RLE8 pixels naming colours past a four-entry palette: read past Qt's colour table when drawn.
     QTest::newRow("bmp index past the palette") << "rle8-index-past-palette.bmp" << QString() << QSize(6, 4);
+    // Runs of 10 million pixels a row from a few bytes: seconds of decoding for nothing to see.
+    QTest::newRow("bmp run-length wider than its stream")
+        << "bmp-run-length-wider-than-its-stream.bmp" << BmpInvalid << QSize();
+    // The same claim again: the reducer's tables for 10 million columns were made before the stream was
+    // judged.
+    QTest::newRow("bmp claims pixels it lacks") << "bmp-claims-pixels-it-lacks.bmp" << BmpInvalid << QSize();
+    // A bitmap header claiming 960 MB inside a 118-byte file: libwmf stepped over it for seconds.
+    QTest::newRow("wmf bitmap header longer than its record")
+        << "wmf-bitmap-header-longer-than-its-record.wmf" << WmfInvalid << QSize();
     // Bounds from INT_MIN: their height overflowed an int.
     QTest::newRow("emf bounds overflow") << "emf-bounds-overflow.emf" << EmfInvalid << QSize();
     // A header whose description string starts past the header record: the converter read past the data.
@@ -1069,10 +1184,116 @@ void TestPicture::tiffKinds()
     QFETCH(int, tolerance);
 
     QVERIFY2(!bytes.isEmpty(), "libtiff could not write the fixture");
-    LOAD_OR_FAIL(picture, write("kind.tiff", bytes));
+    const QString path = write("kind.tiff", bytes);
+    LOAD_OR_FAIL(picture, path);
     QCOMPARE(picture.size(), QSize(40, 26));
     const QString mismatch = QuadrantMismatch(picture, expected, tolerance);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+
+    // Reduced to a quarter as it is read: from the bytes in memory, and
+    // strip by strip from the file, as a large file is read.
+    const QSize quarter(10, 6);
+    QString message;
+    const Picture reduced = TryLoad(path, &message, quarter);
+    QVERIFY2(message.isEmpty(), qPrintable(message));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QImage streamedImage = picture::TiffImage(file, quarter);
+    QCOMPARE(streamedImage.size(), quarter);
+    const Picture streamed(streamedImage);
+    QCOMPARE(reduced.size(), QSize(40, 26)); // its natural size, whatever it was decoded at
+    for (const Picture* each : {&reduced, &streamed}) {
+        const QString reducedMismatch = QuadrantMismatch(*each, expected, tolerance);
+        QVERIFY2(reducedMismatch.isEmpty(),
+            qPrintable(QStringLiteral("%1: %2").arg(each == &reduced ? "memory" : "file", reducedMismatch)));
+    }
+}
+
+void TestPicture::pngKinds_data()
+{
+    QTest::addColumn<PngKind>("kind");
+    QTest::addColumn<QList<QRgb>>("expected");
+
+    const QList<QRgb> colours(s::QuadrantColors().begin(), s::QuadrantColors().end());
+    const QList<QRgb> lastClear {colours[0], colours[1], colours[2], qRgba(0, 0, 0, 0)};
+    const QList<QRgb> greys {Grey(0), Grey(85), Grey(170), Grey(255)};
+    const QList<QRgb> greysLastClear {Grey(0), Grey(85), Grey(170), qRgba(0, 0, 0, 0)};
+    QTest::newRow("rgb 8") << PngKind {PNG_COLOR_TYPE_RGB, 8} << colours;
+    QTest::newRow("rgb 16") << PngKind {PNG_COLOR_TYPE_RGB, 16} << colours;
+    QTest::newRow("rgba 8") << PngKind {PNG_COLOR_TYPE_RGBA, 8, false, true} << lastClear;
+    QTest::newRow("rgba 16") << PngKind {PNG_COLOR_TYPE_RGBA, 16, false, true} << lastClear;
+    QTest::newRow("grey 8") << PngKind {PNG_COLOR_TYPE_GRAY, 8} << greys;
+    QTest::newRow("grey 16") << PngKind {PNG_COLOR_TYPE_GRAY, 16} << greys;
+    QTest::newRow("grey 2 with a clear level")
+        << PngKind {PNG_COLOR_TYPE_GRAY, 2, false, true} << greysLastClear;
+    QTest::newRow("grey and alpha 8")
+        << PngKind {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, true} << greysLastClear;
+    QTest::newRow("palette 2 with a clear entry")
+        << PngKind {PNG_COLOR_TYPE_PALETTE, 2, false, true} << lastClear;
+    QTest::newRow("palette 8") << PngKind {PNG_COLOR_TYPE_PALETTE, 8} << colours;
+    QTest::newRow("rgb 8 interlaced") << PngKind {PNG_COLOR_TYPE_RGB, 8, true} << colours;
+    QTest::newRow("rgba 16 interlaced") << PngKind {PNG_COLOR_TYPE_RGBA, 16, true, true} << lastClear;
+}
+
+// Each kind draws every quadrant in its colour and place, read whole and
+// reduced to a quarter as it is read.
+void TestPicture::pngKinds()
+{
+    QFETCH(PngKind, kind);
+    QFETCH(QList<QRgb>, expected);
+
+    const QByteArray bytes = WritePng(kind, QSize(40, 26));
+    QVERIFY2(!bytes.isEmpty(), "libpng could not write the fixture");
+    const QString path = write("kind.png", bytes);
+    for (const QSize drawn : {QSize(), QSize(1080, 722), QSize(10, 6)}) {
+        QString message;
+        const Picture picture = TryLoad(path, &message, drawn);
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QCOMPARE(picture.size(), QSize(40, 26));
+        const QString mismatch = QuadrantMismatch(picture, expected);
+        QVERIFY2(mismatch.isEmpty(),
+            qPrintable(
+                QStringLiteral("drawn at %1 x %2: %3").arg(drawn.width()).arg(drawn.height()).arg(mismatch)));
+    }
+}
+
+void TestPicture::largePicturesReducedAsRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+
+    // 48 MB each at four bytes a pixel, small on disk, one colour a quadrant.
+    const QSize large(4000, 3000);
+    QTest::newRow("png") << "large.png" << WritePng(PngKind {PNG_COLOR_TYPE_RGB, 8}, large);
+    QTest::newRow("png of 16 bits") << "large16.png" << WritePng(PngKind {PNG_COLOR_TYPE_RGBA, 16}, large);
+    // Too large to hold whole as its passes come (64 MB): reduced from the last pass.
+    QTest::newRow("png interlaced") << "large-interlaced.png"
+                                    << WritePng(PngKind {PNG_COLOR_TYPE_RGB, 8, true}, QSize(4200, 4000));
+    QTest::newRow("tiff") << "large.tif"
+                          << WriteTiff(m_dir.filePath("large-source.tif"),
+                                 {PHOTOMETRIC_RGB, 8, 3, COMPRESSION_ADOBE_DEFLATE},
+                                 {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}}, large);
+}
+
+// A picture far larger than it is drawn is decoded at the drawn size: the
+// memory taken is that of the drawn size, and no more of the file is held.
+void TestPicture::largePicturesReducedAsRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+
+    QVERIFY2(!bytes.isEmpty(), "could not write the fixture");
+    const QString path = write(name, bytes);
+    const qint64 peakBefore = PeakMemory();
+    QString message;
+    const Picture picture = TryLoad(path, &message, Canvas);
+    QVERIFY2(message.isEmpty(), qPrintable(message));
+    const QList<QRgb> colours(s::QuadrantColors().begin(), s::QuadrantColors().end());
+    const QString mismatch = QuadrantMismatch(picture, colours);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    // Whole, the picture would take 48 MB or more; drawn, 3 MB.
+    const qint64 grown = PeakMemory() - peakBefore;
+    QVERIFY2(grown < 24 * 1024 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 bytes").arg(grown)));
 }
 
 // libtiff's complaints about a broken file stay out of the terminal.

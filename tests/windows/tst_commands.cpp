@@ -576,8 +576,10 @@ void TestCommands::printOffersAFileName()
         QVERIFY(destinations && file);
         destinations->setCurrentIndex(destinations->count() - 1);
         offered = file->text();
+        // Cleared, then left for the Stampa button.
+        file->setFocus();
         file->clear();
-        dialog.accept();
+        QTest::keyClick(file, Qt::Key_Tab);
         stayedOpen = dialog.isVisible();
         restored = file->text();
         file->setText(chosen);

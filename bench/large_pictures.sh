@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Camera- and scanner-sized photos as the papyrus on the command line: the
+# time and peak memory of each run, and the size of the SVG and PDF saved
+# with one of them. The pictures are made here (make_large_pictures), never
+# kept in the repository.
+#   bench/large_pictures.sh [build folder] [picture folder]
+#                                     (defaults: build, a temporary folder)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+pictures=${2:-}
+nerumbo=$build/app/nerumbo
+if [ -z "$pictures" ]; then
+    pictures=$(mktemp -d)
+    trap 'rm -rf "$pictures"' EXIT
+fi
+maker=$pictures/make_large_pictures
+if [ ! -x "$maker" ]; then
+    c++ -std=c++20 -O2 bench/make_large_pictures.cpp -o "$maker" -lpng -ltiff
+fi
+[ -f "$pictures/scan8.tif" ] || "$maker" "$pictures"
+
+out=$(mktemp -d)
+printf '%-14s %10s %12s %12s\n' picture "file MB" "seconds" "peak MB"
+for name in camera8.png camera16.png camera8.tif camera16.tif camera8.bmp scan8.png scan8.tif; do
+    /usr/bin/time -f '%e %M' -o "$out/time" \
+        "$nerumbo" --text Ciao --papyrus "$pictures/$name" --output "$out/out.png" 2>/dev/null || true
+    read -r seconds kilobytes <"$out/time"
+    printf '%-14s %10.0f %12s %12.0f\n' "$name" "$(($(stat -c %s "$pictures/$name") / 1000000))" \
+        "$seconds" "$((kilobytes / 1024))"
+done
+for papyrus in standard "$pictures/camera8.png"; do
+    args=()
+    [ "$papyrus" = standard ] || args=(--papyrus "$papyrus")
+    for format in svg pdf; do
+        "$nerumbo" --text Ciao "${args[@]}" --output "$out/out.$format"
+        printf '%-14s %s %s bytes\n' "$(basename "$papyrus")" "$format" "$(stat -c %s "$out/out.$format")"
+    done
+done
+rm -rf "$out"
