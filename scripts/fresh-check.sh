@@ -29,14 +29,21 @@ in_new_debian()
 # A newcomer's machine is no CI machine: without a print spooler the print
 # test skips there (CI runs it on the host, with one). The new systems share
 # this machine's network, so their CUPS clients are kept to their own socket
-# instead of reaching a spooler that may listen on localhost here. The browser
-# tests run in CI's sanitizer step: here npm's registry sits behind a TLS proxy
-# that a new system does not trust; the site is still built and served below.
+# instead of reaching a spooler that may listen on localhost here.
 export CI=
 
+# They also reach the internet through this machine's network, which may pass
+# through a TLS proxy of its own: they are given the certificates this machine
+# trusts, as a newcomer behind such a proxy has them, so that npm reaches its
+# registry.
+cas=$(mktemp -d)
+trap 'rm -rf "$debs" "$cas"' EXIT
+cp /etc/ssl/certs/ca-certificates.crt "$cas/trusted.crt" 2>/dev/null || true
+
 echo "=== New Debian 12: the README's commands, then the package ==="
-FRESH_OUT=$debs in_new_debian "$logs/build.log" \
-    'export CUPS_SERVER=/run/cups/cups.sock NERUMBO_SKIP_WEB=1 && bash scripts/test.sh && bash scripts/run.sh --version && (QT_QPA_PLATFORM=offscreen timeout 10 ./build/app/nerumbo; test $? = 124) &&
+FRESH_IN=$cas FRESH_OUT=$debs in_new_debian "$logs/build.log" \
+    '{ [ ! -s ../in/trusted.crt ] || export NODE_EXTRA_CA_CERTS=$PWD/../in/trusted.crt; } &&
+     export CUPS_SERVER=/run/cups/cups.sock && bash scripts/test.sh && bash scripts/run.sh --version && (QT_QPA_PLATFORM=offscreen timeout 10 ./build/app/nerumbo; test $? = 124) &&
      bash scripts/package.sh && cp build/nerumbo_*.deb ../out/ &&
      { bash scripts/web.sh >/tmp/web.log 2>&1 & web=$!; node web/tools/check-served.mjs http://127.0.0.1:8080/ 900 build-web/site;
        served=$?; kill $web; test $served = 0; }'
