@@ -112,6 +112,15 @@ QString SuggestedPrintFile()
     return QDir(folder).filePath(QStringLiteral("papiro.pdf"));
 }
 
+// Whether the file field names no file: blank, or a bare folder, which is how
+// Qt starts it ("/home/user/") when a real queue was chosen last.
+bool NamesNoFile(const QString& text)
+{
+    const QString name = text.trimmed();
+    return name.isEmpty() || name.endsWith(QLatin1Char('/')) || name.endsWith(QDir::separator())
+        || QFileInfo(name).isDir();
+}
+
 // Qt's setup dialog, found by the names Qt gives its widgets; without them
 // the dialog simply keeps Qt's own behaviour.
 class PrintSetupDialog : public QPrintDialog {
@@ -126,7 +135,7 @@ public:
         // than as Qt's report on a file without a name.
         if (m_file) {
             connect(m_file, &QLineEdit::editingFinished, this, [file = m_file] {
-                if (file->text().trimmed().isEmpty())
+                if (NamesNoFile(file->text()))
                     file->setText(QDir::toNativeSeparators(SuggestedPrintFile()));
             });
         }
@@ -148,7 +157,16 @@ public:
         } else if (const int index = m_destinations->findText(earlier.printerName); index >= 0) {
             m_destinations->setCurrentIndex(index);
         }
-        if (m_file->text().trimmed().isEmpty())
+        if (NamesNoFile(m_file->text()))
+            m_file->setText(QDir::toNativeSeparators(SuggestedPrintFile()));
+    }
+
+    // Qt fills its widgets from the printer again as the dialog shows, which
+    // leaves the file field without a file whenever a real queue was chosen last.
+    void setVisible(bool visible) override
+    {
+        QPrintDialog::setVisible(visible);
+        if (visible && m_file && NamesNoFile(m_file->text()))
             m_file->setText(QDir::toNativeSeparators(SuggestedPrintFile()));
     }
 
@@ -156,7 +174,7 @@ public:
     {
         // The same when the dialog is accepted with the field still blank.
         const bool toFile = m_destinations && m_destinations->currentIndex() == m_destinations->count() - 1;
-        if (toFile && m_file && m_file->text().trimmed().isEmpty()) {
+        if (toFile && m_file && NamesNoFile(m_file->text())) {
             m_file->setText(QDir::toNativeSeparators(SuggestedPrintFile()));
             m_file->selectAll();
             m_file->setFocus();

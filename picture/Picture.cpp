@@ -148,7 +148,7 @@ Picture DecodeFromFile(const QString& fileName, PictureType type, QSize drawn)
     QImage image;
     switch (type) {
     case PictureType::Png: image = picture::PngImage(file, drawn, &natural); break;
-    case PictureType::Bmp: image = picture::BmpImage(file, drawn); break;
+    case PictureType::Bmp: image = picture::BmpImage(file, drawn, &natural); break;
     default: image = picture::TiffImage(file, drawn, &natural); break;
     }
     if (file.error() != QFileDevice::NoError)
@@ -350,7 +350,9 @@ Picture Decode(PictureType type, const QByteArray& bytes, QSize drawn)
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        return FromImage(type, BmpImage(buffer, drawn), drawn);
+        QSize natural;
+        QImage image = BmpImage(buffer, drawn, &natural);
+        return FromImage(type, std::move(image), drawn, natural);
     }
     case PictureType::Gif:
         if (!GifHoldsFirstFrame(view))

@@ -399,7 +399,7 @@ void DrawRunLength(const BmpLayout& layout, const RunLength& data, RowReducer& r
 
 } // namespace
 
-QImage BmpImage(QIODevice& file, QSize drawn)
+QImage BmpImage(QIODevice& file, QSize drawn, QSize* naturalSize)
 {
     if (!file.seek(0))
         return {};
@@ -423,6 +423,10 @@ QImage BmpImage(QIODevice& file, QSize drawn)
         DrawRunLength(*layout, *runLength, reducer);
     else if (!ReadUncompressed(file, *layout, reducer))
         return {};
+    // Callers that show the picture whole (the open dialog's preview) keep
+    // its proportions from this, not from the reduced image.
+    if (naturalSize)
+        *naturalSize = natural;
     return reducer.take();
 }
 

@@ -59,8 +59,8 @@ bool PngChunksFitFile(QByteArrayView bytes);
 
 /// A bitmap file's picture at DecodeSize(natural size, drawn), read row by
 /// row and reduced as it is read; a null image when the file is not a sound
-/// bitmap.
-QImage BmpImage(QIODevice& file, QSize drawn);
+/// bitmap. `natural`, when given, receives the file's own size.
+QImage BmpImage(QIODevice& file, QSize drawn, QSize* natural = nullptr);
 
 /// An icon directory entry whose data lies inside the file.
 struct IconEntry {
