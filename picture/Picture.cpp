@@ -112,15 +112,22 @@ QString OpenFailureReason(const QString& fileName, const QFile& file)
         QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason));
 }
 
-QByteArray ReadWholeFile(const QString& fileName, PictureType type)
+// Opens a picture file for reading, or throws the message for the user.
+void OpenPictureFile(QFile& file)
 {
-    QFile file(fileName);
+    const QString fileName = file.fileName();
     const QFileInfo info(fileName);
     // A FIFO or a device would block the open or never end; only plain files are pictures.
     if (!info.exists() || !info.isFile())
         ThrowCannotOpen(fileName, OpenFailureReason(fileName, file));
     if (!file.open(QIODevice::ReadOnly))
         ThrowCannotOpen(fileName, OpenFailureReason(fileName, file));
+}
+
+QByteArray ReadWholeFile(const QString& fileName, PictureType type)
+{
+    QFile file(fileName);
+    OpenPictureFile(file);
     // No picture that fits the memory limit comes from a larger file.
     const qint64 limit = picture::MaxPictureBytes();
     if (file.size() > limit)
@@ -139,11 +146,7 @@ QByteArray ReadWholeFile(const QString& fileName, PictureType type)
 Picture DecodeFromFile(const QString& fileName, PictureType type, QSize drawn)
 {
     QFile file(fileName);
-    const QFileInfo info(fileName);
-    if (!info.exists() || !info.isFile())
-        ThrowCannotOpen(fileName, OpenFailureReason(fileName, file));
-    if (!file.open(QIODevice::ReadOnly))
-        ThrowCannotOpen(fileName, OpenFailureReason(fileName, file));
+    OpenPictureFile(file);
     QSize natural;
     QImage image;
     switch (type) {
