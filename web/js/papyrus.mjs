@@ -1,8 +1,13 @@
-// The papyrus: the separators and the glyph cells, drawn in one SVG layer in
-// the papyrus's own pixels (its viewBox), so any scale of the page keeps the
-// geometry. The core places every cell; this module only draws what it gets.
+// The papyrus: the separators, the glyphs and the cells, in layers drawn in
+// the papyrus's own pixels, so any scale of the page keeps the geometry. The
+// glyphs are painted on a canvas, each drawn from its vectors once per scale
+// and then copied to its cells: a full papyrus costs a few milliseconds and
+// nothing to the page's styles. Over it, one invisible SVG shape per cell
+// carries the cell's letter for assistive technology, the keyboard focus and
+// the tests. The core places every cell; this module only
+// draws what it gets.
 
-import { glyphUse, SvgNamespace } from './glyphs.mjs';
+import { SvgNamespace } from './glyphs.mjs';
 import { t } from './messages.mjs';
 
 /** @typedef {import('./core.mjs').Core} Core */
@@ -14,6 +19,8 @@ import { t } from './messages.mjs';
 const RestDelay = 300;
 /** How long a touched cell keeps its letter shown, in ms. */
 const TouchShow = 1600;
+/** Canvas pixels per papyrus pixel on paper: about 300 dpi across a page. */
+const PrintScale = 3;
 
 /**
  * The text as the desktop hands it to the layout: lines joined by CR LF (a
@@ -57,14 +64,19 @@ export class Papyrus {
      * @param {Core} parts.core
      * @param {GlyphArt} parts.art
      * @param {HTMLElement} parts.root        `Papiro`
-     * @param {SVGSVGElement} parts.layer      separators and cells
+     * @param {SVGSVGElement} parts.rulesLayer  the separators
+     * @param {HTMLCanvasElement} parts.canvas  the glyphs
+     * @param {SVGSVGElement} parts.layer      the cells and the focus ring
      * @param {HTMLElement} parts.tooltip      where a cell's letter shows
      */
-    constructor({ core, art, root, layer, tooltip }) {
+    constructor({ core, art, root, rulesLayer, canvas, layer, tooltip }) {
         this.core = core;
         this.art = art;
         this.root = root;
         this.layer = layer;
+        this.canvas = canvas;
+        /** @type {Map<string, HTMLCanvasElement>} glyphs drawn at the canvas's scale */
+        this.tiles = new Map();
         this.tooltip = tooltip;
         this.width = core.papyrus.width;
         this.height = core.papyrus.height;
@@ -79,13 +91,103 @@ export class Papyrus {
         this.shownCell = -1;
 
         layer.setAttribute('viewBox', `0 0 ${this.width} ${this.height}`);
-        this.rules = /** @type {SVGGElement} */ (layer.querySelector('#separatori'));
+        rulesLayer.setAttribute('viewBox', `0 0 ${this.width} ${this.height}`);
+        this.rules = /** @type {SVGGElement} */ (rulesLayer.querySelector('#separatori'));
         this.cellGroup = /** @type {SVGGElement} */ (layer.querySelector('#celle'));
         this.focusRing = /** @type {SVGRectElement} */ (layer.querySelector('#fuoco'));
         this.focusRing.setAttribute('width', String(this.cellSize + 4));
         this.focusRing.setAttribute('height', String(this.cellSize + 4));
         this.drawRules();
         this.listen();
+        this.followCanvasSize();
+    }
+
+    /**
+     * Keeps the canvas at one of its pixels per device pixel, whatever the
+     * papyrus's scale, the zoom or the screen; and finer on paper.
+     */
+    followCanvasSize() {
+        const fit = () =>
+            this.sizeCanvas(Math.round(this.canvas.clientWidth * devicePixelRatio), Math.round(this.canvas.clientHeight * devicePixelRatio));
+        fit();
+        new ResizeObserver(fit).observe(this.canvas);
+        // A zoom or a move to another screen changes the device pixels
+        // without changing the layout.
+        const watchResolution = () =>
+            matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener(
+                'change',
+                () => {
+                    fit();
+                    watchResolution();
+                },
+                { once: true },
+            );
+        watchResolution();
+        /** @type {[number, number]} */
+        let screen = [this.canvas.width, this.canvas.height];
+        window.addEventListener('beforeprint', () => {
+            screen = [this.canvas.width, this.canvas.height];
+            this.sizeCanvas(this.width * PrintScale, this.height * PrintScale);
+        });
+        window.addEventListener('afterprint', () => this.sizeCanvas(...screen));
+    }
+
+    /**
+     * @param {number} width   canvas pixels
+     * @param {number} height
+     */
+    sizeCanvas(width, height) {
+        width = Math.max(1, width);
+        height = Math.max(1, height);
+        if (width === this.canvas.width && height === this.canvas.height)
+            return;
+        this.canvas.width = width;
+        this.canvas.height = height;
+        this.tiles.clear();
+        this.paintGlyphs();
+    }
+
+    paintGlyphs() {
+        const context = this.canvas.getContext('2d');
+        if (!context)
+            return;
+        context.clearRect(0, 0, this.canvas.width, this.canvas.height);
+        const scaleX = this.canvas.width / this.width;
+        const scaleY = this.canvas.height / this.height;
+        const names = this.core.glyphNames;
+        for (const cell of this.cells) {
+            const tile = this.tile(names[cell.glyph], scaleX, scaleY);
+            // Whole device pixels: the tile lands unresampled, as crisp as drawn.
+            if (tile)
+                context.drawImage(tile, Math.round(cell.left * scaleX), Math.round(cell.top * scaleY));
+        }
+    }
+
+    /**
+     * One glyph drawn from its vectors at the canvas's scale, once per scale:
+     * a papyrus then costs one copy per cell, not its paths.
+     * @param {string} name
+     * @param {number} scaleX  canvas pixels per papyrus pixel
+     * @param {number} scaleY
+     * @returns {HTMLCanvasElement | null}  null for a glyph that draws nothing
+     */
+    tile(name, scaleX, scaleY) {
+        if (!this.art.has(name))
+            return null;
+        const key = `${name} ${scaleX} ${scaleY}`;
+        let tile = this.tiles.get(key);
+        if (!tile) {
+            tile = document.createElement('canvas');
+            tile.width = Math.max(1, Math.round(this.cellSize * scaleX));
+            tile.height = Math.max(1, Math.round(this.cellSize * scaleY));
+            const context = tile.getContext('2d');
+            if (context) {
+                context.scale(tile.width / this.cellSize, tile.height / this.cellSize);
+                this.art.paint(context, name, 0, 0);
+            }
+            this.tiles.set(key, tile);
+        }
+        return tile;
     }
 
     drawRules() {
@@ -115,15 +217,7 @@ export class Papyrus {
         const fragment = document.createDocumentFragment();
         this.cells.forEach((cell, position) => {
             const name = names[cell.glyph];
-            /** @type {SVGElement} */
-            let shape;
-            if (this.art.has(name)) {
-                shape = glyphUse(name);
-            } else {
-                // The blank draws nothing, yet is a cell one can rest on.
-                shape = document.createElementNS(SvgNamespace, 'rect');
-                shape.setAttribute('class', 'vuota');
-            }
+            const shape = document.createElementNS(SvgNamespace, 'rect');
             shape.setAttribute('x', String(cell.left));
             shape.setAttribute('y', String(cell.top));
             shape.setAttribute('width', String(this.cellSize));
@@ -136,6 +230,7 @@ export class Papyrus {
             fragment.append(shape);
         });
         this.cellGroup.replaceChildren(fragment);
+        this.paintGlyphs();
         this.focusRing.setAttribute('visibility', 'hidden');
         this.root.dispatchEvent(new CustomEvent('papyrus-written', { detail: { cells: this.cells.length } }));
     }
