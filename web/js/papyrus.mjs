@@ -75,8 +75,8 @@ export class Papyrus {
         this.root = root;
         this.layer = layer;
         this.canvas = canvas;
-        /** @type {Map<string, HTMLCanvasElement>} glyphs drawn at the canvas's scale */
-        this.tiles = new Map();
+        /** @type {{scaleX: number, scaleY: number, canvas: HTMLCanvasElement, width: number, height: number, places: Map<string, number>} | undefined} */
+        this.sheet = undefined;
         this.tooltip = tooltip;
         this.width = core.papyrus.width;
         this.height = core.papyrus.height;
@@ -109,7 +109,8 @@ export class Papyrus {
     followCanvasSize() {
         const fit = () =>
             this.sizeCanvas(Math.round(this.canvas.clientWidth * devicePixelRatio), Math.round(this.canvas.clientHeight * devicePixelRatio));
-        fit();
+        // The observer's first call comes with the page's first layout, before
+        // its first paint: asking for the size here would force one more.
         new ResizeObserver(fit).observe(this.canvas);
         // A zoom or a move to another screen changes the device pixels
         // without changing the layout.
@@ -143,7 +144,6 @@ export class Papyrus {
             return;
         this.canvas.width = width;
         this.canvas.height = height;
-        this.tiles.clear();
         this.paintGlyphs();
     }
 
@@ -152,42 +152,56 @@ export class Papyrus {
         if (!context)
             return;
         context.clearRect(0, 0, this.canvas.width, this.canvas.height);
+        if (this.cells.length === 0)
+            return;
         const scaleX = this.canvas.width / this.width;
         const scaleY = this.canvas.height / this.height;
+        const sheet = this.glyphSheet(scaleX, scaleY);
         const names = this.core.glyphNames;
         for (const cell of this.cells) {
-            const tile = this.tile(names[cell.glyph], scaleX, scaleY);
-            // Whole device pixels: the tile lands unresampled, as crisp as drawn.
-            if (tile)
-                context.drawImage(tile, Math.round(cell.left * scaleX), Math.round(cell.top * scaleY));
+            const from = sheet.places.get(names[cell.glyph]);
+            // Whole device pixels: the glyph lands unresampled, as crisp as drawn.
+            if (from !== undefined) {
+                context.drawImage(sheet.canvas, from, 0, sheet.width, sheet.height,
+                    Math.round(cell.left * scaleX), Math.round(cell.top * scaleY), sheet.width, sheet.height);
+            }
         }
     }
 
     /**
-     * One glyph drawn from its vectors at the canvas's scale, once per scale:
-     * a papyrus then costs one copy per cell, not its paths.
-     * @param {string} name
+     * Every glyph drawn from its vectors at the canvas's scale, side by side
+     * on one sheet, once per scale: a papyrus then costs one copy per cell.
      * @param {number} scaleX  canvas pixels per papyrus pixel
      * @param {number} scaleY
-     * @returns {HTMLCanvasElement | null}  null for a glyph that draws nothing
      */
-    tile(name, scaleX, scaleY) {
-        if (!this.art.has(name))
-            return null;
-        const key = `${name} ${scaleX} ${scaleY}`;
-        let tile = this.tiles.get(key);
-        if (!tile) {
-            tile = document.createElement('canvas');
-            tile.width = Math.max(1, Math.round(this.cellSize * scaleX));
-            tile.height = Math.max(1, Math.round(this.cellSize * scaleY));
-            const context = tile.getContext('2d');
-            if (context) {
-                context.scale(tile.width / this.cellSize, tile.height / this.cellSize);
-                this.art.paint(context, name, 0, 0);
-            }
-            this.tiles.set(key, tile);
-        }
-        return tile;
+    glyphSheet(scaleX, scaleY) {
+        if (this.sheet?.scaleX === scaleX && this.sheet.scaleY === scaleY)
+            return this.sheet;
+        const names = this.core.glyphNames.filter((name) => this.art.has(name));
+        const width = Math.max(1, Math.round(this.cellSize * scaleX));
+        const height = Math.max(1, Math.round(this.cellSize * scaleY));
+        const canvas = document.createElement('canvas');
+        canvas.width = width * names.length;
+        canvas.height = height;
+        /** @type {Map<string, number>} */
+        const places = new Map();
+        const context = canvas.getContext('2d');
+        names.forEach((name, k) => {
+            places.set(name, k * width);
+            if (!context)
+                return;
+            // Each glyph kept to its own cell, as an SVG symbol is.
+            context.save();
+            context.beginPath();
+            context.rect(k * width, 0, width, height);
+            context.clip();
+            context.translate(k * width, 0);
+            context.scale(width / this.cellSize, height / this.cellSize);
+            this.art.paint(context, name, 0, 0);
+            context.restore();
+        });
+        this.sheet = { scaleX, scaleY, canvas, width, height, places };
+        return this.sheet;
     }
 
     drawRules() {
@@ -215,17 +229,18 @@ export class Papyrus {
         this.hideLetter();
         const names = this.core.glyphNames;
         const fragment = document.createDocumentFragment();
+        // What every cell shares is set once and copied.
+        const model = document.createElementNS(SvgNamespace, 'rect');
+        model.setAttribute('width', String(this.cellSize));
+        model.setAttribute('height', String(this.cellSize));
+        model.setAttribute('role', 'img');
+        model.setAttribute('tabindex', '-1');
         this.cells.forEach((cell, position) => {
-            const name = names[cell.glyph];
-            const shape = document.createElementNS(SvgNamespace, 'rect');
+            const shape = /** @type {SVGRectElement} */ (model.cloneNode(false));
             shape.setAttribute('x', String(cell.left));
             shape.setAttribute('y', String(cell.top));
-            shape.setAttribute('width', String(this.cellSize));
-            shape.setAttribute('height', String(this.cellSize));
-            shape.setAttribute('role', 'img');
             shape.setAttribute('aria-label', hintText(cell.hint));
-            shape.setAttribute('tabindex', '-1');
-            shape.setAttribute('data-glyph', name);
+            shape.setAttribute('data-glyph', names[cell.glyph]);
             shape.setAttribute('data-position', String(position));
             fragment.append(shape);
         });
