@@ -22,6 +22,7 @@ const QSize Canvas(1080, 722);
 const QRgb Red = qRgb(255, 0, 0);
 const QRgb White = qRgb(255, 255, 255);
 const QRgb Blue = qRgb(0, 0, 255);
+const QRgb Green = qRgb(0, 255, 0);
 const QString WmfInvalid = QStringLiteral("Metafile is not valid");
 const QString EmfInvalid = QStringLiteral("Enhanced metafile is not valid");
 
@@ -770,7 +771,8 @@ void TestMetafile::declaredSizeBounds()
 void TestMetafile::wmfBitmapsPlaced_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("redAbove"); // on the canvas
+    QTest::addColumn<QList<QRgb>>(
+        "corners"); // of the box on the canvas: top left, top right, bottom left, right
 
     const auto in = [](int originY, int extentY, int top, int bottom, bool topDown) {
         return s::WmfRecords()
@@ -779,17 +781,36 @@ void TestMetafile::wmfBitmapsPlaced_data()
             .stretchDib(100, top, 900, bottom, Red, QSize(2, 2), Blue, topDown)
             .plain();
     };
-    QTest::newRow("window downwards") << in(0, 500, 100, 400, false) << true;
-    QTest::newRow("window downwards, rows top down") << in(0, 500, 100, 400, true) << true;
-    QTest::newRow("window upwards, top edge above") << in(500, -500, 400, 100, false) << true;
-    QTest::newRow("window upwards, top edge below") << in(500, -500, 100, 400, false) << false;
-    QTest::newRow("window upwards, rows top down") << in(500, -500, 400, 100, true) << true;
+    const QList<QRgb> redAbove {Red, Red, Blue, Blue};
+    const QList<QRgb> redBelow {Blue, Blue, Red, Red};
+    QTest::newRow("window downwards") << in(0, 500, 100, 400, false) << redAbove;
+    QTest::newRow("window downwards, rows top down") << in(0, 500, 100, 400, true) << redAbove;
+    QTest::newRow("window upwards, top edge above") << in(500, -500, 400, 100, false) << redAbove;
+    QTest::newRow("window upwards, top edge below") << in(500, -500, 100, 400, false) << redBelow;
+    QTest::newRow("window upwards, rows top down") << in(500, -500, 400, 100, true) << redAbove;
+
+    // The bitmap's left column red, its right column green.
+    const auto across
+        = [](int originX, int extentX, int left, int right, int originY = 0, int extentY = 500) {
+              return s::WmfRecords()
+                  .windowOrg(originX, originY)
+                  .windowExt(extentX, extentY)
+                  .stretchDib(left, extentY < 0 ? 400 : 100, right, extentY < 0 ? 100 : 400, Red, QSize(2, 2),
+                      Red, false, Green)
+                  .plain();
+          };
+    const QList<QRgb> redLeft {Red, Green, Red, Green};
+    const QList<QRgb> redRight {Green, Red, Green, Red};
+    QTest::newRow("window rightwards") << across(0, 1000, 100, 900) << redLeft;
+    QTest::newRow("window leftwards, left edge on the left") << across(1000, -1000, 900, 100) << redLeft;
+    QTest::newRow("window leftwards, left edge on the right") << across(1000, -1000, 100, 900) << redRight;
+    QTest::newRow("window leftwards and upwards") << across(1000, -1000, 100, 900, 500, -500) << redRight;
 }
 
 void TestMetafile::wmfBitmapsPlaced()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, redAbove);
+    QFETCH(QList<QRgb>, corners);
 
     QString error;
     const Picture picture = load(QStringLiteral("p.wmf"), bytes, &error);
@@ -799,8 +820,8 @@ void TestMetafile::wmfBitmapsPlaced()
     const struct {
         QPoint at;
         QRgb colour;
-    } probes[] = {{{540, 200}, redAbove ? Red : Blue}, {{540, 520}, redAbove ? Blue : Red},
-        {{120, 160}, redAbove ? Red : Blue}, {{960, 560}, redAbove ? Blue : Red}, {{540, 130}, White},
+    } probes[] = {{{300, 200}, corners[0]}, {{780, 200}, corners[1]}, {{300, 520}, corners[2]},
+        {{780, 520}, corners[3]}, {{120, 160}, corners[0]}, {{960, 560}, corners[3]}, {{540, 130}, White},
         {{540, 592}, White}, {{94, 361}, White}, {{986, 361}, White}};
     for (const auto& probe : probes)
         QVERIFY2(Near(canvas.pixel(probe.at), probe.colour),
