@@ -840,4 +840,24 @@ inline QByteArray EmfTextA(int x, int y, const QByteArray& text, const EmfTextSh
     return EmfRecord(83, params.data());
 }
 
+/// EMR_SMALLTEXTOUT with its reference point at x, y: characters of one
+/// byte each or of two, with or without its clipping rectangle.
+inline QByteArray EmfSmallText(int x, int y, const QByteArray& text, bool withRect, bool oneByte)
+{
+    Bytes params;
+    params.u32(std::uint32_t(x)).u32(std::uint32_t(y)).u32(std::uint32_t(text.size()));
+    params.u32((withRect ? 0 : 0x0100) | (oneByte ? 0x0200 : 0));
+    params.u32(1).u32(0x3F800000).u32(0x3F800000); // GM_COMPATIBLE, scales 1.0
+    if (withRect)
+        params.u32(0).u32(0).u32(99).u32(49);
+    for (const char ch : text) {
+        if (oneByte)
+            params.u8(std::uint8_t(ch));
+        else
+            params.u16(std::uint8_t(ch));
+    }
+    params.zeros(int((4 - params.size() % 4) % 4));
+    return EmfRecord(108, params.data());
+}
+
 } // namespace nerumbo::samples
