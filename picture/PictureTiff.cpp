@@ -144,9 +144,12 @@ int MapNothing(thandle_t, void**, toff_t*)
 }
 
 // The user is told "TIFF image is not valid"; libtiff's own messages would
-// only reach the terminal.
-int Quiet(TIFF*, void*, const char*, const char*, va_list)
+// only reach the terminal. They are counted, for the reader to tell a clean
+// decoding from one that went wrong.
+int Quiet(TIFF*, void* complaints, const char*, const char*, va_list)
 {
+    if (complaints)
+        ++*static_cast<int*>(complaints);
     return 1;
 }
 
@@ -162,34 +165,120 @@ struct FreeOptions {
 struct TiffOptions {
     std::unique_ptr<TIFFOpenOptions, FreeOptions> options {TIFFOpenOptionsAlloc()};
 
-    TiffOptions()
+    explicit TiffOptions(int* complaints)
     {
         if (!options)
             return;
-        TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
-        TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
+        TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, complaints);
+        TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, complaints);
         // No buffer of libtiff's (a strip, a tile, a tag's values) may grow
         // beyond four times what a decoder may hold whole.
         TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(4 * MaxWholeDecodeBytes));
     }
 };
 
-TiffHandle OpenTiff(MemoryFile& file)
+TiffHandle OpenTiff(MemoryFile& file, int* complaints = nullptr)
 {
-    const TiffOptions options;
+    const TiffOptions options(complaints);
     if (!options.options)
         return nullptr;
     return TiffHandle(TIFFClientOpenExt("picture.tif", "r", &file, ReadMemory, WriteNothing, SeekMemory,
         CloseMemory, MemorySize, MapMemory, UnmapMemory, options.options.get()));
 }
 
-TiffHandle OpenTiff(QIODevice& device)
+TiffHandle OpenTiff(QIODevice& device, int* complaints = nullptr)
 {
-    const TiffOptions options;
+    const TiffOptions options(complaints);
     if (!options.options)
         return nullptr;
     return TiffHandle(TIFFClientOpenExt("picture.tif", "r", &device, ReadDevice, WriteNothing, SeekDevice,
         CloseMemory, DeviceSize, MapNothing, UnmapMemory, options.options.get()));
+}
+
+// ---- Fax codings ----------------------------------------------------------
+
+struct FaxCoding {
+    std::uint16_t compression = 0;
+    std::uint32_t group3Options = 0;
+    int mode = -1; // libtiff's FAXMODE_*, -1 for the coding's own
+};
+
+bool IsFax(std::uint16_t compression)
+{
+    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW
+        || compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+}
+
+bool UseFaxCoding(TIFF* tiff, const FaxCoding& coding)
+{
+    // Through no compression, so that libtiff sets the decoder up anew even
+    // when only the options change: it keeps a codec that is set again.
+    if (!TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE)
+        || !TIFFSetField(tiff, TIFFTAG_COMPRESSION, coding.compression))
+        return false;
+    if (coding.compression == COMPRESSION_CCITTFAX3
+        && !TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, coding.group3Options))
+        return false;
+    return coding.mode < 0 || TIFFSetField(tiff, TIFFTAG_FAXMODE, coding.mode);
+}
+
+// Whether every strip or tile decodes without libtiff complaining: a fax
+// decoder given data of another coding either fails or reports rows of the
+// wrong length.
+bool DecodesCleanly(TIFF* tiff, const int& complaints)
+{
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    const std::uint32_t chunks = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    const tmsize_t chunkBytes = tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
+    if (chunkBytes <= 0 || chunkBytes > MaxWholeDecodeBytes)
+        return false;
+    const std::unique_ptr<std::uint8_t[]> chunk(new (std::nothrow) std::uint8_t[chunkBytes]);
+    if (!chunk)
+        return false;
+    const int before = complaints;
+    for (std::uint32_t i = 0; i < chunks && complaints == before; ++i) {
+        const tmsize_t read = tiled ? TIFFReadEncodedTile(tiff, i, chunk.get(), chunkBytes)
+                                    : TIFFReadEncodedStrip(tiff, i, chunk.get(), chunkBytes);
+        if (read < 0)
+            return false;
+    }
+    return complaints == before;
+}
+
+// Fax files are found tagged with another coding than their data's (group 3
+// for group 4 data, 1-D for 2-D rows), or in group 3 without the end-of-line
+// codes it requires. The tagged coding is kept when it decodes every row
+// without a complaint; otherwise the first of the others that does, in the
+// order below, is taken; when none does, the tagged one stays and the file
+// reads as it would.
+void ChooseFaxCoding(TIFF* tiff, const int& complaints)
+{
+    FaxCoding tagged;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &tagged.compression);
+    if (!IsFax(tagged.compression))
+        return;
+    if (tagged.compression == COMPRESSION_CCITTFAX3)
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_GROUP3OPTIONS, &tagged.group3Options);
+    if (DecodesCleanly(tiff, complaints))
+        return;
+    // Modified Huffman rows without end-of-line codes are group 3 1-D
+    // without them, aligned to a byte or not.
+    const FaxCoding others[] = {
+        {COMPRESSION_CCITTFAX4, 0, -1},
+        {COMPRESSION_CCITTFAX3, 0, -1},
+        {COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, -1},
+        {COMPRESSION_CCITTRLE, 0, -1},
+        {COMPRESSION_CCITTRLEW, 0, -1},
+        {COMPRESSION_CCITTRLE, 0, FAXMODE_NORTC | FAXMODE_NOEOL},
+    };
+    for (const FaxCoding& coding : others) {
+        if (coding.compression == tagged.compression && coding.group3Options == tagged.group3Options
+            && coding.mode < 0)
+            continue;
+        if (UseFaxCoding(tiff, coding) && DecodesCleanly(tiff, complaints))
+            return;
+    }
+    UseFaxCoding(tiff, tagged);
 }
 
 // ---- The sample reader ----------------------------------------------------
@@ -532,7 +621,9 @@ QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural)
         }
         device.seek(0);
     }
-    const TiffHandle tiff = memory.bytes.isEmpty() ? OpenTiff(device) : OpenTiff(memory);
+    int complaints = 0;
+    const TiffHandle tiff
+        = memory.bytes.isEmpty() ? OpenTiff(device, &complaints) : OpenTiff(memory, &complaints);
     if (!tiff)
         return {};
 
@@ -562,6 +653,8 @@ QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural)
         float d65[2] = {0.3127f, 0.3290f};
         TIFFSetField(tiff.get(), TIFFTAG_WHITEPOINT, d65);
     }
+    if (layout.bits == 1 && layout.samples == 1)
+        ChooseFaxCoding(tiff.get(), complaints);
     if (!NeedsSampleReader(layout))
         return ReadRgba(tiff.get(), layout, target);
 

@@ -39,6 +39,7 @@ struct TiffKind {
     int orientation = ORIENTATION_TOPLEFT;
     int predictor = PREDICTOR_NONE;
     int faxOptions = 0;
+    int faxMode = -1; // libtiff's FAXMODE_* for the writer, -1 for its default
     bool lsbFirst = false;
 };
 
@@ -228,6 +229,8 @@ QByteArray WriteTiff(
         TIFFSetField(tiff, TIFFTAG_PREDICTOR, kind.predictor);
     if (kind.faxOptions)
         TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, kind.faxOptions);
+    if (kind.faxMode >= 0)
+        TIFFSetField(tiff, TIFFTAG_FAXMODE, kind.faxMode);
     if (kind.lsbFirst)
         TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
     if (kind.compression == COMPRESSION_JPEG)
@@ -1066,6 +1069,28 @@ void TestPicture::tiffKinds_data()
     add("1-bit fax modified Huffman", fax, ink, bilevel);
     fax.compression = COMPRESSION_CCITTRLEW;
     add("1-bit fax modified Huffman, word-aligned", fax, ink, bilevel);
+    // Fax data whose tags do not say how it is coded: the coding that reads
+    // every row without a fault is taken.
+    const auto faxAs = [&](const char* name, const TiffKind& kind, int tag, int value) {
+        QTest::newRow(name) << WithTiffTag(WriteTiff(path, kind, ink), tag, quint32(value)) << bilevel << 8;
+    };
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3};
+    fax.faxMode = FAXMODE_NOEOL;
+    add("1-bit fax group 3 without end-of-line codes", fax, ink, bilevel);
+    fax.faxMode = FAXMODE_NOEOL | FAXMODE_BYTEALIGN;
+    add("1-bit fax group 3 without end-of-line codes, rows byte-aligned", fax, ink, bilevel);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3, false, false, SAMPLEFORMAT_UINT};
+    fax.faxOptions = GROUP3OPT_2DENCODING;
+    faxAs("1-bit fax group 3, 2-D, tagged 1-D", fax, TIFFTAG_GROUP3OPTIONS, 0);
+    faxAs("1-bit fax group 3, 2-D, tagged group 4", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4};
+    faxAs("1-bit fax group 4, tagged group 3", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    faxAs("1-bit fax group 4, tagged modified Huffman", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTRLE);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTRLE};
+    faxAs("1-bit fax modified Huffman, tagged group 4", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    faxAs("1-bit fax modified Huffman, tagged group 3", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3};
+    faxAs("1-bit fax group 3, tagged group 4", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
     add("2-bit grey", {PHOTOMETRIC_MINISBLACK, 2, 1}, grey, greys);
     add("4-bit grey, PackBits", {PHOTOMETRIC_MINISBLACK, 4, 1, COMPRESSION_PACKBITS}, grey, greys);
     add("4-bit palette, LZW", {PHOTOMETRIC_PALETTE, 4, 1, COMPRESSION_LZW},
