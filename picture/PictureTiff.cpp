@@ -473,6 +473,41 @@ QImage Oriented(TIFF* tiff, QImage image)
     return image;
 }
 
+// ---- Strips that end early -------------------------------------------------
+// A strip whose data stops short (the file cut, or a codec's data ending
+// before its last row) is drawn as far as it decodes; it ends the picture,
+// and the rows that follow are white, as on a page the printer left
+// unfinished. A picture whose first row does not decode is refused.
+
+// The rows at the start of a strip that decode, found by asking for fewer:
+// a codec that runs out of data fails only when asked for rows beyond it.
+std::uint32_t StripRowsThatDecode(TIFF* tiff, std::uint32_t top, std::uint16_t sample, std::uint8_t* chunk,
+    tmsize_t rowBytes, std::uint32_t rows)
+{
+    const std::uint32_t strip = TIFFComputeStrip(tiff, top, sample);
+    const auto decodes = [&](std::uint32_t count) {
+        return TIFFReadEncodedStrip(tiff, strip, chunk, tmsize_t(count) * rowBytes)
+            >= tmsize_t(count) * rowBytes;
+    };
+    std::uint32_t good = 0; // decodes
+    std::uint32_t bad = rows; // does not
+    while (bad - good > 1) {
+        const std::uint32_t middle = good + (bad - good) / 2;
+        (decodes(middle) ? good : bad) = middle;
+    }
+    // The chunk holds the last count asked for.
+    if (good > 0 && !decodes(good))
+        return 0;
+    return good;
+}
+
+void AddBlankRows(RowReducer& reducer, std::vector<QRgb>& row, std::uint32_t count)
+{
+    std::fill(row.begin(), row.end(), qRgb(255, 255, 255));
+    for (std::uint32_t r = 0; r < count; ++r)
+        reducer.addRow(row.data());
+}
+
 // Reads the strips or tiles one band of rows at a time into the four sample
 // bytes of each pixel, turns each row into colours and hands it to the reducer.
 QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
@@ -503,10 +538,12 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
 
     const int planes = layout.planar ? layout.samples : 1;
     const int samplesInPlane = layout.planar ? 1 : layout.samples;
+    std::uint32_t ended = layout.height; // the first row missing from the file
     // Only the samples that make the colour are read; a file may carry many more.
     const int usedSamples = std::min<int>(layout.samples, std::max(layout.colours, layout.alpha + 1));
-    for (std::uint32_t top = 0; top < layout.height; top += chunkHeight) {
+    for (std::uint32_t top = 0; top < layout.height && ended == layout.height; top += chunkHeight) {
         const std::uint32_t rows = std::min(chunkHeight, layout.height - top);
+        std::uint32_t whole = rows; // rows every plane of the band holds
         std::memset(band.get(), 0, std::size_t(bandBytes));
         for (int plane = 0; plane < std::min(planes, usedSamples); ++plane) {
             if (layout.planar && SlotOf(layout, plane) < 0)
@@ -519,9 +556,16 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
                     : TIFFReadEncodedStrip(
                         tiff, TIFFComputeStrip(tiff, top, sample), chunk.get(), chunkBytes);
                 const std::uint32_t columns = std::min(chunkWidth, layout.width - left);
-                if (read < 0 || read / rowBytes < tmsize_t(rows))
-                    return {};
-                for (std::uint32_t r = 0; r < rows; ++r) {
+                if (read < 0 || read / rowBytes < tmsize_t(rows)) {
+                    // A tiled picture has no rows of its own to stop at.
+                    whole = tiled ? 0
+                                  : std::min(whole,
+                                      StripRowsThatDecode(tiff, top, sample, chunk.get(), rowBytes, rows));
+                    if (top == 0 && whole == 0)
+                        return {};
+                    ended = top + whole;
+                }
+                for (std::uint32_t r = 0; r < std::min(rows, whole); ++r) {
                     const std::uint8_t* in = chunk.get() + r * rowBytes;
                     std::uint8_t* out = band.get() + (std::size_t(r) * layout.width + left) * 4;
                     for (std::uint32_t c = 0; c < columns; ++c) {
@@ -535,7 +579,7 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
                 }
             }
         }
-        for (std::uint32_t r = 0; r < rows; ++r) {
+        for (std::uint32_t r = 0; r < std::min(rows, whole); ++r) {
             SamplesToArgb(
                 band.get() + std::size_t(r) * layout.width * 4, row.data(), int(layout.width), layout);
             if (layout.premultiplied)
@@ -544,6 +588,7 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
                 reducer.addRow(row.data());
         }
     }
+    AddBlankRows(reducer, row, layout.height - ended);
     return Oriented(tiff, reducer.take());
 }
 
@@ -562,6 +607,7 @@ QImage ReadRgba(TIFF* tiff, const Layout& layout, QSize target)
         return {};
     TIFFRGBAImage image {};
     // Stop at the first damaged strip: a picture with holes is not the file.
+    // What is drawn of a strip cut short is found below.
     if (!TIFFRGBAImageBegin(&image, tiff, 1, message))
         return {};
     const std::unique_ptr<TIFFRGBAImage, EndRgba> end(&image);
@@ -586,12 +632,28 @@ QImage ReadRgba(TIFF* tiff, const Layout& layout, QSize target)
     if (!reducer.isValid())
         return {};
     raster.resize(std::size_t(layout.width) * band);
-    for (std::uint32_t top = 0; top < layout.height; top += band) {
-        const std::uint32_t rows = std::min(band, layout.height - top);
+    std::uint32_t ended = layout.height; // the first row missing from the file
+    const auto decodes = [&](std::uint32_t count) {
+        return TIFFRGBAImageGet(&image, raster.data(), layout.width, count) != 0;
+    };
+    for (std::uint32_t top = 0; top < layout.height && ended == layout.height; top += band) {
+        std::uint32_t rows = std::min(band, layout.height - top);
         image.row_offset = int(top);
         image.col_offset = 0;
-        if (!TIFFRGBAImageGet(&image, raster.data(), layout.width, rows))
-            return {};
+        if (!decodes(rows)) {
+            // A tiled picture has no rows of its own to stop at.
+            std::uint32_t good = 0;
+            for (std::uint32_t bad = rows; !TIFFIsTiled(tiff) && bad - good > 1;) {
+                const std::uint32_t middle = good + (bad - good) / 2;
+                (decodes(middle) ? good : bad) = middle;
+            }
+            if (good > 0 && !decodes(good)) // the raster holds the last count asked for
+                good = 0;
+            if (top == 0 && good == 0)
+                return {};
+            rows = good;
+            ended = top + good;
+        }
         // Premultiplied, red in the lowest byte of each word.
         for (std::uint32_t r = 0; r < rows; ++r) {
             const std::uint32_t* in = raster.data() + std::size_t(r) * layout.width;
@@ -600,6 +662,7 @@ QImage ReadRgba(TIFF* tiff, const Layout& layout, QSize target)
             reducer.addPremultipliedRow(row.data());
         }
     }
+    AddBlankRows(reducer, row, layout.height - ended);
     return Oriented(tiff, reducer.take());
 }
 
