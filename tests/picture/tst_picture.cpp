@@ -985,6 +985,18 @@ void TestPicture::iconEntryClaimsOtherDepth_data()
         qToLittleEndian<quint16>(quint16(bits), icon.data() + 6 + 6);
         QTest::addRow("24-bit bitmap, claims %d bits", bits) << icon;
     }
+    // A PNG says its own depth too: 32-bit colour, and 8-bit with a palette.
+    const QImage pattern = s::Pattern(QSize(8, 8));
+    const QList<QByteArray> pngs {s::Encode(pattern.convertToFormat(QImage::Format_ARGB32), "png"),
+        s::Encode(pattern.convertToFormat(QImage::Format_Indexed8), "png")};
+    for (int kind = 0; kind < 2; ++kind) {
+        for (const int bits : {0, 1, 8, 32}) {
+            QByteArray icon = s::IcoOf(pngs[kind], 8);
+            qToLittleEndian<quint16>(quint16(bits), icon.data() + 6 + 6);
+            icon[6 + 2] = char(bits == 1 ? 2 : 0);
+            QTest::addRow("%s PNG, claims %d bits", kind == 0 ? "32-bit" : "palette", bits) << icon;
+        }
+    }
 }
 
 // The bitmap's own header says how its pixels are stored; the directory's
