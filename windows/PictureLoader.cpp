@@ -27,11 +27,18 @@ QThreadPool& PictureLoader::Worker()
 {
     static QPointer<QThreadPool> worker;
     if (!worker) {
-        // A child of the application object: it is deleted, and so waits for
-        // the picture being decoded, before Qt and the libraries go away.
-        worker = new QThreadPool(QCoreApplication::instance());
+        QCoreApplication* app = QCoreApplication::instance();
+        // A child of the application object, so that it is deleted, and waits
+        // for the picture being decoded, before Qt goes away.
+        worker = new QThreadPool(app);
         worker->setObjectName(QStringLiteral("PictureWorker"));
         worker->setMaxThreadCount(1);
+        // On quitting, what still waits is dropped and the one picture being
+        // decoded is waited for while the application is whole.
+        QObject::connect(app, &QCoreApplication::aboutToQuit, worker, [pool = worker.data()] {
+            pool->clear();
+            pool->waitForDone();
+        });
     }
     return *worker;
 }
