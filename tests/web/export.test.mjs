@@ -4,15 +4,14 @@
 // page draws the vector drawings they were made from, and the page's texture
 // is the compressed copy of the desktop's: edges of glyphs and fibres may
 // differ a little, nothing else may.
-//   NERUMBO_CLI   the desktop program (default: build-tests/, then build/)
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { root, start, watchedPage } from './harness.mjs';
+import { desktopProgram, start, watchedPage } from './harness.mjs';
 
 /**
  * How far the two pictures may differ. Bitmap edges against antialiased
@@ -26,16 +25,6 @@ import { root, start, watchedPage } from './harness.mjs';
  * background, which moves it by 40 levels and more.
  */
 const Tolerance = { level: 64, pixels: 40, mean: 6 };
-
-function desktopProgram() {
-    const found = [
-        process.env.NERUMBO_CLI,
-        join(root, 'build-tests', 'app', 'nerumbo'),
-        join(root, 'build', 'app', 'nerumbo'),
-    ].find((path) => path && existsSync(path));
-    assert.ok(found, 'the desktop program is not built: set NERUMBO_CLI or build it');
-    return /** @type {string} */ (found);
-}
 
 const cases = [
     {
