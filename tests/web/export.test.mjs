@@ -123,7 +123,7 @@ function compare(page, a, b) {
 }
 
 for (const row of cases) {
-    test(`PNG at scale 1 like the command line's: ${row.name}`, { timeout: 60000 }, async () => {
+    test(`the papyrus on screen and its PNG at scale 1 like the command line's: ${row.name}`, { timeout: 60000 }, async () => {
         const desktopFile = join(scratch, 'desktop.png');
         execFileSync(desktopProgram(), [
             '--text', row.text,
@@ -140,6 +140,8 @@ for (const row of cases) {
         await page.click('#traduci');
         if (!row.papyrus)
             await page.click('[data-command="PapiroOFF1"]');
+        // At zoom 1 the papyrus on screen is one page pixel per papyrus pixel.
+        const screen = await page.locator('#Papiro').screenshot();
         await page.click('[data-command="salvaImmagine1"]');
         await page.check('#SalvaImmagine input[value="png"]');
         await page.selectOption('#SalvaImmagine select[name="scala"]', '1');
@@ -151,10 +153,13 @@ for (const row of cases) {
         const pageFile = join(scratch, 'page.png');
         await download.saveAs(pageFile);
 
-        const result = await compare(page, readFileSync(pageFile), readFileSync(desktopFile));
-        assert.deepEqual(result.sizes, [[1080, 722]], 'both 1080 × 722');
-        assert.ok(result.over <= Tolerance.pixels, `${result.over} pixels differ by more than ${Tolerance.level} levels (worst ${result.worst.toFixed(0)})`);
-        assert.ok(result.mean <= Tolerance.mean, `mean difference ${result.mean.toFixed(2)} levels`);
+        const desktop = readFileSync(desktopFile);
+        for (const [what, picture] of /** @type {const} */ ([['the saved PNG', readFileSync(pageFile)], ['the screen', screen]])) {
+            const result = await compare(page, picture, desktop);
+            assert.deepEqual(result.sizes, [[1080, 722]], `${what}: both 1080 × 722`);
+            assert.ok(result.over <= Tolerance.pixels, `${what}: ${result.over} pixels differ by more than ${Tolerance.level} levels (worst ${result.worst.toFixed(0)})`);
+            assert.ok(result.mean <= Tolerance.mean, `${what}: mean difference ${result.mean.toFixed(2)} levels`);
+        }
         assert.deepEqual(errors, []);
         await context.close();
     });
