@@ -4,6 +4,7 @@
 
 #include "PngRows.h"
 #include "PictureFormats.h"
+#include "RowBatches.h"
 #include "RowReducer.h"
 
 #include <QIODevice>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace nerumbo::picture {
@@ -25,6 +27,10 @@ namespace {
 constexpr std::array<std::uint8_t, 8> Signature {137, 80, 78, 71, 13, 10, 26, 10};
 constexpr int HeaderBytes = 8 + 8 + 13 + 4; // signature, then the header chunk
 constexpr std::uint32_t MaxChunkLength = 0x7fffffff;
+// Rows are inflated into buffers of about this size.
+constexpr std::size_t BatchBytes = std::size_t(256) << 10;
+// Pictures with more inflated bytes than this are inflated on a second thread.
+constexpr std::uint64_t ThreadedBytes = std::uint64_t(8) << 20;
 
 constexpr std::uint32_t ChunkName(const char (&name)[5])
 {
@@ -205,6 +211,8 @@ private:
     bool startPixels();
     bool nextInput();
     bool inflate(std::uint8_t* out, std::size_t size);
+    bool reduceBatch(
+        RowReducer& reducer, std::uint8_t* batch, std::size_t rows, std::vector<std::uint8_t>& above);
     bool readRows(RowReducer& reducer);
     void reduceRow(RowReducer& reducer, const std::uint8_t* row);
     bool skipAfterPixels();
@@ -535,34 +543,74 @@ void PngRowDecoder::reduceRow(RowReducer& reducer, const std::uint8_t* row)
     reducer.addRow(out);
 }
 
-// The rows are inflated a batch at a time into one buffer and unfiltered in
-// place, each against the one above it.
+// Unfilters a batch of rows in place, each against the one above it, and
+// hands them to the reducer; `above` holds the row above the first and
+// receives the last.
+bool PngRowDecoder::reduceBatch(
+    RowReducer& reducer, std::uint8_t* batch, std::size_t rows, std::vector<std::uint8_t>& above)
+{
+    const std::size_t rowBytes = above.size();
+    const std::size_t stride = rowBytes + 1; // the filter byte first
+    const int bpp = std::max(1, m_header.bitsPerPixel() / 8);
+    const std::uint8_t* prior = above.data();
+    for (std::size_t r = 0; r < rows; ++r) {
+        std::uint8_t* row = batch + r * stride;
+        if (!Unfilter(bpp, row[0], row + 1, prior, rowBytes))
+            return false;
+        reduceRow(reducer, row + 1);
+        prior = row + 1;
+    }
+    std::memcpy(above.data(), prior, rowBytes);
+    return true;
+}
+
+// The rows are inflated a batch at a time. A large picture is inflated on a
+// thread of its own while the calling one unfilters and reduces the rows:
+// inflating takes about as long as all the rest.
 bool PngRowDecoder::readRows(RowReducer& reducer)
 {
     const std::size_t rowBytes = m_header.rowBytes();
-    const std::size_t stride = rowBytes + 1; // the filter byte first
-    const int bpp = std::max(1, m_header.bitsPerPixel() / 8);
-    const std::size_t batchRows = std::max<std::size_t>(1, (std::size_t(256) << 10) / stride);
-    std::vector<std::uint8_t> batch(batchRows * stride);
+    const std::size_t stride = rowBytes + 1;
+    const std::size_t batchRows = std::max<std::size_t>(1, BatchBytes / stride);
+    const auto height = std::size_t(m_header.height);
+    const auto rowsFrom = [&](std::size_t y) { return std::min(batchRows, height - y); };
     std::vector<std::uint8_t> above(rowBytes, 0);
     m_argb.resize(std::size_t(m_header.width));
     m_rgb.resize(std::size_t(m_header.width) * 3);
-    for (int y = 0; y < m_header.height;) {
-        const std::size_t rows = std::min<std::size_t>(batchRows, std::size_t(m_header.height - y));
-        if (!inflate(batch.data(), rows * stride))
-            return false;
-        const std::uint8_t* prior = above.data();
-        for (std::size_t r = 0; r < rows; ++r) {
-            std::uint8_t* row = batch.data() + r * stride;
-            if (!Unfilter(bpp, row[0], row + 1, prior, rowBytes))
+
+    if (std::uint64_t(stride) * height < ThreadedBytes || std::thread::hardware_concurrency() < 2) {
+        std::vector<std::uint8_t> batch(batchRows * stride);
+        for (std::size_t y = 0; y < height; y += batchRows) {
+            if (!inflate(batch.data(), rowsFrom(y) * stride)
+                || !reduceBatch(reducer, batch.data(), rowsFrom(y), above))
                 return false;
-            reduceRow(reducer, row + 1);
-            prior = row + 1;
         }
-        std::memcpy(above.data(), prior, rowBytes);
-        y += int(rows);
+        return true;
     }
-    return true;
+
+    RowBatches batches(4, batchRows * stride);
+    std::thread inflater([&] {
+        for (std::size_t y = 0; y < height; y += batchRows) {
+            std::uint8_t* batch = batches.toFill();
+            if (!batch || !inflate(batch, rowsFrom(y) * stride)) {
+                batches.finish(false);
+                return;
+            }
+            batches.filled();
+        }
+        batches.finish(true);
+    });
+    bool sound = true;
+    for (std::size_t y = 0; y < height && sound; y += batchRows) {
+        std::uint8_t* batch = batches.toUse();
+        sound = batch && reduceBatch(reducer, batch, rowsFrom(y), above);
+        if (batch)
+            batches.used();
+    }
+    if (!sound)
+        batches.stop();
+    inflater.join();
+    return sound && batches.isComplete();
 }
 
 // Pixel chunks past the picture's end are read for their CRC; a header, a

@@ -282,6 +282,8 @@ private slots:
     void transparentColour();
     void chunkLayouts_data();
     void chunkLayouts();
+    void largePictures_data();
+    void largePictures();
 };
 
 void TestPngRows::filtersAndKinds_data()
@@ -462,6 +464,64 @@ void TestPngRows::chunkLayouts()
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     // Reduced as it is read, the same picture: a quarter of it still decodes.
     QCOMPARE(Decode(bytes, Size / 2).size(), Size / 2);
+}
+
+void TestPngRows::largePictures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+
+    // Large enough to be inflated on a thread of its own: 8.6 MB of rows,
+    // unfiltered, each pixel telling its place.
+    const QSize size(2048, 1400);
+    const qsizetype stride = 1 + size.width() * 3;
+    QByteArray raw(stride * size.height(), '\0');
+    for (int y = 0; y < size.height(); ++y) {
+        char* row = raw.data() + y * stride + 1;
+        for (int x = 0; x < size.width(); ++x) {
+            row[x * 3] = char(x);
+            row[x * 3 + 1] = char(y);
+            row[x * 3 + 2] = char(x >> 8 | (y >> 8) << 4);
+        }
+    }
+    QByteArray header = BigEndianBytes(quint32(size.width())) + BigEndianBytes(quint32(size.height()));
+    header += QByteArray("\x08\x02\x00\x00\x00", 5);
+    const auto png = [&](const QByteArray& pixels, bool badLastCrc = false) {
+        std::vector<Chunk> chunks {{"IHDR", header}, {"IDAT", {}}, {"IEND", {}}};
+        chunks = WithPixels(chunks, Deflated(pixels), 1 << 16);
+        chunks[chunks.size() - 2].badCrc = badLastCrc;
+        return Join(chunks);
+    };
+    QByteArray badFilter = raw;
+    badFilter[stride * 1000] = 9;
+
+    QTest::newRow("whole") << png(raw) << true;
+    QTest::newRow("filter byte 9 on row 1000") << png(badFilter) << false;
+    QTest::newRow("stream ending at row 1000") << png(raw.left(stride * 1000)) << false;
+    QTest::newRow("last pixel chunk with a bad CRC") << png(raw, true) << false;
+}
+
+// The rows inflated on one thread and reduced on another come out in their
+// places; damage found on either thread refuses the file.
+void TestPngRows::largePictures()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+
+    const QImage decoded = Decode(bytes);
+    QCOMPARE(!decoded.isNull(), valid);
+    if (!valid)
+        return;
+    QCOMPARE(decoded.size(), QSize(2048, 1400));
+    for (int y = 0; y < decoded.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(decoded.constScanLine(y));
+        for (int x = 0; x < decoded.width(); ++x) {
+            const QRgb wanted = qRgb(x & 0xff, y & 0xff, x >> 8 | (y >> 8) << 4);
+            if (row[x] != wanted)
+                QFAIL(qPrintable(
+                    QStringLiteral("(%1,%2) is #%3").arg(x).arg(y).arg(row[x], 8, 16, QLatin1Char('0'))));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPngRows)
