@@ -172,12 +172,12 @@ std::optional<Header> ParseHeader(const std::uint8_t* bytes)
     const std::uint8_t* data = bytes + 16;
     const std::uint32_t width = BigEndian32(data);
     const std::uint32_t height = BigEndian32(data + 4);
-    Header header;
-    header.depth = data[8];
-    header.colour = Colour(data[9]);
     const std::uint8_t colour = data[9];
     if (colour != 0 && colour != 2 && colour != 3 && colour != 4 && colour != 6)
         return std::nullopt;
+    Header header;
+    header.depth = data[8];
+    header.colour = Colour(colour);
     if (!DepthAllowed(header.colour, header.depth) || data[10] != 0 || data[11] != 0 || data[12] > 1)
         return std::nullopt;
     if (!FitsNaturalLimit(width, height))
@@ -259,7 +259,10 @@ bool PngRowDecoder::readChunkStart()
         return false;
     m_length = BigEndian32(start);
     m_name = BigEndian32(start + 4);
-    return m_length <= MaxChunkLength;
+    // A name of other than letters is not a chunk: the file is damaged there.
+    const bool named = std::all_of(
+        start + 4, start + 8, [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+    return named && m_length <= MaxChunkLength;
 }
 
 // Reads a chunk's CRC. A critical chunk that does not match is damage; an

@@ -413,6 +413,7 @@ void TestPngRows::chunkLayouts_data()
         << Join(Inserted(chunks, "IDAT", {"ABCD", "data"})) << refused;
     QTest::newRow("unknown critical chunk after the pixels")
         << Join(Inserted(chunks, "IEND", {"ABCD", "data"})) << refused;
+    QTest::newRow("chunk named with a digit") << Join(Inserted(chunks, "IDAT", {"ab1d", "data"})) << refused;
     QTest::newRow("second header") << Join(Inserted(chunks, "IDAT", chunks[0])) << refused;
     QTest::newRow("end chunk before the pixels") << Join(Inserted(chunks, "IDAT", {"IEND", {}})) << refused;
     QByteArray dictionary = stream;
