@@ -19,6 +19,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 extern "C" {
 #include <emf2svg.h>
@@ -36,6 +38,18 @@ constexpr std::uint32_t EmrHeader = 1;
 constexpr std::uint32_t EmrEof = 14;
 constexpr std::uint32_t EmrExtTextOutA = 83;
 constexpr std::uint32_t EmrExtTextOutW = 84;
+constexpr std::uint32_t EmrSmallTextOut = 108;
+constexpr std::uint32_t EmrPolyBezierTo = 5;
+constexpr std::uint32_t EmrPolyLineTo = 6;
+constexpr std::uint32_t EmrMoveToEx = 27;
+constexpr std::uint32_t EmrEllipse = 42;
+constexpr std::uint32_t EmrRectangle = 43;
+constexpr std::uint32_t EmrRoundRect = 44;
+constexpr std::uint32_t EmrLineTo = 54;
+constexpr std::uint32_t EmrBeginPath = 59;
+constexpr std::uint32_t EmrEndPath = 60;
+constexpr std::uint32_t EmrCloseFigure = 61;
+constexpr std::uint32_t EmrAbortPath = 68;
 constexpr std::uint32_t EmfSignature = 0x464D4520; // " EMF"
 constexpr std::int64_t EmfHeaderMinSize = 88;
 constexpr std::uint32_t EmrLastKnown = 122;
@@ -44,13 +58,30 @@ struct EmfLayout {
     QPointF origin; // top left of the bounds, in device pixels
     QRectF frame; // the picture frame in the same device pixels
     QSize size; // natural size at 96 dpi
-    QList<std::int64_t> glyphText; // text records that hold glyph indices, not characters
 };
 
-// The text options' flag for strings of glyph indices into the font.
+// The text options' flags: strings of glyph indices into the font, no
+// clipping rectangle in the record, and (in EMR_SMALLTEXTOUT) characters of
+// one byte each.
 constexpr std::uint32_t EtoGlyphIndex = 0x0010;
+constexpr std::uint32_t EtoNoRect = 0x0100;
+constexpr std::uint32_t EtoSmallChars = 0x0200;
 constexpr std::int64_t EmfTextChars = 44;
 constexpr std::int64_t EmfTextOptions = 52;
+
+// EMR_SMALLTEXTOUT: reference point, length, options, graphics mode, scales,
+// the clipping rectangle unless the options leave it out, then the string.
+constexpr std::int64_t SmallTextFields = 36;
+
+bool EmfSmallTextInside(const ByteReader& in, std::int64_t pos, std::int64_t size)
+{
+    if (size < SmallTextFields)
+        return false;
+    const std::int64_t chars = *in.u32(pos + 16);
+    const std::uint32_t options = *in.u32(pos + 20);
+    const std::int64_t fieldsEnd = SmallTextFields + ((options & EtoNoRect) ? 0 : 16);
+    return size >= fieldsEnd && chars * ((options & EtoSmallChars) ? 1 : 2) <= size - fieldsEnd;
+}
 
 // The converter reads the header's description string wherever its offset
 // points, and up to a terminating zero when no length is given: it must lie
@@ -79,7 +110,7 @@ bool EmfDescriptionInside(const ByteReader& in, std::int64_t headerSize)
 bool EmfTextInside(const ByteReader& in, std::int64_t pos, std::int64_t size, bool wide)
 {
     constexpr std::int64_t TextFields = 56;
-    constexpr std::uint32_t NoRect = 0x0100;
+    constexpr std::uint32_t NoRect = EtoNoRect;
     static_assert(EmfTextOptions + 4 == TextFields && EmfTextChars + 8 == EmfTextOptions);
     constexpr std::uint32_t SpacingPairs = 0x2000;
     if (size < TextFields)
@@ -128,8 +159,10 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
         if (*recordType == EmrExtTextOutA || *recordType == EmrExtTextOutW) {
             if (!EmfTextInside(in, pos, *recordSize, *recordType == EmrExtTextOutW))
                 return std::nullopt;
-            if (*in.u32(pos + EmfTextOptions) & EtoGlyphIndex)
-                layout.glyphText.append(pos);
+        } else if (*recordType == EmrSmallTextOut) {
+            // libUEMF's checker wants the rectangle, which the options may leave out.
+            if (!EmfSmallTextInside(in, pos, *recordSize))
+                return std::nullopt;
         } else if (U_emf_record_safe(in.data() + pos) == 0) {
             return std::nullopt;
         }
@@ -183,6 +216,156 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
     return layout;
 }
 
+// Appends a record of the type and 32-bit values.
+void AppendRecord(QByteArray& out, std::uint32_t type, std::initializer_list<std::int64_t> values)
+{
+    const qsizetype at = out.size();
+    out.resize(at + 8 + 4 * qsizetype(values.size()));
+    char* data = out.data() + at;
+    qToLittleEndian<std::uint32_t>(type, data);
+    qToLittleEndian<std::uint32_t>(std::uint32_t(8 + 4 * values.size()), data + 4);
+    data += 8;
+    for (const std::int64_t value : values) {
+        qToLittleEndian<std::int32_t>(std::int32_t(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)), data);
+        data += 4;
+    }
+}
+
+std::int64_t Rounded(double value)
+{
+    return std::llround(std::clamp(value, double(INT_MIN), double(INT_MAX)));
+}
+
+// A rectangle, a rounded one or an ellipse in a path, as the lines and
+// curves of one closed figure, counterclockwise from its right side: the
+// converter writes these shapes as elements of their own inside the path's
+// data, which no reader takes.
+void AppendShapeFigure(QByteArray& out, const ByteReader& in, std::int64_t pos, std::uint32_t type)
+{
+    const double x1 = *in.s32(pos + 8);
+    const double y1 = *in.s32(pos + 12);
+    const double x2 = *in.s32(pos + 16);
+    const double y2 = *in.s32(pos + 20);
+    const double l = std::min(x1, x2);
+    const double t = std::min(y1, y2);
+    const double r = std::max(x1, x2);
+    const double b = std::max(y1, y2);
+    double rx = 0; // the corners' radii
+    double ry = 0;
+    if (type == EmrEllipse) {
+        rx = (r - l) / 2;
+        ry = (b - t) / 2;
+    } else if (type == EmrRoundRect) { // the corners' ellipse, its width and height
+        rx = std::min((r - l) / 2, std::abs(double(*in.s32(pos + 24))) / 2);
+        ry = std::min((b - t) / 2, std::abs(double(*in.s32(pos + 28))) / 2);
+    }
+    // Each corner from where one side ends to where the next begins; a
+    // quarter ellipse's control points lie this far towards the corner.
+    constexpr double Kappa = 0.5522847498;
+    const struct {
+        double cornerX, cornerY, fromX, fromY, toX, toY;
+    } corners[] = {{r, t, r, t + ry, r - rx, t}, {l, t, l + rx, t, l, t + ry}, {l, b, l, b - ry, l + rx, b},
+        {r, b, r - rx, b, r, b - ry}};
+    const bool curved = rx > 0 && ry > 0;
+    AppendRecord(out, EmrMoveToEx, {Rounded(r), Rounded(t + ry)});
+    for (int i = 0; i < 4; ++i) {
+        const auto& c = corners[i];
+        if (i > 0)
+            AppendRecord(out, EmrLineTo, {Rounded(c.fromX), Rounded(c.fromY)});
+        if (curved)
+            AppendRecord(out, EmrPolyBezierTo,
+                {Rounded(l), Rounded(t), Rounded(r), Rounded(b), 3,
+                    Rounded(c.fromX + Kappa * (c.cornerX - c.fromX)),
+                    Rounded(c.fromY + Kappa * (c.cornerY - c.fromY)),
+                    Rounded(c.toX + Kappa * (c.cornerX - c.toX)),
+                    Rounded(c.toY + Kappa * (c.cornerY - c.toY)), Rounded(c.toX), Rounded(c.toY)});
+        else
+            AppendRecord(out, EmrLineTo, {Rounded(c.toX), Rounded(c.toY)});
+    }
+    AppendRecord(out, EmrCloseFigure, {});
+}
+
+// EMR_SMALLTEXTOUT as the EMR_EXTTEXTOUTW it abbreviates, which the converter
+// draws: it gives up on the short form.
+void AppendWideText(QByteArray& out, const ByteReader& in, std::int64_t pos)
+{
+    const std::uint32_t chars = *in.u32(pos + 16);
+    const std::uint32_t options = *in.u32(pos + 20);
+    const bool rect = !(options & EtoNoRect);
+    const std::int64_t string = SmallTextFields + (rect ? 16 : 0);
+    const std::int64_t fieldsEnd = 8 + 16 + 12 + 20 + (rect ? 16 : 0) + 4;
+    const std::int64_t padded = (std::int64_t(chars) * 2 + 3) / 4 * 4;
+    QByteArray record(fieldsEnd + padded, '\0');
+    char* data = record.data();
+    qToLittleEndian<std::uint32_t>(EmrExtTextOutW, data);
+    qToLittleEndian<std::uint32_t>(std::uint32_t(record.size()), data + 4);
+    // Its bounds, not computed, as writers leave them; the clipping rectangle,
+    // when there is one, is the short form's bounds.
+    qToLittleEndian<std::int32_t>(-1, data + 16);
+    qToLittleEndian<std::int32_t>(-1, data + 20);
+    std::memcpy(data + 24, in.data() + pos + 24, 12); // graphics mode and scales
+    std::memcpy(data + 36, in.data() + pos + 8, 8); // reference point
+    qToLittleEndian<std::uint32_t>(chars, data + EmfTextChars);
+    qToLittleEndian<std::uint32_t>(std::uint32_t(fieldsEnd), data + 48);
+    qToLittleEndian<std::uint32_t>(options & ~EtoSmallChars, data + EmfTextOptions);
+    if (rect)
+        std::memcpy(data + 56, in.data() + pos + SmallTextFields, 16);
+    for (std::uint32_t i = 0; i < chars; ++i) {
+        // One-byte characters are the first 256 of Unicode.
+        const std::uint16_t ch
+            = (options & EtoSmallChars) ? *in.u8(pos + string + i) : *in.u16(pos + string + 2 * i);
+        qToLittleEndian<std::uint16_t>(ch, data + fieldsEnd + 2 * i);
+    }
+    out += record;
+}
+
+// The records as the converter is given them: the shapes it cannot write in
+// a path and the text it cannot draw rewritten as records it can, and the
+// header's size and count of records kept true.
+QByteArray ConverterInput(const ByteReader& in)
+{
+    QByteArray out;
+    out.reserve(in.size());
+    bool inPath = false;
+    std::uint32_t records = 0;
+    for (std::int64_t pos = 0;;) {
+        const std::uint32_t type = *in.u32(pos);
+        const std::uint32_t size = *in.u32(pos + 4);
+        const qsizetype before = out.size();
+        const bool shape = type == EmrEllipse || type == EmrRectangle || type == EmrRoundRect;
+        if (inPath && shape && size >= (type == EmrRoundRect ? 32u : 24u))
+            AppendShapeFigure(out, in, pos, type);
+        else if (type == EmrSmallTextOut)
+            AppendWideText(out, in, pos);
+        else
+            out.append(in.data() + pos, size);
+        // Counted as the records that follow one another in the output.
+        for (qsizetype at = before; at < out.size();
+             at += qFromLittleEndian<std::uint32_t>(out.constData() + at + 4))
+            ++records;
+        if (type == EmrBeginPath)
+            inPath = true;
+        else if (type == EmrEndPath || type == EmrAbortPath)
+            inPath = false;
+        // The converter turns glyph indices back into characters through the
+        // font file that fontconfig finds, reading and writing outside its own
+        // tables for some fonts, and then finalises fontconfig under Qt's feet.
+        // Such text is left out: its records draw an empty string.
+        if ((type == EmrExtTextOutA || type == EmrExtTextOutW || type == EmrSmallTextOut)
+            && qFromLittleEndian<std::uint32_t>(out.constData() + before + EmfTextOptions) & EtoGlyphIndex) {
+            char* record = out.data() + before;
+            qToLittleEndian<std::uint32_t>(0, record + EmfTextChars);
+            const auto options = qFromLittleEndian<std::uint32_t>(record + EmfTextOptions);
+            qToLittleEndian<std::uint32_t>(options & ~EtoGlyphIndex, record + EmfTextOptions);
+        }
+        if (type == EmrEof)
+            break;
+        pos += size;
+    }
+    qToLittleEndian<std::uint32_t>(std::uint32_t(out.size()), out.data() + 48);
+    qToLittleEndian<std::uint32_t>(records, out.data() + 52);
+    return out;
+}
 } // namespace
 
 std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
@@ -204,17 +387,7 @@ std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
     options.imgWidth = 0;
     options.imgHeight = 0;
 
-    QByteArray input(bytes.data(), bytes.size());
-    // The converter turns glyph indices back into characters through the
-    // font file that fontconfig finds, reading and writing outside its own
-    // tables for some fonts, and then finalises fontconfig under Qt's feet.
-    // Such text is left out: its records draw an empty string.
-    for (const std::int64_t pos : layout->glyphText) {
-        char* record = input.data() + pos;
-        qToLittleEndian<std::uint32_t>(0, record + EmfTextChars);
-        const auto options = qFromLittleEndian<std::uint32_t>(record + EmfTextOptions);
-        qToLittleEndian<std::uint32_t>(options & ~EtoGlyphIndex, record + EmfTextOptions);
-    }
+    QByteArray input = ConverterInput(in);
     char* out = nullptr;
     std::size_t length = 0;
     const int converted = emf2svg(input.data(), std::size_t(input.size()), &out, &length, &options);

@@ -144,9 +144,12 @@ int MapNothing(thandle_t, void**, toff_t*)
 }
 
 // The user is told "TIFF image is not valid"; libtiff's own messages would
-// only reach the terminal.
-int Quiet(TIFF*, void*, const char*, const char*, va_list)
+// only reach the terminal. They are counted, for the reader to tell a clean
+// decoding from one that went wrong.
+int Quiet(TIFF*, void* complaints, const char*, const char*, va_list)
 {
+    if (complaints)
+        ++*static_cast<int*>(complaints);
     return 1;
 }
 
@@ -162,34 +165,120 @@ struct FreeOptions {
 struct TiffOptions {
     std::unique_ptr<TIFFOpenOptions, FreeOptions> options {TIFFOpenOptionsAlloc()};
 
-    TiffOptions()
+    explicit TiffOptions(int* complaints)
     {
         if (!options)
             return;
-        TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
-        TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
+        TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, complaints);
+        TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, complaints);
         // No buffer of libtiff's (a strip, a tile, a tag's values) may grow
         // beyond four times what a decoder may hold whole.
         TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(4 * MaxWholeDecodeBytes));
     }
 };
 
-TiffHandle OpenTiff(MemoryFile& file)
+TiffHandle OpenTiff(MemoryFile& file, int* complaints = nullptr)
 {
-    const TiffOptions options;
+    const TiffOptions options(complaints);
     if (!options.options)
         return nullptr;
     return TiffHandle(TIFFClientOpenExt("picture.tif", "r", &file, ReadMemory, WriteNothing, SeekMemory,
         CloseMemory, MemorySize, MapMemory, UnmapMemory, options.options.get()));
 }
 
-TiffHandle OpenTiff(QIODevice& device)
+TiffHandle OpenTiff(QIODevice& device, int* complaints = nullptr)
 {
-    const TiffOptions options;
+    const TiffOptions options(complaints);
     if (!options.options)
         return nullptr;
     return TiffHandle(TIFFClientOpenExt("picture.tif", "r", &device, ReadDevice, WriteNothing, SeekDevice,
         CloseMemory, DeviceSize, MapNothing, UnmapMemory, options.options.get()));
+}
+
+// ---- Fax codings ----------------------------------------------------------
+
+struct FaxCoding {
+    std::uint16_t compression = 0;
+    std::uint32_t group3Options = 0;
+    int mode = -1; // libtiff's FAXMODE_*, -1 for the coding's own
+};
+
+bool IsFax(std::uint16_t compression)
+{
+    return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW
+        || compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+}
+
+bool UseFaxCoding(TIFF* tiff, const FaxCoding& coding)
+{
+    // Through no compression, so that libtiff sets the decoder up anew even
+    // when only the options change: it keeps a codec that is set again.
+    if (!TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE)
+        || !TIFFSetField(tiff, TIFFTAG_COMPRESSION, coding.compression))
+        return false;
+    if (coding.compression == COMPRESSION_CCITTFAX3
+        && !TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, coding.group3Options))
+        return false;
+    return coding.mode < 0 || TIFFSetField(tiff, TIFFTAG_FAXMODE, coding.mode);
+}
+
+// Whether every strip or tile decodes without libtiff complaining: a fax
+// decoder given data of another coding either fails or reports rows of the
+// wrong length.
+bool DecodesCleanly(TIFF* tiff, const int& complaints)
+{
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    const std::uint32_t chunks = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    const tmsize_t chunkBytes = tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
+    if (chunkBytes <= 0 || chunkBytes > MaxWholeDecodeBytes)
+        return false;
+    const std::unique_ptr<std::uint8_t[]> chunk(new (std::nothrow) std::uint8_t[chunkBytes]);
+    if (!chunk)
+        return false;
+    const int before = complaints;
+    for (std::uint32_t i = 0; i < chunks && complaints == before; ++i) {
+        const tmsize_t read = tiled ? TIFFReadEncodedTile(tiff, i, chunk.get(), chunkBytes)
+                                    : TIFFReadEncodedStrip(tiff, i, chunk.get(), chunkBytes);
+        if (read < 0)
+            return false;
+    }
+    return complaints == before;
+}
+
+// Fax files are found tagged with another coding than their data's (group 3
+// for group 4 data, 1-D for 2-D rows), or in group 3 without the end-of-line
+// codes it requires. The tagged coding is kept when it decodes every row
+// without a complaint; otherwise the first of the others that does, in the
+// order below, is taken; when none does, the tagged one stays and the file
+// reads as it would.
+void ChooseFaxCoding(TIFF* tiff, const int& complaints)
+{
+    FaxCoding tagged;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &tagged.compression);
+    if (!IsFax(tagged.compression))
+        return;
+    if (tagged.compression == COMPRESSION_CCITTFAX3)
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_GROUP3OPTIONS, &tagged.group3Options);
+    if (DecodesCleanly(tiff, complaints))
+        return;
+    // Modified Huffman rows without end-of-line codes are group 3 1-D
+    // without them, aligned to a byte or not.
+    const FaxCoding others[] = {
+        {COMPRESSION_CCITTFAX4, 0, -1},
+        {COMPRESSION_CCITTFAX3, 0, -1},
+        {COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, -1},
+        {COMPRESSION_CCITTRLE, 0, -1},
+        {COMPRESSION_CCITTRLEW, 0, -1},
+        {COMPRESSION_CCITTRLE, 0, FAXMODE_NORTC | FAXMODE_NOEOL},
+    };
+    for (const FaxCoding& coding : others) {
+        if (coding.compression == tagged.compression && coding.group3Options == tagged.group3Options
+            && coding.mode < 0)
+            continue;
+        if (UseFaxCoding(tiff, coding) && DecodesCleanly(tiff, complaints))
+            return;
+    }
+    UseFaxCoding(tiff, tagged);
 }
 
 // ---- The sample reader ----------------------------------------------------
@@ -384,6 +473,41 @@ QImage Oriented(TIFF* tiff, QImage image)
     return image;
 }
 
+// ---- Strips that end early -------------------------------------------------
+// A strip whose data stops short (the file cut, or a codec's data ending
+// before its last row) is drawn as far as it decodes; it ends the picture,
+// and the rows that follow are white, as on a page the printer left
+// unfinished. A picture whose first row does not decode is refused.
+
+// The rows at the start of a strip that decode, found by asking for fewer:
+// a codec that runs out of data fails only when asked for rows beyond it.
+std::uint32_t StripRowsThatDecode(TIFF* tiff, std::uint32_t top, std::uint16_t sample, std::uint8_t* chunk,
+    tmsize_t rowBytes, std::uint32_t rows)
+{
+    const std::uint32_t strip = TIFFComputeStrip(tiff, top, sample);
+    const auto decodes = [&](std::uint32_t count) {
+        return TIFFReadEncodedStrip(tiff, strip, chunk, tmsize_t(count) * rowBytes)
+            >= tmsize_t(count) * rowBytes;
+    };
+    std::uint32_t good = 0; // decodes
+    std::uint32_t bad = rows; // does not
+    while (bad - good > 1) {
+        const std::uint32_t middle = good + (bad - good) / 2;
+        (decodes(middle) ? good : bad) = middle;
+    }
+    // The chunk holds the last count asked for.
+    if (good > 0 && !decodes(good))
+        return 0;
+    return good;
+}
+
+void AddBlankRows(RowReducer& reducer, std::vector<QRgb>& row, std::uint32_t count)
+{
+    std::fill(row.begin(), row.end(), qRgb(255, 255, 255));
+    for (std::uint32_t r = 0; r < count; ++r)
+        reducer.addRow(row.data());
+}
+
 // Reads the strips or tiles one band of rows at a time into the four sample
 // bytes of each pixel, turns each row into colours and hands it to the reducer.
 QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
@@ -414,10 +538,12 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
 
     const int planes = layout.planar ? layout.samples : 1;
     const int samplesInPlane = layout.planar ? 1 : layout.samples;
+    std::uint32_t ended = layout.height; // the first row missing from the file
     // Only the samples that make the colour are read; a file may carry many more.
     const int usedSamples = std::min<int>(layout.samples, std::max(layout.colours, layout.alpha + 1));
-    for (std::uint32_t top = 0; top < layout.height; top += chunkHeight) {
+    for (std::uint32_t top = 0; top < layout.height && ended == layout.height; top += chunkHeight) {
         const std::uint32_t rows = std::min(chunkHeight, layout.height - top);
+        std::uint32_t whole = rows; // rows every plane of the band holds
         std::memset(band.get(), 0, std::size_t(bandBytes));
         for (int plane = 0; plane < std::min(planes, usedSamples); ++plane) {
             if (layout.planar && SlotOf(layout, plane) < 0)
@@ -430,9 +556,16 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
                     : TIFFReadEncodedStrip(
                         tiff, TIFFComputeStrip(tiff, top, sample), chunk.get(), chunkBytes);
                 const std::uint32_t columns = std::min(chunkWidth, layout.width - left);
-                if (read < 0 || read / rowBytes < tmsize_t(rows))
-                    return {};
-                for (std::uint32_t r = 0; r < rows; ++r) {
+                if (read < 0 || read / rowBytes < tmsize_t(rows)) {
+                    // A tiled picture has no rows of its own to stop at.
+                    whole = tiled ? 0
+                                  : std::min(whole,
+                                      StripRowsThatDecode(tiff, top, sample, chunk.get(), rowBytes, rows));
+                    if (top == 0 && whole == 0)
+                        return {};
+                    ended = top + whole;
+                }
+                for (std::uint32_t r = 0; r < std::min(rows, whole); ++r) {
                     const std::uint8_t* in = chunk.get() + r * rowBytes;
                     std::uint8_t* out = band.get() + (std::size_t(r) * layout.width + left) * 4;
                     for (std::uint32_t c = 0; c < columns; ++c) {
@@ -446,7 +579,7 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
                 }
             }
         }
-        for (std::uint32_t r = 0; r < rows; ++r) {
+        for (std::uint32_t r = 0; r < std::min(rows, whole); ++r) {
             SamplesToArgb(
                 band.get() + std::size_t(r) * layout.width * 4, row.data(), int(layout.width), layout);
             if (layout.premultiplied)
@@ -455,6 +588,7 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
                 reducer.addRow(row.data());
         }
     }
+    AddBlankRows(reducer, row, layout.height - ended);
     return Oriented(tiff, reducer.take());
 }
 
@@ -473,6 +607,7 @@ QImage ReadRgba(TIFF* tiff, const Layout& layout, QSize target)
         return {};
     TIFFRGBAImage image {};
     // Stop at the first damaged strip: a picture with holes is not the file.
+    // What is drawn of a strip cut short is found below.
     if (!TIFFRGBAImageBegin(&image, tiff, 1, message))
         return {};
     const std::unique_ptr<TIFFRGBAImage, EndRgba> end(&image);
@@ -497,12 +632,28 @@ QImage ReadRgba(TIFF* tiff, const Layout& layout, QSize target)
     if (!reducer.isValid())
         return {};
     raster.resize(std::size_t(layout.width) * band);
-    for (std::uint32_t top = 0; top < layout.height; top += band) {
-        const std::uint32_t rows = std::min(band, layout.height - top);
+    std::uint32_t ended = layout.height; // the first row missing from the file
+    const auto decodes = [&](std::uint32_t count) {
+        return TIFFRGBAImageGet(&image, raster.data(), layout.width, count) != 0;
+    };
+    for (std::uint32_t top = 0; top < layout.height && ended == layout.height; top += band) {
+        std::uint32_t rows = std::min(band, layout.height - top);
         image.row_offset = int(top);
         image.col_offset = 0;
-        if (!TIFFRGBAImageGet(&image, raster.data(), layout.width, rows))
-            return {};
+        if (!decodes(rows)) {
+            // A tiled picture has no rows of its own to stop at.
+            std::uint32_t good = 0;
+            for (std::uint32_t bad = rows; !TIFFIsTiled(tiff) && bad - good > 1;) {
+                const std::uint32_t middle = good + (bad - good) / 2;
+                (decodes(middle) ? good : bad) = middle;
+            }
+            if (good > 0 && !decodes(good)) // the raster holds the last count asked for
+                good = 0;
+            if (top == 0 && good == 0)
+                return {};
+            rows = good;
+            ended = top + good;
+        }
         // Premultiplied, red in the lowest byte of each word.
         for (std::uint32_t r = 0; r < rows; ++r) {
             const std::uint32_t* in = raster.data() + std::size_t(r) * layout.width;
@@ -511,6 +662,7 @@ QImage ReadRgba(TIFF* tiff, const Layout& layout, QSize target)
             reducer.addPremultipliedRow(row.data());
         }
     }
+    AddBlankRows(reducer, row, layout.height - ended);
     return Oriented(tiff, reducer.take());
 }
 
@@ -532,7 +684,9 @@ QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural)
         }
         device.seek(0);
     }
-    const TiffHandle tiff = memory.bytes.isEmpty() ? OpenTiff(device) : OpenTiff(memory);
+    int complaints = 0;
+    const TiffHandle tiff
+        = memory.bytes.isEmpty() ? OpenTiff(device, &complaints) : OpenTiff(memory, &complaints);
     if (!tiff)
         return {};
 
@@ -562,6 +716,8 @@ QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural)
         float d65[2] = {0.3127f, 0.3290f};
         TIFFSetField(tiff.get(), TIFFTAG_WHITEPOINT, d65);
     }
+    if (layout.bits == 1 && layout.samples == 1)
+        ChooseFaxCoding(tiff.get(), complaints);
     if (!NeedsSampleReader(layout))
         return ReadRgba(tiff.get(), layout, target);
 

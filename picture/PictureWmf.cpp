@@ -354,15 +354,48 @@ struct WmfBitmapPlace {
     std::int64_t destHeight = 0;
     std::int64_t sourceY = 0;
     std::int64_t sourceHeight = 0; // 0 when the record copies the destination's
+    // The same across.
+    std::int64_t destX = 0;
+    std::int64_t destWidth = 0;
+    std::int64_t sourceX = 0;
+    std::int64_t sourceWidth = 0;
 };
 
 WmfBitmapPlace WmfBitmapPlaceOf(std::uint16_t function, std::uint32_t words)
 {
     switch (function) {
-    case 0x0940: return words > 12 ? WmfBitmapPlace {18, 14, 10, 0} : WmfBitmapPlace {}; // DIBBITBLT
-    case 0x0B41: return words > 14 ? WmfBitmapPlace {22, 18, 14, 10} : WmfBitmapPlace {}; // DIBSTRETCHBLT
-    case 0x0F43: return {24, 20, 16, 12}; // STRETCHDIB
+    case 0x0940: // DIBBITBLT
+        return words > 12 ? WmfBitmapPlace {18, 14, 10, 0, 20, 16, 12, 0} : WmfBitmapPlace {};
+    case 0x0B41: // DIBSTRETCHBLT
+        return words > 14 ? WmfBitmapPlace {22, 18, 14, 10, 24, 20, 16, 12} : WmfBitmapPlace {};
+    case 0x0F43: return {24, 20, 16, 12, 26, 22, 18, 14}; // STRETCHDIB
     default: return {};
+    }
+}
+
+// Turns one row of an uncompressed bitmap's pixels end to end.
+void MirrorRow(char* row, std::int64_t width, int bits)
+{
+    if (bits >= 8) {
+        const int bytes = bits / 8;
+        for (std::int64_t left = 0, right = width - 1; left < right; ++left, --right)
+            std::swap_ranges(row + left * bytes, row + (left + 1) * bytes, row + right * bytes);
+        return;
+    }
+    const auto get = [&](std::int64_t x) {
+        const std::int64_t bit = x * bits;
+        return (std::uint8_t(row[bit / 8]) >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
+    };
+    const auto set = [&](std::int64_t x, int value) {
+        const std::int64_t bit = x * bits;
+        const int shift = int(8 - bits - bit % 8);
+        const int mask = ((1 << bits) - 1) << shift;
+        row[bit / 8] = char((std::uint8_t(row[bit / 8]) & ~mask) | (value << shift));
+    };
+    for (std::int64_t left = 0, right = width - 1; left < right; ++left, --right) {
+        const int value = get(left);
+        set(left, get(right));
+        set(right, value);
     }
 }
 
@@ -371,10 +404,12 @@ WmfBitmapPlace WmfBitmapPlaceOf(std::uint16_t function, std::uint32_t words)
 // viewport shrinks as it does elsewhere.
 // libwmf cannot read a bitmap whose rows are stored top down, and places a
 // bitmap by its destination's corner as if the window ran downwards: in a
-// window that runs upwards it lands below where it belongs, mirrored. Each
-// uncompressed bitmap is rewritten with its rows bottom up, and its
-// destination given from the edge that is on top on the page, its rows
-// turned over when the record put the bitmap's first row at the bottom.
+// window that runs upwards it lands below where it belongs, mirrored, and
+// likewise across in a window that runs leftwards. Each uncompressed bitmap
+// is rewritten with its rows bottom up, and its destination given from the
+// edges that are on top and on the left on the page, its rows turned over
+// when the record put the bitmap's first row at the bottom, its columns when
+// it put the first column on the right.
 void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping mapping)
 {
     const ByteReader in(file);
@@ -433,8 +468,27 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
                     }
                 }
             }
+            bool mirror = false; // its columns end to end
+            if (place.destX > 0) {
+                const int left = *in.s16(pos + place.destX);
+                const int extent = *in.s16(pos + place.destWidth);
+                // Across too, libwmf draws rightwards from the corner.
+                qToLittleEndian<std::int16_t>(std::int16_t(std::abs(extent)), data + pos + place.destWidth);
+                if (extent * mapping.scaleX() < 0) {
+                    qToLittleEndian<std::int16_t>(std::int16_t(left + extent), data + pos + place.destX);
+                    mirror = true;
+                    const int sourceLeft = *in.s16(pos + place.sourceX);
+                    const int sourceColumns
+                        = place.sourceWidth > 0 ? *in.s16(pos + place.sourceWidth) : std::abs(extent);
+                    qToLittleEndian<std::int16_t>(std::int16_t(std::clamp<std::int64_t>(
+                                                      width - sourceLeft - sourceColumns, -32768, 32767)),
+                        data + pos + place.sourceX);
+                }
+            }
             const bool uncompressed = compression == 0 || compression == 3;
-            if (turn && uncompressed && width > 0) {
+            const bool mirrorable
+                = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+            if ((turn || (mirror && mirrorable)) && uncompressed && width > 0) {
                 const std::int64_t rows = height < 0 ? -height : height;
                 const std::int64_t stride = (width * bits + 31) / 32 * 4;
                 std::int64_t pixels = at + *headerSize;
@@ -445,9 +499,11 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
                         * (*in.u32(at + 32) != 0 ? std::int64_t(*in.u32(at + 32)) : std::int64_t(1) << bits);
                 // WmfBitmapInside has found the rows within the record.
                 if (pixels + stride * rows <= end) {
-                    for (std::int64_t r = 0; r < rows / 2; ++r)
+                    for (std::int64_t r = 0; turn && r < rows / 2; ++r)
                         std::swap_ranges(data + pixels + r * stride, data + pixels + (r + 1) * stride,
                             data + pixels + (rows - 1 - r) * stride);
+                    for (std::int64_t r = 0; mirror && mirrorable && r < rows; ++r)
+                        MirrorRow(data + pixels + r * stride, width, bits);
                 }
             }
             if (height < 0 && uncompressed)

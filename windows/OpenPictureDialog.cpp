@@ -2,6 +2,7 @@
 
 #include "CompletionPopupGuard.h"
 #include "Picture.h"
+#include "PictureLoader.h"
 #include "PictureTypes.h"
 
 #include <QComboBox>
@@ -76,6 +77,16 @@ OpenPictureDialog::OpenPictureDialog(QWidget* parent)
     else if (layout())
         layout()->addWidget(m_preview);
 
+    // Made on the picture thread, so that a huge file never holds the dialog up.
+    m_previewLoader = new PictureLoader(this);
+    connect(m_previewLoader, &PictureLoader::loaded, this, [this](const QString&, const Picture& preview) {
+        if (preview.isNull())
+            m_preview->setText(tr("Nessuna anteprima"));
+        else
+            m_preview->setPixmap(QPixmap::fromImage(preview.rendered(preview.size())));
+    });
+    connect(m_previewLoader, &PictureLoader::failed, this,
+        [this](const QString&, const QString&) { m_preview->setText(tr("Nessuna anteprima")); });
     connect(this, &QFileDialog::currentChanged, this, &OpenPictureDialog::showPreview);
     // A typed name selects its file in the list without making it current;
     // show that file too.
@@ -90,31 +101,38 @@ OpenPictureDialog::OpenPictureDialog(QWidget* parent)
 
 std::optional<QString> OpenPictureDialog::execute()
 {
-    if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
+    const int result = exec();
+    // A preview still waiting would only hold up the picture chosen.
+    m_previewLoader->cancel();
+    if (result != QDialog::Accepted || selectedFiles().isEmpty())
         return std::nullopt;
     return selectedFiles().constFirst();
 }
 
+bool OpenPictureDialog::previewPending() const
+{
+    return m_previewLoader->isLoading();
+}
+
 void OpenPictureDialog::showPreview(const QString& path)
 {
+    // Whatever the older selection still has coming is dropped.
+    m_previewLoader->cancel();
     m_preview->clear();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    // A preview is a courtesy: whatever goes wrong, the dialog carries on.
-    try {
+    m_preview->setText(tr("Anteprima…"));
+    // A preview is a courtesy: whatever goes wrong, the dialog carries on
+    // with "Nessuna anteprima".
+    m_previewLoader->start(path, [](const QString& name) {
         // Decoded no larger than the preview: quick for a photo of any size.
-        const Picture picture = LoadPicture(path, PreviewSize);
+        const Picture picture = LoadPicture(name, PreviewSize);
         QSize size = picture.size();
         if (size.width() > PreviewSize.width() || size.height() > PreviewSize.height())
             size = size.scaled(PreviewSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        const QImage image = size.isEmpty() ? QImage() : picture.rendered(size);
-        if (image.isNull())
-            m_preview->setText(tr("Nessuna anteprima"));
-        else
-            m_preview->setPixmap(QPixmap::fromImage(image));
-    } catch (...) {
-        m_preview->setText(tr("Nessuna anteprima"));
-    }
+        // Drawn here too: a metafile is rendered away from the dialog as well.
+        return Picture(size.isEmpty() ? QImage() : picture.rendered(size));
+    });
 }
 
 } // namespace nerumbo

@@ -10,6 +10,8 @@ class QLabel;
 
 namespace nerumbo {
 
+class PictureLoader;
+
 /// The open-picture dialog `ApriSfondo`: one existing picture file, offered by
 /// the types the picture loader reads, with a preview beside the file list.
 class OpenPictureDialog : public QFileDialog {
@@ -28,10 +30,14 @@ public:
     /// Greatest size of the preview picture; larger pictures are scaled down.
     static constexpr QSize PreviewSize {200, 200};
 
+    /// Whether the preview of the selected file is still being made.
+    bool previewPending() const;
+
 private:
     void showPreview(const QString& path);
 
     QLabel* m_preview = nullptr;
+    PictureLoader* m_previewLoader = nullptr;
 };
 
 } // namespace nerumbo

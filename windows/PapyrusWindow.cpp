@@ -9,6 +9,7 @@
 #include "OpenPictureDialog.h"
 #include "PapyrusAccessible.h"
 #include "PapyrusExport.h"
+#include "PictureLoader.h"
 #include "Printing.h"
 #include "RuleView.h"
 #include "SaveImageDialog.h"
@@ -79,6 +80,12 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
     connect(menuKey, &QShortcut::activated, this, &PapyrusWindow::openMenuFromKeyboard);
     // The hidden button translates whatever the text window holds.
     connect(ui->Traduzione, &QPushButton::clicked, this, [this] { translate(textWindow()->text()); });
+
+    m_backgroundLoader = new PictureLoader(this);
+    connect(m_backgroundLoader, &PictureLoader::loaded, this,
+        [this](const QString&, const Picture& picture) { backgroundLoaded(picture); });
+    connect(m_backgroundLoader, &PictureLoader::failed, this,
+        [this](const QString&, const QString& message) { backgroundFailed(message); });
 }
 
 PapyrusWindow::~PapyrusWindow() = default;
@@ -213,14 +220,44 @@ void PapyrusWindow::changePapyrus()
     const std::optional<QString> file = m_openPicture->execute();
     if (!file)
         return;
-    // Loaded first and swapped in only on success: a file that fails leaves
-    // the old background in place. Decoded for the largest the window may be
-    // drawn at: the whole screen, saved at twice its size.
-    const BusyCursor busy;
+    loadBackground(*file);
+}
+
+QSize PapyrusWindow::backgroundDecodeSize() const
+{
     const QScreen* shown = screen();
     const QSize largest
         = shown ? (QSizeF(shown->availableSize()) * shown->devicePixelRatio()).toSize() : size();
-    ui->sfondo->setPicture(LoadPicture(*file, largest.expandedTo(size()) * 2));
+    return largest.expandedTo(size()) * 2;
+}
+
+bool PapyrusWindow::loadingBackground() const
+{
+    return m_backgroundLoader->isLoading();
+}
+
+void PapyrusWindow::loadBackground(const QString& fileName)
+{
+    // Loaded first and swapped in only on success: a file that fails leaves
+    // the old background in place. Meanwhile the papyrus shows that it is
+    // busy, and every command goes on with the background that is shown.
+    const QSize drawn = backgroundDecodeSize();
+    setCursor(Qt::BusyCursor);
+    m_backgroundLoader->start(fileName, [drawn](const QString& name) { return LoadPicture(name, drawn); });
+}
+
+void PapyrusWindow::backgroundLoaded(const Picture& picture)
+{
+    unsetCursor();
+    ui->sfondo->setPicture(picture);
+    emit backgroundLoadEnded();
+}
+
+void PapyrusWindow::backgroundFailed(const QString& message)
+{
+    unsetCursor();
+    ShowErrorReport(message);
+    emit backgroundLoadEnded();
 }
 
 void PapyrusWindow::saveImage()

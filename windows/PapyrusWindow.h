@@ -21,6 +21,8 @@ class BackgroundView;
 class CellLayer;
 class GlyphChart;
 class OpenPictureDialog;
+class Picture;
+class PictureLoader;
 class SaveImageDialog;
 class TextWindow;
 
@@ -46,6 +48,11 @@ public:
     const PlacedCell* cellAt(QPoint point) const;
     /// The text of the latest run, as it was handed over.
     const QString& text() const { return m_text; }
+    /// Whether a background picture is being loaded.
+    bool loadingBackground() const;
+    /// The size, in device pixels, a new background is decoded at: the
+    /// largest the window may be drawn at (the whole screen, saved at twice its size).
+    QSize backgroundDecodeSize() const;
 
 public slots:
     /// The translation run: the text's cells replace those of the last run.
@@ -56,6 +63,10 @@ public slots:
     void hidePapyrus();
     void print();
     void changePapyrus();
+    /// Load a picture file as `sfondo`'s picture, in the background: the
+    /// window goes on meanwhile, and the latest file asked for wins. A file
+    /// that fails is reported and leaves the old picture in place.
+    void loadBackground(const QString& fileName);
     /// "Salva immagine…": the client area as shown, to a PNG, SVG or PDF file.
     void saveImage();
     /// "Copia" and Ctrl+C: the picture and the text in hieroglyphs to the clipboard.
@@ -64,6 +75,8 @@ public slots:
 signals:
     /// The window's content has been painted on screen for the first time.
     void firstPainted();
+    /// A background load has ended: the picture is in place or the error reported.
+    void backgroundLoadEnded();
 
 protected:
     bool event(QEvent* event) override;
@@ -71,6 +84,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void backgroundLoaded(const Picture& picture);
+    void backgroundFailed(const QString& message);
     /// Shift+F10: the context menu, as the Menu key opens it.
     void openMenuFromKeyboard();
     static constexpr int MenuKeyInset = 8;
@@ -82,6 +97,7 @@ private:
     std::unique_ptr<QPrinter> m_printer; // the printer chosen last, kept for later prints
     QPointer<OpenPictureDialog> m_openPicture; // `ApriSfondo`, made on first use
     QPointer<SaveImageDialog> m_saveImage; // `SalvaImmagine`, made on first use
+    PictureLoader* m_backgroundLoader = nullptr;
     QString m_text;
 };
 

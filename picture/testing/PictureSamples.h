@@ -689,12 +689,13 @@ public:
         return record(0x0418, {bottom, right, top, left});
     }
     /// STRETCHDIB: a 24-bit bitmap of 2 x 2 pixels, its top row `color` and
-    /// its bottom row `lower`, stretched over the box: its top row at `top`,
-    /// its bottom row at `bottom`, whichever way the window runs. Its header
+    /// its bottom row `lower` (its right column `rightColumn`, when given),
+    /// stretched over the box: its top row at `top`, its bottom row at
+    /// `bottom`, its left column at `left`, whichever way the window runs. Its header
     /// may declare another size than the pixels it holds; its rows may be
     /// stored top down.
     WmfRecords& stretchDib(int left, int top, int right, int bottom, QRgb color, QSize declared = QSize(2, 2),
-        std::optional<QRgb> lower = {}, bool topDown = false)
+        std::optional<QRgb> lower = {}, bool topDown = false, std::optional<QRgb> rightColumn = {})
     {
         Bytes params;
         params.u32(0x00CC0020).u16(0).u16(2).u16(2).u16(0).u16(0); // SRCCOPY, RGB colours, source 2 x 2 at
@@ -706,7 +707,8 @@ public:
         for (int row = 0; row < 2; ++row) {
             const bool upper = topDown ? row == 0 : row == 1;
             const QRgb c = upper ? color : lower.value_or(color);
-            params.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u16(0);
+            const QRgb r = rightColumn.value_or(c);
+            params.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u8(qBlue(r)).u8(qGreen(r)).u8(qRed(r)).u16(0);
         }
         return raw(0x0F43, params.data());
     }
@@ -836,6 +838,26 @@ inline QByteArray EmfTextA(int x, int y, const QByteArray& text, const EmfTextSh
         for (qsizetype i = 0; i < text.size(); ++i)
             params.u32(10);
     return EmfRecord(83, params.data());
+}
+
+/// EMR_SMALLTEXTOUT with its reference point at x, y: characters of one
+/// byte each or of two, with or without its clipping rectangle.
+inline QByteArray EmfSmallText(int x, int y, const QByteArray& text, bool withRect, bool oneByte)
+{
+    Bytes params;
+    params.u32(std::uint32_t(x)).u32(std::uint32_t(y)).u32(std::uint32_t(text.size()));
+    params.u32((withRect ? 0 : 0x0100) | (oneByte ? 0x0200 : 0));
+    params.u32(1).u32(0x3F800000).u32(0x3F800000); // GM_COMPATIBLE, scales 1.0
+    if (withRect)
+        params.u32(0).u32(0).u32(99).u32(49);
+    for (const char ch : text) {
+        if (oneByte)
+            params.u8(std::uint8_t(ch));
+        else
+            params.u16(std::uint8_t(ch));
+    }
+    params.zeros(int((4 - params.size() % 4) % 4));
+    return EmfRecord(108, params.data());
 }
 
 } // namespace nerumbo::samples

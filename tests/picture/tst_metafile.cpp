@@ -22,6 +22,7 @@ const QSize Canvas(1080, 722);
 const QRgb Red = qRgb(255, 0, 0);
 const QRgb White = qRgb(255, 255, 255);
 const QRgb Blue = qRgb(0, 0, 255);
+const QRgb Green = qRgb(0, 255, 0);
 const QString WmfInvalid = QStringLiteral("Metafile is not valid");
 const QString EmfInvalid = QStringLiteral("Enhanced metafile is not valid");
 
@@ -81,6 +82,8 @@ private slots:
     void emfTextRecords_data();
     void emfTextRecords();
     void glyphIndexedTextLeftOut();
+    void emfShapesInPaths_data();
+    void emfShapesInPaths();
     void repeatedAttributesDropped_data();
     void repeatedAttributesDropped();
     void declaredSizeBounds_data();
@@ -612,6 +615,17 @@ void TestMetafile::emfTextRecords_data()
     QTest::newRow("spacing array past the record") << farSpacing << EmfInvalid;
     QByteArray shortRecord = s::EmfWith(s::EmfShape {}, font + s::EmfRecord(83, QByteArray(40, '\0')));
     QTest::newRow("record shorter than its fields") << shortRecord << EmfInvalid;
+
+    const auto small = [&](bool withRect, bool oneByte) {
+        return s::EmfWith(s::EmfShape {}, font + s::EmfSmallText(2, 10, line, withRect, oneByte));
+    };
+    QTest::newRow("short form, one-byte characters") << small(true, true) << QString();
+    QTest::newRow("short form, no clipping rectangle") << small(false, true) << QString();
+    QTest::newRow("short form, two-byte characters, no rectangle") << small(false, false) << QString();
+    QByteArray smallCut = small(false, false);
+    const qsizetype smallRecord = smallCut.indexOf(s::EmfSmallText(2, 10, line, false, false));
+    smallCut.replace(smallRecord + 16, 4, QByteArray("\x00\x01\x00\x00", 4)); // 256 characters
+    QTest::newRow("short form, string past the record") << smallCut << EmfInvalid;
 }
 
 void TestMetafile::emfTextRecords()
@@ -667,6 +681,72 @@ void TestMetafile::glyphIndexedTextLeftOut()
     const Picture text = load(QStringLiteral("characters.emf"), characters, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(RedInBand(OnCanvas(text), 0, Canvas.height()).first > 0);
+}
+
+void TestMetafile::emfShapesInPaths_data()
+{
+    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<QList<QPoint>>("red"); // picture pixels the shape covers
+    QTest::addColumn<QList<QPoint>>("white"); // and some it leaves
+
+    const auto ints = [](std::initializer_list<int> values) {
+        s::Bytes bytes;
+        for (const int v : values)
+            bytes.u32(std::uint32_t(v));
+        return bytes.data();
+    };
+    const auto r
+        = [](std::uint32_t type, const QByteArray& params = {}) { return s::EmfRecord(type, params); };
+    const QByteArray box = ints({20, 5, 80, 45});
+    const QByteArray brush
+        = r(39, ints({1, 0, int(s::ColorRef(Red)), 0})) + r(37, ints({1})) + r(37, ints({int(0x80000008)}));
+    const auto inPath = [&](const QByteArray& shape, std::uint32_t draw) {
+        return brush + r(59) + shape + r(60) + r(draw, box);
+    };
+    const QList<QPoint> middle {{50, 25}, {25, 25}, {75, 25}, {50, 8}, {50, 42}};
+    const QList<QPoint> outside {{10, 25}, {90, 25}, {50, 2}, {50, 48}};
+    const QList<QPoint> corners {{22, 7}, {78, 7}, {22, 43}, {78, 43}};
+    QTest::newRow("ellipse, filled") << inPath(r(42, box), 62) << middle << outside + corners;
+    QTest::newRow("ellipse, stroked and filled") << inPath(r(42, box), 63) << middle << outside + corners;
+    QTest::newRow("rectangle, filled") << inPath(r(43, box), 62) << middle + corners << outside;
+    QTest::newRow("rounded rectangle, filled")
+        << inPath(r(44, box + ints({20, 20})), 62) << middle + QList<QPoint> {{25, 25}, {30, 7}}
+        << outside + corners;
+    // A path may hold more than one figure.
+    QTest::newRow("two ellipses in one path")
+        << inPath(r(42, ints({20, 5, 48, 45})) + r(42, ints({52, 5, 80, 45})), 62)
+        << QList<QPoint> {{34, 25}, {66, 25}} << outside + corners + QList<QPoint> {{50, 25}};
+}
+
+// Shapes recorded in a path make one figure each of the path, and are drawn
+// as the path is filled.
+void TestMetafile::emfShapesInPaths()
+{
+    QFETCH(QByteArray, records);
+    QFETCH(QList<QPoint>, red);
+    QFETCH(QList<QPoint>, white);
+
+    s::EmfShape shape;
+    shape.boundsLeft = shape.boundsTop = 0;
+    shape.boundsRight = 99;
+    shape.boundsBottom = 49;
+    QString error;
+    const Picture picture = load(QStringLiteral("path.emf"), s::EmfWith(shape, records), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(picture.size(), QSize(100, 50));
+    const QImage canvas = OnCanvas(picture);
+    // The picture fills the canvas; each of its pixels is a block of it.
+    const auto at = [&canvas](QPoint p) {
+        return canvas.pixel(
+            int((p.x() + 0.5) * canvas.width() / 100), int((p.y() + 0.5) * canvas.height() / 50));
+    };
+    for (const auto& [points, colour] : {std::pair {red, Red}, std::pair {white, White}})
+        for (const QPoint& p : points)
+            QVERIFY2(Near(at(p), colour),
+                qPrintable(QStringLiteral("(%1,%2) is #%3")
+                               .arg(p.x())
+                               .arg(p.y())
+                               .arg(at(p), 8, 16, QLatin1Char('0'))));
 }
 
 void TestMetafile::repeatedAttributesDropped_data()
@@ -770,7 +850,8 @@ void TestMetafile::declaredSizeBounds()
 void TestMetafile::wmfBitmapsPlaced_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("redAbove"); // on the canvas
+    QTest::addColumn<QList<QRgb>>(
+        "corners"); // of the box on the canvas: top left, top right, bottom left, right
 
     const auto in = [](int originY, int extentY, int top, int bottom, bool topDown) {
         return s::WmfRecords()
@@ -779,17 +860,36 @@ void TestMetafile::wmfBitmapsPlaced_data()
             .stretchDib(100, top, 900, bottom, Red, QSize(2, 2), Blue, topDown)
             .plain();
     };
-    QTest::newRow("window downwards") << in(0, 500, 100, 400, false) << true;
-    QTest::newRow("window downwards, rows top down") << in(0, 500, 100, 400, true) << true;
-    QTest::newRow("window upwards, top edge above") << in(500, -500, 400, 100, false) << true;
-    QTest::newRow("window upwards, top edge below") << in(500, -500, 100, 400, false) << false;
-    QTest::newRow("window upwards, rows top down") << in(500, -500, 400, 100, true) << true;
+    const QList<QRgb> redAbove {Red, Red, Blue, Blue};
+    const QList<QRgb> redBelow {Blue, Blue, Red, Red};
+    QTest::newRow("window downwards") << in(0, 500, 100, 400, false) << redAbove;
+    QTest::newRow("window downwards, rows top down") << in(0, 500, 100, 400, true) << redAbove;
+    QTest::newRow("window upwards, top edge above") << in(500, -500, 400, 100, false) << redAbove;
+    QTest::newRow("window upwards, top edge below") << in(500, -500, 100, 400, false) << redBelow;
+    QTest::newRow("window upwards, rows top down") << in(500, -500, 400, 100, true) << redAbove;
+
+    // The bitmap's left column red, its right column green.
+    const auto across
+        = [](int originX, int extentX, int left, int right, int originY = 0, int extentY = 500) {
+              return s::WmfRecords()
+                  .windowOrg(originX, originY)
+                  .windowExt(extentX, extentY)
+                  .stretchDib(left, extentY < 0 ? 400 : 100, right, extentY < 0 ? 100 : 400, Red, QSize(2, 2),
+                      Red, false, Green)
+                  .plain();
+          };
+    const QList<QRgb> redLeft {Red, Green, Red, Green};
+    const QList<QRgb> redRight {Green, Red, Green, Red};
+    QTest::newRow("window rightwards") << across(0, 1000, 100, 900) << redLeft;
+    QTest::newRow("window leftwards, left edge on the left") << across(1000, -1000, 900, 100) << redLeft;
+    QTest::newRow("window leftwards, left edge on the right") << across(1000, -1000, 100, 900) << redRight;
+    QTest::newRow("window leftwards and upwards") << across(1000, -1000, 100, 900, 500, -500) << redRight;
 }
 
 void TestMetafile::wmfBitmapsPlaced()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, redAbove);
+    QFETCH(QList<QRgb>, corners);
 
     QString error;
     const Picture picture = load(QStringLiteral("p.wmf"), bytes, &error);
@@ -799,8 +899,8 @@ void TestMetafile::wmfBitmapsPlaced()
     const struct {
         QPoint at;
         QRgb colour;
-    } probes[] = {{{540, 200}, redAbove ? Red : Blue}, {{540, 520}, redAbove ? Blue : Red},
-        {{120, 160}, redAbove ? Red : Blue}, {{960, 560}, redAbove ? Blue : Red}, {{540, 130}, White},
+    } probes[] = {{{300, 200}, corners[0]}, {{780, 200}, corners[1]}, {{300, 520}, corners[2]},
+        {{780, 520}, corners[3]}, {{120, 160}, corners[0]}, {{960, 560}, corners[3]}, {{540, 130}, White},
         {{540, 592}, White}, {{94, 361}, White}, {{986, 361}, White}};
     for (const auto& probe : probes)
         QVERIFY2(Near(canvas.pixel(probe.at), probe.colour),

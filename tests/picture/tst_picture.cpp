@@ -39,6 +39,8 @@ struct TiffKind {
     int orientation = ORIENTATION_TOPLEFT;
     int predictor = PREDICTOR_NONE;
     int faxOptions = 0;
+    int faxMode = -1; // libtiff's FAXMODE_* for the writer, -1 for its default
+    int rowsPerStrip = 0; // 0: the writer's choice below
     bool lsbFirst = false;
 };
 
@@ -204,7 +206,11 @@ QByteArray WriteTiff(
     const int height = size.height();
     const bool ycbcrBlocks = kind.photometric == PHOTOMETRIC_YCBCR && kind.compression != COMPRESSION_JPEG;
     const int chunkWidth = kind.tiled ? 16 : width;
-    const int chunkHeight = kind.tiled ? 16 : kind.compression == COMPRESSION_JPEG ? 16 : ycbcrBlocks ? 2 : 5;
+    const int chunkHeight = kind.tiled         ? 16
+        : kind.rowsPerStrip > 0                ? kind.rowsPerStrip
+        : kind.compression == COMPRESSION_JPEG ? 16
+        : ycbcrBlocks                          ? 2
+                                               : 5;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, kind.bits);
@@ -228,6 +234,8 @@ QByteArray WriteTiff(
         TIFFSetField(tiff, TIFFTAG_PREDICTOR, kind.predictor);
     if (kind.faxOptions)
         TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, kind.faxOptions);
+    if (kind.faxMode >= 0)
+        TIFFSetField(tiff, TIFFTAG_FAXMODE, kind.faxMode);
     if (kind.lsbFirst)
         TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
     if (kind.compression == COMPRESSION_JPEG)
@@ -258,16 +266,20 @@ QByteArray WriteTiff(
                 const int rows = kind.tiled ? chunkHeight : std::min(chunkHeight, height - top);
                 QByteArray chunk(rowBytes * rows, '\0');
                 auto* data = reinterpret_cast<std::uint8_t*>(chunk.data());
-                if (ycbcrBlocks) { // 2 x 2 luma, then the block's two chroma samples
-                    chunk.fill('\0', (width / 2) * 6);
+                if (ycbcrBlocks) { // per two rows, 2 x 2 luma, then the block's two chroma samples
+                    const int pairs = (rows + 1) / 2;
+                    chunk.fill('\0', pairs * (width / 2) * 6);
                     data = reinterpret_cast<std::uint8_t*>(chunk.data());
-                    for (int block = 0; block < width / 2; ++block) {
-                        std::uint8_t* unit = data + block * 6;
-                        for (int i = 0; i < 4; ++i)
-                            unit[i]
-                                = std::uint8_t(std::lround(255 * value(block * 2 + i % 2, top + i / 2, 0)));
-                        unit[4] = std::uint8_t(std::lround(255 * value(block * 2, top, 1)));
-                        unit[5] = std::uint8_t(std::lround(255 * value(block * 2, top, 2)));
+                    for (int pair = 0; pair < pairs; ++pair) {
+                        const int y = top + 2 * pair;
+                        for (int block = 0; block < width / 2; ++block) {
+                            std::uint8_t* unit = data + (pair * (width / 2) + block) * 6;
+                            for (int i = 0; i < 4; ++i)
+                                unit[i] = std::uint8_t(std::lround(
+                                    255 * value(block * 2 + i % 2, std::min(y + i / 2, height - 1), 0)));
+                            unit[4] = std::uint8_t(std::lround(255 * value(block * 2, y, 1)));
+                            unit[5] = std::uint8_t(std::lround(255 * value(block * 2, y, 2)));
+                        }
                     }
                 } else {
                     // Tiles reaching past the picture repeat its edge there, as writers do
@@ -309,6 +321,29 @@ QByteArray WithTiffTag(QByteArray bytes, int tag, quint32 value)
         const int width = u16(entry + 2) == 3 ? 2 : 4; // SHORT or LONG
         for (int b = 0; b < width; ++b)
             bytes[entry + 8 + b] = char(value >> (8 * b));
+    }
+    return bytes;
+}
+
+/// A little-endian TIFF with the byte count of its first directory's last
+/// strip made smaller: its data ends early.
+QByteArray WithLastStripShortened(QByteArray bytes, double keep)
+{
+    const auto u8 = [&bytes](qsizetype at) { return quint32(quint8(bytes.at(at))); };
+    const auto u16 = [&u8](qsizetype at) { return u8(at) | u8(at + 1) << 8; };
+    const auto u32 = [&u16](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    const quint32 directory = u32(4);
+    for (quint32 i = 0, count = u16(directory); i < count; ++i) {
+        const qsizetype entry = directory + 2 + 12 * i;
+        if (u16(entry) != TIFFTAG_STRIPBYTECOUNTS)
+            continue;
+        const int width = u16(entry + 2) == 3 ? 2 : 4; // SHORT or LONG
+        const quint32 values = u32(entry + 4);
+        const qsizetype last
+            = (quint64(values) * width <= 4 ? entry + 8 : u32(entry + 8)) + (values - 1) * width;
+        const quint32 shortened = quint32((width == 2 ? u16(last) : u32(last)) * keep);
+        for (int b = 0; b < width; ++b)
+            bytes[last + b] = char(shortened >> (8 * b));
     }
     return bytes;
 }
@@ -492,6 +527,8 @@ private slots:
     void tiffKinds_data();
     void tiffKinds();
     void tiffDecoderKeepsQuiet();
+    void tiffStripEndsEarly_data();
+    void tiffStripEndsEarly();
     void pngKinds_data();
     void pngKinds();
     void largePicturesReducedAsRead_data();
@@ -948,6 +985,18 @@ void TestPicture::iconEntryClaimsOtherDepth_data()
         qToLittleEndian<quint16>(quint16(bits), icon.data() + 6 + 6);
         QTest::addRow("24-bit bitmap, claims %d bits", bits) << icon;
     }
+    // A PNG says its own depth too: 32-bit colour, and 8-bit with a palette.
+    const QImage pattern = s::Pattern(QSize(8, 8));
+    const QList<QByteArray> pngs {s::Encode(pattern.convertToFormat(QImage::Format_ARGB32), "png"),
+        s::Encode(pattern.convertToFormat(QImage::Format_Indexed8), "png")};
+    for (int kind = 0; kind < 2; ++kind) {
+        for (const int bits : {0, 1, 8, 32}) {
+            QByteArray icon = s::IcoOf(pngs[kind], 8);
+            qToLittleEndian<quint16>(quint16(bits), icon.data() + 6 + 6);
+            icon[6 + 2] = char(bits == 1 ? 2 : 0);
+            QTest::addRow("%s PNG, claims %d bits", kind == 0 ? "32-bit" : "palette", bits) << icon;
+        }
+    }
 }
 
 // The bitmap's own header says how its pixels are stored; the directory's
@@ -1066,6 +1115,28 @@ void TestPicture::tiffKinds_data()
     add("1-bit fax modified Huffman", fax, ink, bilevel);
     fax.compression = COMPRESSION_CCITTRLEW;
     add("1-bit fax modified Huffman, word-aligned", fax, ink, bilevel);
+    // Fax data whose tags do not say how it is coded: the coding that reads
+    // every row without a fault is taken.
+    const auto faxAs = [&](const char* name, const TiffKind& kind, int tag, int value) {
+        QTest::newRow(name) << WithTiffTag(WriteTiff(path, kind, ink), tag, quint32(value)) << bilevel << 8;
+    };
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3};
+    fax.faxMode = FAXMODE_NOEOL;
+    add("1-bit fax group 3 without end-of-line codes", fax, ink, bilevel);
+    fax.faxMode = FAXMODE_NOEOL | FAXMODE_BYTEALIGN;
+    add("1-bit fax group 3 without end-of-line codes, rows byte-aligned", fax, ink, bilevel);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3, false, false, SAMPLEFORMAT_UINT};
+    fax.faxOptions = GROUP3OPT_2DENCODING;
+    faxAs("1-bit fax group 3, 2-D, tagged 1-D", fax, TIFFTAG_GROUP3OPTIONS, 0);
+    faxAs("1-bit fax group 3, 2-D, tagged group 4", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4};
+    faxAs("1-bit fax group 4, tagged group 3", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    faxAs("1-bit fax group 4, tagged modified Huffman", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTRLE);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTRLE};
+    faxAs("1-bit fax modified Huffman, tagged group 4", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    faxAs("1-bit fax modified Huffman, tagged group 3", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3};
+    faxAs("1-bit fax group 3, tagged group 4", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
     add("2-bit grey", {PHOTOMETRIC_MINISBLACK, 2, 1}, grey, greys);
     add("4-bit grey, PackBits", {PHOTOMETRIC_MINISBLACK, 4, 1, COMPRESSION_PACKBITS}, grey, greys);
     add("4-bit palette, LZW", {PHOTOMETRIC_PALETTE, 4, 1, COMPRESSION_LZW},
@@ -1206,6 +1277,64 @@ void TestPicture::tiffKinds()
         const QString reducedMismatch = QuadrantMismatch(*each, expected, tolerance);
         QVERIFY2(reducedMismatch.isEmpty(),
             qPrintable(QStringLiteral("%1: %2").arg(each == &reduced ? "memory" : "file", reducedMismatch)));
+    }
+}
+
+void TestPicture::tiffStripEndsEarly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QRgb>>("expected");
+
+    const QString path = m_dir.filePath("short.tif");
+    const QList<QRgb> colours(s::QuadrantColors().begin(), s::QuadrantColors().end());
+    const QuadrantSamples rgb {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}};
+    const QuadrantSamples ycbcr {
+        {YCbCr(colours[0]), YCbCr(colours[1]), YCbCr(colours[2]), YCbCr(colours[3])}};
+    // 40 x 32 in strips of 8 rows; the last strip keeps part of its data.
+    const auto cut = [&](const char* name, TiffKind kind, const QuadrantSamples& samples, double keep = 0.5) {
+        kind.rowsPerStrip = 8;
+        QTest::newRow(name) << WithLastStripShortened(WriteTiff(path, kind, samples, QSize(40, 32)), keep)
+                            << colours;
+    };
+    cut("YCbCr 2x2, LZW", {PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_LZW}, ycbcr);
+    cut("YCbCr 2x2, uncompressed", {PHOTOMETRIC_YCBCR, 8, 3}, ycbcr);
+    cut("8-bit RGB, LZW", {PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW}, rgb);
+    cut("8-bit RGB, uncompressed", {PHOTOMETRIC_RGB, 8, 3}, rgb);
+    cut("12-bit RGB, LZW", {PHOTOMETRIC_RGB, 12, 3, COMPRESSION_LZW}, rgb);
+    cut("16-bit RGB, planar, Deflate", {PHOTOMETRIC_RGB, 16, 3, COMPRESSION_ADOBE_DEFLATE, true}, rgb, 0.7);
+}
+
+// A strip whose data ends early is drawn as far as it decodes, and the rows
+// it lacks are white; the strips before it are whole.
+void TestPicture::tiffStripEndsEarly()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QRgb>, expected);
+
+    QVERIFY2(!bytes.isEmpty(), "libtiff could not write the fixture");
+    const QString path = write("short.tiff", bytes);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    LOAD_OR_FAIL(picture, path);
+    const QImage streamed = picture::TiffImage(file, QSize(40, 32));
+    for (const QImage& image : {picture.rendered(QSize(40, 32)), streamed}) {
+        const char* from = &image == &streamed ? "file" : "memory";
+        QCOMPARE(image.size(), QSize(40, 32));
+        // The first two rows of the last strip are there, its last row is not.
+        for (const int x : {2, 18, 22, 37}) {
+            for (const int y : {2, 13, 17, 23, 24, 25}) {
+                const QRgb wanted = expected[s::Quadrant(QSize(40, 32), x, y)];
+                QVERIFY2(Near(image.pixel(x, y), wanted, 24),
+                    qPrintable(QStringLiteral("%1: (%2,%3) is %4, expected %5")
+                                   .arg(from)
+                                   .arg(x)
+                                   .arg(y)
+                                   .arg(Describe(image.pixel(x, y)), Describe(wanted))));
+            }
+            QVERIFY2(Near(image.pixel(x, 31), qRgb(255, 255, 255)),
+                qPrintable(
+                    QStringLiteral("%1: (%2,31) is %3").arg(from).arg(x).arg(Describe(image.pixel(x, 31)))));
+        }
     }
 }
 

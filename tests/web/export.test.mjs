@@ -4,15 +4,14 @@
 // page draws the vector drawings they were made from, and the page's texture
 // is the compressed copy of the desktop's: edges of glyphs and fibres may
 // differ a little, nothing else may.
-//   NERUMBO_CLI   the desktop program (default: build-tests/, then build/)
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { root, start, watchedPage } from './harness.mjs';
+import { desktopProgram, start, watchedPage } from './harness.mjs';
 
 /**
  * How far the two pictures may differ. Bitmap edges against antialiased
@@ -26,16 +25,6 @@ import { root, start, watchedPage } from './harness.mjs';
  * background, which moves it by 40 levels and more.
  */
 const Tolerance = { level: 64, pixels: 40, mean: 6 };
-
-function desktopProgram() {
-    const found = [
-        process.env.NERUMBO_CLI,
-        join(root, 'build-tests', 'app', 'nerumbo'),
-        join(root, 'build', 'app', 'nerumbo'),
-    ].find((path) => path && existsSync(path));
-    assert.ok(found, 'the desktop program is not built: set NERUMBO_CLI or build it');
-    return /** @type {string} */ (found);
-}
 
 const cases = [
     {
@@ -134,7 +123,7 @@ function compare(page, a, b) {
 }
 
 for (const row of cases) {
-    test(`PNG at scale 1 like the command line's: ${row.name}`, { timeout: 60000 }, async () => {
+    test(`the papyrus on screen and its PNG at scale 1 like the command line's: ${row.name}`, { timeout: 60000 }, async () => {
         const desktopFile = join(scratch, 'desktop.png');
         execFileSync(desktopProgram(), [
             '--text', row.text,
@@ -151,6 +140,8 @@ for (const row of cases) {
         await page.click('#traduci');
         if (!row.papyrus)
             await page.click('[data-command="PapiroOFF1"]');
+        // At zoom 1 the papyrus on screen is one page pixel per papyrus pixel.
+        const screen = await page.locator('#Papiro').screenshot();
         await page.click('[data-command="salvaImmagine1"]');
         await page.check('#SalvaImmagine input[value="png"]');
         await page.selectOption('#SalvaImmagine select[name="scala"]', '1');
@@ -162,10 +153,13 @@ for (const row of cases) {
         const pageFile = join(scratch, 'page.png');
         await download.saveAs(pageFile);
 
-        const result = await compare(page, readFileSync(pageFile), readFileSync(desktopFile));
-        assert.deepEqual(result.sizes, [[1080, 722]], 'both 1080 × 722');
-        assert.ok(result.over <= Tolerance.pixels, `${result.over} pixels differ by more than ${Tolerance.level} levels (worst ${result.worst.toFixed(0)})`);
-        assert.ok(result.mean <= Tolerance.mean, `mean difference ${result.mean.toFixed(2)} levels`);
+        const desktop = readFileSync(desktopFile);
+        for (const [what, picture] of /** @type {const} */ ([['the saved PNG', readFileSync(pageFile)], ['the screen', screen]])) {
+            const result = await compare(page, picture, desktop);
+            assert.deepEqual(result.sizes, [[1080, 722]], `${what}: both 1080 × 722`);
+            assert.ok(result.over <= Tolerance.pixels, `${what}: ${result.over} pixels differ by more than ${Tolerance.level} levels (worst ${result.worst.toFixed(0)})`);
+            assert.ok(result.mean <= Tolerance.mean, `${what}: mean difference ${result.mean.toFixed(2)} levels`);
+        }
         assert.deepEqual(errors, []);
         await context.close();
     });

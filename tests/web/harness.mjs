@@ -3,7 +3,9 @@
 // every console error and uncaught exception of its pages collected.
 //   NERUMBO_SITE   the built site (default build-web/site)
 //   CHROMIUM       the browser (default /usr/bin/chromium)
+//   NERUMBO_CLI    the desktop program (default: build-tests/, then build/)
 
+import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -67,4 +69,15 @@ export async function watchedPage(context) {
     });
     page.on('pageerror', (error) => errors.push(`exception: ${error.message}`));
     return { page, errors };
+}
+
+/** The desktop program, whose command line writes the files the browser opens. */
+export function desktopProgram() {
+    const found = [
+        process.env.NERUMBO_CLI,
+        join(root, 'build-tests', 'app', 'nerumbo'),
+        join(root, 'build', 'app', 'nerumbo'),
+    ].find((path) => path && existsSync(path));
+    assert.ok(found, 'the desktop program is not built: set NERUMBO_CLI or build it');
+    return /** @type {string} */ (found);
 }

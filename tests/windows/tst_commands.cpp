@@ -4,12 +4,14 @@
 
 #include "Application.h"
 #include "BackgroundView.h"
+#include "CellLayer.h"
 #include "CreateWindows.h"
 #include "OpenPictureDialog.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "PdfCheck.h"
 #include "Picture.h"
+#include "PictureLoader.h"
 #include "PictureSamples.h"
 #include "SaveImageDialog.h"
 
@@ -19,11 +21,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -135,6 +140,68 @@ QStringList Entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Holds the picture thread until released (at the latest when it goes), so
+// that the loads asked for meanwhile are certain to wait behind it.
+class WorkerHold {
+public:
+    WorkerHold()
+    {
+        auto started = std::make_shared<QSemaphore>();
+        nerumbo::PictureLoader::Worker().start([started, gate = m_gate] {
+            started->release();
+            gate->acquire();
+        });
+        started->acquire();
+    }
+    ~WorkerHold() { release(); }
+    WorkerHold(const WorkerHold&) = delete;
+    WorkerHold& operator=(const WorkerHold&) = delete;
+
+    void release()
+    {
+        if (!m_released)
+            m_gate->release();
+        m_released = true;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    bool m_released = false;
+};
+
+// A plain picture of one colour, as PNG bytes.
+QByteArray Png(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return nerumbo::samples::Encode(image, "png");
+}
+
+// Counts the ticks of a 10 ms timer and the papyrus' repaints, asking for
+// one at every tick: both stop while the window's thread is held up.
+class Liveliness : public QObject {
+public:
+    explicit Liveliness(QWidget& window)
+    {
+        // The papyrus is painted by the layer of cells that covers it.
+        auto* cells = window.findChild<nerumbo::CellLayer*>();
+        QVERIFY(cells);
+        connect(cells, &nerumbo::CellLayer::painted, this, [this] { ++paints; });
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this, cells] {
+            ++ticks;
+            cells->update();
+        });
+        m_timer.start();
+    }
+
+    int ticks = 0;
+    int paints = 0;
+
+private:
+    QTimer m_timer;
+};
+
 // The window under test, made afresh for each test.
 std::unique_ptr<nerumbo::PapyrusWindow> Papyrus;
 
@@ -162,6 +229,13 @@ private slots:
 
     void changeBackground_data();
     void changeBackground();
+    void loadKeepsTheWindowGoing();
+    void latestChoiceWins_data();
+    void latestChoiceWins();
+    void commandsDuringALoad_data();
+    void commandsDuringALoad();
+    void closedDuringALoad_data();
+    void closedDuringALoad();
     void transparentPartsShowWhite_data();
     void transparentPartsShowWhite();
     void printsThePapyrus();
@@ -175,6 +249,8 @@ private slots:
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
+    /// A picture file large enough that decoding it takes a while.
+    QString largePicture();
 
     QTemporaryDir m_dir;
 };
@@ -259,6 +335,12 @@ void TestCommands::changeBackground()
     MenuAction("cambiaPapiro1")->trigger();
 
     QVERIFY(offered);
+    // The file is loaded in the background, with the busy cursor over the
+    // papyrus until the load ends.
+    QCOMPARE(Papyrus->loadingBackground(), !path.isEmpty());
+    QCOMPARE(Papyrus->cursor().shape(), path.isEmpty() ? Qt::ArrowCursor : Qt::BusyCursor);
+    QTRY_VERIFY_WITH_TIMEOUT(!Papyrus->loadingBackground(), 10000);
+    QCOMPARE(Papyrus->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(background->isVisible(), shown);
     QCOMPARE(background->geometry(), Papyrus->rect());
     if (!report.isEmpty()) {
@@ -285,6 +367,174 @@ void TestCommands::changeBackground()
     for (const QPoint point : {OpenPapyrus, QPoint(1, 1), QPoint(1078, 720)})
         QVERIFY2(pdfcheck::Near(after.pixelColor(point), QColor(200, 20, 30), 4),
             qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
+}
+
+QString TestCommands::largePicture()
+{
+    const QString path = m_dir.filePath(QStringLiteral("large.png"));
+    if (QFileInfo::exists(path))
+        return path;
+    // Stored without compression, so that it is quick to write and slow to read.
+    QImage image(5000, 4000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = qRgb(x % 256, y % 256, 90);
+    }
+    QImageWriter writer(path, "png");
+    writer.setQuality(100);
+    writer.setCompression(0);
+    return writer.write(image) ? path : QString();
+}
+
+// While a large picture is decoded, the window's thread goes on: timers fire
+// and the papyrus repaints, and the picture appears once it is ready.
+void TestCommands::loadKeepsTheWindowGoing()
+{
+    const QString path = largePicture();
+    QVERIFY(!path.isEmpty());
+    QSignalSpy ended(Papyrus.get(), &nerumbo::PapyrusWindow::backgroundLoadEnded);
+    QElapsedTimer clock;
+    Liveliness live(*Papyrus);
+    clock.start();
+    Papyrus->loadBackground(path);
+    QVERIFY(ended.wait(60000));
+    const qint64 took = clock.elapsed();
+
+    QVERIFY2(live.ticks >= 2 && live.paints >= 1,
+        qPrintable(
+            QStringLiteral("%1 ticks, %2 paints in %3 ms").arg(live.ticks).arg(live.paints).arg(took)));
+    QCOMPARE(Papyrus->background()->picture().size(), QSize(5000, 4000));
+    QCOMPARE(Papyrus->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestCommands::latestChoiceWins_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QSize>("size"); // the background's size at the end; empty: the one before
+    QTest::addColumn<QString>("report"); // empty: none
+
+    QTest::newRow("the second picture") << "red.png"
+                                        << "blue.png" << QSize(20, 10) << "";
+    QTest::newRow("an older failure is not reported") << "bad.bmp"
+                                                      << "blue.png" << QSize(20, 10) << "";
+    QTest::newRow("an older picture does not undo a later failure")
+        << "red.png"
+        << "bad.bmp" << QSize() << "Bitmap image is not valid.";
+    QTest::newRow("the same file twice, loaded once") << "red.png"
+                                                      << "red.png" << QSize(16, 12) << "";
+}
+
+// A second "Cambia Papiro" while the first load still runs: only the latest
+// file chosen is loaded and reported, whatever the older one gives.
+void TestCommands::latestChoiceWins()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QSize, size);
+    QFETCH(QString, report);
+
+    write(QStringLiteral("red.png"), Png({16, 12}, QColor(200, 20, 30)));
+    write(QStringLiteral("blue.png"), Png({20, 10}, QColor(20, 30, 200)));
+    write(QStringLiteral("bad.bmp"), "BM not really a bitmap");
+    const QSize before = Papyrus->background()->picture().size();
+    QSignalSpy ended(Papyrus.get(), &nerumbo::PapyrusWindow::backgroundLoadEnded);
+    ModalDriver driver;
+    {
+        WorkerHold hold;
+        Papyrus->loadBackground(m_dir.filePath(first));
+        Papyrus->loadBackground(m_dir.filePath(second));
+        QVERIFY(Papyrus->loadingBackground());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!Papyrus->loadingBackground(), 10000);
+    // Whatever the older load would still deliver has had its chance.
+    nerumbo::PictureLoader::Worker().waitForDone();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(Papyrus->background()->picture().size(), size.isEmpty() ? before : size);
+    QCOMPARE(driver.reports, report.isEmpty() ? 0 : 1);
+    QCOMPARE(driver.reportText, report);
+}
+
+void TestCommands::commandsDuringALoad_data()
+{
+    QTest::addColumn<QStringList>("commands"); // menu actions run while the load waits
+    QTest::addColumn<bool>("shown"); // the background at the end
+
+    QTest::newRow("nothing") << QStringList() << true;
+    QTest::newRow("hidden during the load stays hidden") << QStringList {"PapiroOFF1"} << false;
+    QTest::newRow("hidden and shown again") << QStringList {"PapiroOFF1", "PapiroON1"} << true;
+}
+
+// The commands go on while a picture loads, on the background that is shown;
+// the picture then takes its place as "Papiro ON/OFF" left it.
+void TestCommands::commandsDuringALoad()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(bool, shown);
+
+    const QString red = write(QStringLiteral("red.png"), Png({16, 12}, QColor(200, 20, 30)));
+    const QColor texture = Grab().pixelColor(OpenPapyrus);
+    const QColor hidden(Qt::white);
+    const QSize pictureBefore = Papyrus->background()->picture().size();
+    {
+        WorkerHold hold;
+        Papyrus->loadBackground(red);
+        for (const QString& command : commands)
+            MenuAction(command.toLatin1().constData())->trigger();
+        Papyrus->translate(QStringLiteral("Ciao"));
+        QCOMPARE(Papyrus->cells().size(), std::size_t(4));
+        // What is saved, printed or copied meanwhile is the papyrus as shown.
+        QVERIFY(Papyrus->loadingBackground());
+        QCOMPARE(Papyrus->background()->picture().size(), pictureBefore);
+        const QColor during = nerumbo::ClientAreaImage(*Papyrus, 1.0)
+                                  .convertToFormat(QImage::Format_RGB32)
+                                  .pixelColor(OpenPapyrus);
+        QVERIFY2(pdfcheck::Near(during, shown ? texture : hidden, 4), qPrintable(during.name()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!Papyrus->loadingBackground(), 10000);
+
+    QCOMPARE(Papyrus->background()->picture().size(), QSize(16, 12));
+    QCOMPARE(Papyrus->background()->isVisible(), shown);
+    QCOMPARE(Papyrus->cells().size(), std::size_t(4));
+    const QColor now = Grab().pixelColor(OpenPapyrus);
+    QVERIFY2(pdfcheck::Near(now, shown ? QColor(200, 20, 30) : hidden, 4), qPrintable(now.name()));
+}
+
+void TestCommands::closedDuringALoad_data()
+{
+    QTest::addColumn<bool>("waiting"); // the load waits for the thread, or is being decoded
+
+    QTest::newRow("while waiting") << true;
+    QTest::newRow("while decoding") << false;
+}
+
+// A window closed while its picture loads: nothing arrives for it later, and
+// the picture thread is free for the next window.
+void TestCommands::closedDuringALoad()
+{
+    QFETCH(bool, waiting);
+
+    const QString large = largePicture();
+    QVERIFY(!large.isEmpty());
+    {
+        std::unique_ptr<WorkerHold> hold;
+        if (waiting)
+            hold = std::make_unique<WorkerHold>();
+        Papyrus->loadBackground(large);
+        Papyrus.reset();
+    }
+    QCoreApplication::processEvents();
+
+    Papyrus = nerumbo::CreateWindows();
+    Papyrus->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Papyrus.get()));
+    const QString red = write(QStringLiteral("red.png"), Png({16, 12}, QColor(200, 20, 30)));
+    Papyrus->loadBackground(red);
+    QTRY_VERIFY_WITH_TIMEOUT(!Papyrus->loadingBackground(), 60000);
+    QCOMPARE(Papyrus->background()->picture().size(), QSize(16, 12));
 }
 
 void TestCommands::transparentPartsShowWhite_data()
@@ -322,6 +572,7 @@ void TestCommands::transparentPartsShowWhite()
         ModalDriver driver;
         driver.onOpenPicture = [&](nerumbo::OpenPictureDialog& dialog) { ChooseFile(dialog, path); };
         MenuAction("cambiaPapiro1")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!Papyrus->loadingBackground(), 10000);
         QCOMPARE(driver.reports, 0);
     }
     // A new run, so that the cells of the old one must be painted over too.

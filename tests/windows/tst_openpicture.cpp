@@ -1,4 +1,5 @@
 #include "OpenPictureDialog.h"
+#include "PictureLoader.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,11 +13,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPixmap>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using nerumbo::OpenPictureDialog;
 
@@ -75,6 +79,37 @@ void WhenModal(std::function<void(OpenPictureDialog&)> action)
     });
 }
 
+// Holds the picture thread until it goes, so that the previews asked for
+// meanwhile are certain to wait.
+class WorkerHold {
+public:
+    WorkerHold()
+    {
+        auto started = std::make_shared<QSemaphore>();
+        nerumbo::PictureLoader::Worker().start([started, gate = m_gate] {
+            started->release();
+            gate->acquire();
+        });
+        started->acquire();
+    }
+    ~WorkerHold() { m_gate->release(); }
+    WorkerHold(const WorkerHold&) = delete;
+    WorkerHold& operator=(const WorkerHold&) = delete;
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+};
+
+void WritePreviewFiles(const QDir& dir)
+{
+    WriteImage(dir.filePath("wide.png"), {800, 400}, "PNG");
+    WriteImage(dir.filePath("tall.bmp"), {100, 1000}, "BMP");
+    WriteImage(dir.filePath("small.tif"), {50, 30}, "TIFF");
+    WriteImage(dir.filePath("thin.png"), {1000, 2}, "PNG");
+    WriteImage(dir.filePath("photo.jpg"), {50, 50}, "JPG");
+    WriteBytes(dir.filePath("broken.png"), "not a picture at all");
+}
+
 } // namespace
 
 class TestOpenPicture : public QObject {
@@ -87,6 +122,8 @@ private slots:
     void preview_data();
     void preview();
     void previewFollowsTheSelection();
+    void previewWaitsInTheBackground_data();
+    void previewWaitsInTheBackground();
     void execute_data();
     void execute();
     void completionListClosesWithTheDialog();
@@ -177,21 +214,18 @@ void TestOpenPicture::preview()
     QFETCH(QString, text);
 
     const QDir dir(m_dir.path());
-    WriteImage(dir.filePath("wide.png"), {800, 400}, "PNG");
-    WriteImage(dir.filePath("tall.bmp"), {100, 1000}, "BMP");
-    WriteImage(dir.filePath("small.tif"), {50, 30}, "TIFF");
-    WriteImage(dir.filePath("thin.png"), {1000, 2}, "PNG");
-    WriteImage(dir.filePath("photo.jpg"), {50, 50}, "JPG");
-    WriteBytes(dir.filePath("broken.png"), "not a picture at all");
+    WritePreviewFiles(dir);
 
     OpenPictureDialog dialog;
     auto* preview = dialog.findChild<QLabel*>(QStringLiteral("preview"));
     QVERIFY(preview);
     // Something from an earlier selection must not linger.
     emit dialog.currentChanged(dir.filePath("small.tif"));
+    QTRY_VERIFY(!dialog.previewPending());
     QVERIFY(!preview->pixmap().isNull());
 
     emit dialog.currentChanged(dir.filePath(file));
+    QTRY_VERIFY(!dialog.previewPending());
     QCOMPARE(preview->text(), text);
     QCOMPARE(preview->pixmap().size(), shown.isEmpty() ? QSize(0, 0) : shown);
     if (!shown.isEmpty()) {
@@ -243,6 +277,52 @@ void TestOpenPicture::previewFollowsTheSelection()
     QTest::keyClicks(name, QStringLiteral("tall.png"));
     QCOMPARE(name->text(), QStringLiteral("tall.png"));
     QTRY_COMPARE(preview->pixmap().size(), QSize(50, 200));
+}
+
+void TestOpenPicture::previewWaitsInTheBackground_data()
+{
+    QTest::addColumn<QStringList>("selected"); // in turn, while the picture thread is busy
+    QTest::addColumn<QSize>("shown"); // at the end; empty: no picture
+    QTest::addColumn<QString>("text"); // at the end
+
+    QTest::newRow("one picture") << QStringList {"wide.png"} << QSize(200, 100) << "";
+    QTest::newRow("a newer selection supersedes")
+        << QStringList {"wide.png", "tall.bmp"} << QSize(20, 200) << "";
+    QTest::newRow("a newer selection that fails")
+        << QStringList {"wide.png", "broken.png"} << QSize() << "Nessuna anteprima";
+    QTest::newRow("moved on to a folder") << QStringList {"wide.png", "sub"} << QSize() << "";
+    QTest::newRow("selection cleared") << QStringList {"tall.bmp", ""} << QSize() << "";
+}
+
+// While the picture thread is busy the dialog says the preview is coming,
+// and only the file selected last is shown when it comes.
+void TestOpenPicture::previewWaitsInTheBackground()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(QSize, shown);
+    QFETCH(QString, text);
+
+    const QDir dir(m_dir.path());
+    WritePreviewFiles(dir);
+    OpenPictureDialog dialog;
+    auto* preview = dialog.findChild<QLabel*>(QStringLiteral("preview"));
+    QVERIFY(preview);
+    {
+        WorkerHold hold;
+        for (const QString& name : selected)
+            emit dialog.currentChanged(name.isEmpty() ? QString() : dir.filePath(name));
+        const bool aFile = QFileInfo(dir.filePath(selected.constLast())).isFile();
+        QCOMPARE(dialog.previewPending(), aFile);
+        QCOMPARE(preview->text(), aFile ? QStringLiteral("Anteprima…") : QString());
+        QVERIFY(preview->pixmap().isNull());
+    }
+    QTRY_VERIFY(!dialog.previewPending());
+    // Whatever an older selection would still deliver has had its chance.
+    nerumbo::PictureLoader::Worker().waitForDone();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(preview->text(), text);
+    QCOMPARE(preview->pixmap().size(), shown.isEmpty() ? QSize(0, 0) : shown);
 }
 
 void TestOpenPicture::execute_data()

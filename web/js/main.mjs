@@ -54,7 +54,15 @@ async function start() {
     }
     byId('attesa').remove();
 
-    const papyrus = new Papyrus({ core, art, root, layer: byId('strato'), tooltip: byId('suggerimento') });
+    const papyrus = new Papyrus({
+        core,
+        art,
+        root,
+        rulesLayer: byId('righe'),
+        canvas: byId('glifi'),
+        layer: byId('strato'),
+        tooltip: byId('suggerimento'),
+    });
     const background = new Background({
         image: byId('sfondo'),
         picker: byId('ApriSfondo'),

@@ -1,8 +1,13 @@
-// The papyrus: the separators and the glyph cells, drawn in one SVG layer in
-// the papyrus's own pixels (its viewBox), so any scale of the page keeps the
-// geometry. The core places every cell; this module only draws what it gets.
+// The papyrus: the separators, the glyphs and the cells, in layers drawn in
+// the papyrus's own pixels, so any scale of the page keeps the geometry. The
+// glyphs are painted on a canvas, each drawn from its vectors once per scale
+// and then copied to its cells: a full papyrus costs a few milliseconds and
+// nothing to the page's styles. Over it, one invisible SVG shape per cell
+// carries the cell's letter for assistive technology, the keyboard focus and
+// the tests. The core places every cell; this module only
+// draws what it gets.
 
-import { glyphUse, SvgNamespace } from './glyphs.mjs';
+import { SvgNamespace } from './glyphs.mjs';
 import { t } from './messages.mjs';
 
 /** @typedef {import('./core.mjs').Core} Core */
@@ -14,6 +19,8 @@ import { t } from './messages.mjs';
 const RestDelay = 300;
 /** How long a touched cell keeps its letter shown, in ms. */
 const TouchShow = 1600;
+/** Canvas pixels per papyrus pixel on paper: about 300 dpi across a page. */
+const PrintScale = 3;
 
 /**
  * The text as the desktop hands it to the layout: lines joined by CR LF (a
@@ -57,14 +64,19 @@ export class Papyrus {
      * @param {Core} parts.core
      * @param {GlyphArt} parts.art
      * @param {HTMLElement} parts.root        `Papiro`
-     * @param {SVGSVGElement} parts.layer      separators and cells
+     * @param {SVGSVGElement} parts.rulesLayer  the separators
+     * @param {HTMLCanvasElement} parts.canvas  the glyphs
+     * @param {SVGSVGElement} parts.layer      the cells and the focus ring
      * @param {HTMLElement} parts.tooltip      where a cell's letter shows
      */
-    constructor({ core, art, root, layer, tooltip }) {
+    constructor({ core, art, root, rulesLayer, canvas, layer, tooltip }) {
         this.core = core;
         this.art = art;
         this.root = root;
         this.layer = layer;
+        this.canvas = canvas;
+        /** @type {{scaleX: number, scaleY: number, canvas: HTMLCanvasElement, width: number, height: number, places: Map<string, number>} | undefined} */
+        this.sheet = undefined;
         this.tooltip = tooltip;
         this.width = core.papyrus.width;
         this.height = core.papyrus.height;
@@ -79,13 +91,117 @@ export class Papyrus {
         this.shownCell = -1;
 
         layer.setAttribute('viewBox', `0 0 ${this.width} ${this.height}`);
-        this.rules = /** @type {SVGGElement} */ (layer.querySelector('#separatori'));
+        rulesLayer.setAttribute('viewBox', `0 0 ${this.width} ${this.height}`);
+        this.rules = /** @type {SVGGElement} */ (rulesLayer.querySelector('#separatori'));
         this.cellGroup = /** @type {SVGGElement} */ (layer.querySelector('#celle'));
         this.focusRing = /** @type {SVGRectElement} */ (layer.querySelector('#fuoco'));
         this.focusRing.setAttribute('width', String(this.cellSize + 4));
         this.focusRing.setAttribute('height', String(this.cellSize + 4));
         this.drawRules();
         this.listen();
+        this.followCanvasSize();
+    }
+
+    /**
+     * Keeps the canvas at one of its pixels per device pixel, whatever the
+     * papyrus's scale, the zoom or the screen; and finer on paper.
+     */
+    followCanvasSize() {
+        const fit = () =>
+            this.sizeCanvas(Math.round(this.canvas.clientWidth * devicePixelRatio), Math.round(this.canvas.clientHeight * devicePixelRatio));
+        // The observer's first call comes with the page's first layout, before
+        // its first paint: asking for the size here would force one more.
+        new ResizeObserver(fit).observe(this.canvas);
+        // A zoom or a move to another screen changes the device pixels
+        // without changing the layout.
+        const watchResolution = () =>
+            matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener(
+                'change',
+                () => {
+                    fit();
+                    watchResolution();
+                },
+                { once: true },
+            );
+        watchResolution();
+        /** @type {[number, number]} */
+        let screen = [this.canvas.width, this.canvas.height];
+        window.addEventListener('beforeprint', () => {
+            screen = [this.canvas.width, this.canvas.height];
+            this.sizeCanvas(this.width * PrintScale, this.height * PrintScale);
+        });
+        window.addEventListener('afterprint', () => this.sizeCanvas(...screen));
+    }
+
+    /**
+     * @param {number} width   canvas pixels
+     * @param {number} height
+     */
+    sizeCanvas(width, height) {
+        width = Math.max(1, width);
+        height = Math.max(1, height);
+        if (width === this.canvas.width && height === this.canvas.height)
+            return;
+        this.canvas.width = width;
+        this.canvas.height = height;
+        this.paintGlyphs();
+    }
+
+    paintGlyphs() {
+        const context = this.canvas.getContext('2d');
+        if (!context)
+            return;
+        context.clearRect(0, 0, this.canvas.width, this.canvas.height);
+        if (this.cells.length === 0)
+            return;
+        const scaleX = this.canvas.width / this.width;
+        const scaleY = this.canvas.height / this.height;
+        const sheet = this.glyphSheet(scaleX, scaleY);
+        const names = this.core.glyphNames;
+        for (const cell of this.cells) {
+            const from = sheet.places.get(names[cell.glyph]);
+            // Whole device pixels: the glyph lands unresampled, as crisp as drawn.
+            if (from !== undefined) {
+                context.drawImage(sheet.canvas, from, 0, sheet.width, sheet.height,
+                    Math.round(cell.left * scaleX), Math.round(cell.top * scaleY), sheet.width, sheet.height);
+            }
+        }
+    }
+
+    /**
+     * Every glyph drawn from its vectors at the canvas's scale, side by side
+     * on one sheet, once per scale: a papyrus then costs one copy per cell.
+     * @param {number} scaleX  canvas pixels per papyrus pixel
+     * @param {number} scaleY
+     */
+    glyphSheet(scaleX, scaleY) {
+        if (this.sheet?.scaleX === scaleX && this.sheet.scaleY === scaleY)
+            return this.sheet;
+        const names = this.core.glyphNames.filter((name) => this.art.has(name));
+        const width = Math.max(1, Math.round(this.cellSize * scaleX));
+        const height = Math.max(1, Math.round(this.cellSize * scaleY));
+        const canvas = document.createElement('canvas');
+        canvas.width = width * names.length;
+        canvas.height = height;
+        /** @type {Map<string, number>} */
+        const places = new Map();
+        const context = canvas.getContext('2d');
+        names.forEach((name, k) => {
+            places.set(name, k * width);
+            if (!context)
+                return;
+            // Each glyph kept to its own cell, as an SVG symbol is.
+            context.save();
+            context.beginPath();
+            context.rect(k * width, 0, width, height);
+            context.clip();
+            context.translate(k * width, 0);
+            context.scale(width / this.cellSize, height / this.cellSize);
+            this.art.paint(context, name, 0, 0);
+            context.restore();
+        });
+        this.sheet = { scaleX, scaleY, canvas, width, height, places };
+        return this.sheet;
     }
 
     drawRules() {
@@ -113,29 +229,23 @@ export class Papyrus {
         this.hideLetter();
         const names = this.core.glyphNames;
         const fragment = document.createDocumentFragment();
+        // What every cell shares is set once and copied.
+        const model = document.createElementNS(SvgNamespace, 'rect');
+        model.setAttribute('width', String(this.cellSize));
+        model.setAttribute('height', String(this.cellSize));
+        model.setAttribute('role', 'img');
+        model.setAttribute('tabindex', '-1');
         this.cells.forEach((cell, position) => {
-            const name = names[cell.glyph];
-            /** @type {SVGElement} */
-            let shape;
-            if (this.art.has(name)) {
-                shape = glyphUse(name);
-            } else {
-                // The blank draws nothing, yet is a cell one can rest on.
-                shape = document.createElementNS(SvgNamespace, 'rect');
-                shape.setAttribute('class', 'vuota');
-            }
+            const shape = /** @type {SVGRectElement} */ (model.cloneNode(false));
             shape.setAttribute('x', String(cell.left));
             shape.setAttribute('y', String(cell.top));
-            shape.setAttribute('width', String(this.cellSize));
-            shape.setAttribute('height', String(this.cellSize));
-            shape.setAttribute('role', 'img');
             shape.setAttribute('aria-label', hintText(cell.hint));
-            shape.setAttribute('tabindex', '-1');
-            shape.setAttribute('data-glyph', name);
+            shape.setAttribute('data-glyph', names[cell.glyph]);
             shape.setAttribute('data-position', String(position));
             fragment.append(shape);
         });
         this.cellGroup.replaceChildren(fragment);
+        this.paintGlyphs();
         this.focusRing.setAttribute('visibility', 'hidden');
         this.root.dispatchEvent(new CustomEvent('papyrus-written', { detail: { cells: this.cells.length } }));
     }

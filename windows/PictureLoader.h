@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Picture.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QThreadPool;
+template <typename T> class QFutureWatcher;
+
+namespace nerumbo {
+
+/// Loads picture files away from the windows, on the program's one picture
+/// thread, so that a window goes on painting and answering while a large
+/// picture is decoded. Each loader delivers only its latest request: a newer
+/// one drops the older, whether it is still waiting (then it is never
+/// decoded) or already running (then its result is thrown away).
+class PictureLoader : public QObject {
+    Q_OBJECT
+public:
+    /// What runs on the picture thread for a file: a Picture, or a PictureError
+    /// thrown with the message for the user. Works on images only, never on
+    /// pixmaps or widgets.
+    using Job = std::function<Picture(const QString& fileName)>;
+
+    /// What the picture thread hands back.
+    struct Outcome {
+        Picture picture;
+        bool failed = false;
+        QString error; // the message for the user when it failed
+        bool dropped = false; // never decoded: a newer request came first
+    };
+
+    explicit PictureLoader(QObject* parent = nullptr);
+    ~PictureLoader() override;
+
+    /// The thread every picture is decoded on, one at a time: the decoders
+    /// share the process's streams and their libraries' handlers. Owned by
+    /// the application object, which waits for it when it ends.
+    static QThreadPool& Worker();
+
+    /// Start loading a file; a request not yet delivered is dropped.
+    void start(const QString& fileName, Job job);
+    /// Drop the request not yet delivered, if any.
+    void cancel();
+    /// Whether a request is waiting for its result.
+    bool isLoading() const { return m_watcher != nullptr; }
+    /// The file of that request.
+    const QString& fileName() const { return m_fileName; }
+
+signals:
+    void loaded(const QString& fileName, const nerumbo::Picture& picture);
+    /// The file could not be loaded; the message is the one for the user.
+    void failed(const QString& fileName, const QString& message);
+
+private:
+    void deliver();
+
+    // The ticket of the latest request, read by the picture thread before it
+    // decodes a waiting one; 0 when there is none.
+    std::shared_ptr<std::atomic<quint64>> m_latest;
+    quint64 m_lastTicket = 0;
+    QFutureWatcher<Outcome>* m_watcher = nullptr;
+    QString m_fileName;
+};
+
+} // namespace nerumbo
