@@ -187,6 +187,11 @@ async function start() {
     if (pressedEarly)
         translateNow();
     document.documentElement.dataset.ready = 'true';
+    // What the first paint does not need comes once the page is idle.
+    if ('requestIdleCallback' in window)
+        requestIdleCallback(() => chart.warmUp(), { timeout: 3000 });
+    else
+        setTimeout(() => chart.warmUp(), 1000);
 }
 
 void start();
