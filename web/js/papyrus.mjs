@@ -147,6 +147,7 @@ export class Papyrus {
         this.canvas.width = width;
         this.canvas.height = height;
         this.canvasBlank = true;
+        this.warmUp();
         this.paintGlyphs();
     }
 
@@ -179,7 +180,9 @@ export class Papyrus {
 
     /**
      * Readies the canvas and the glyph sheet at the present scale, so the
-     * first papyrus written costs only its copies. For idle moments.
+     * first papyrus written costs only its copies. Done whenever the canvas
+     * takes a new size, which the first layout gives it before any text can
+     * be written.
      */
     warmUp() {
         // Any drawing makes the canvas take its memory; clearing a pixel of a
