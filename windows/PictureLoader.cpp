@@ -62,7 +62,7 @@ void PictureLoader::start(const QString& fileName, Job job)
             outcome.dropped = true;
         } else {
             try {
-                outcome.picture = job(fileName);
+                outcome.loaded = job(fileName);
             } catch (...) {
                 outcome.failed = true;
                 outcome.error = MessageOf(std::current_exception());
@@ -103,7 +103,7 @@ void PictureLoader::deliver()
     if (outcome.failed)
         emit failed(fileName, outcome.error);
     else
-        emit loaded(fileName, outcome.picture);
+        emit loaded(fileName, outcome.loaded);
 }
 
 } // namespace nerumbo
