@@ -33,6 +33,9 @@ QThreadPool& PictureLoader::Worker()
         worker = new QThreadPool(app);
         worker->setObjectName(QStringLiteral("PictureWorker"));
         worker->setMaxThreadCount(1);
+        // Kept while the program runs: a vector picture's renderer belongs
+        // to the thread that made it, which then lives as long as the windows.
+        worker->setExpiryTimeout(-1);
         // On quitting, what still waits is dropped and the one picture being
         // decoded is waited for while the application is whole.
         QObject::connect(app, &QCoreApplication::aboutToQuit, worker, [pool = worker.data()] {
