@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,10 +12,12 @@ namespace nerumbo {
 
 namespace {
 
-// Set once before any application object exists, read by the handler only.
+// Set once before any application object exists, read by the handler only;
+// the flags atomic because a picture may be decoded on another thread while
+// the platform starts.
 QString Program = QStringLiteral("nerumbo");
-bool DebugLog = false;
-bool StartingPlatform = false;
+std::atomic<bool> DebugLog = false;
+std::atomic<bool> StartingPlatform = false;
 
 void WriteLine(const QString& line)
 {

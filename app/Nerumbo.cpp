@@ -7,11 +7,14 @@
 #include "GlyphSet.h"
 #include "MessageRouting.h"
 #include "PapyrusExport.h"
+#include "PapyrusGeometry.h"
 #include "PapyrusWindow.h"
 #include "Picture.h"
+#include "PictureTypes.h"
 #include "ScreenPlacement.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -23,6 +26,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <future>
+#include <optional>
 
 namespace nerumbo {
 
@@ -75,17 +80,42 @@ void PrintHieroglyphs(const QString& text)
     std::fflush(stdout);
 }
 
+// A papyrus picture being decoded, and the size it is decoded for.
+struct PictureLoad {
+    QSize drawn;
+    std::future<Picture> picture;
+};
+
+// On the command line a large picture takes as long to decode as Qt takes
+// to start, so it is decoded meanwhile on a thread of its own. Only the
+// types whose decoders use no more of Qt than files and QImage: the others
+// load plugins or draw text, which belong to the application's thread.
+std::optional<PictureLoad> StartLoading(const PapyrusRequest& request)
+{
+    if (request.backgroundOff || request.backgroundFile.isEmpty())
+        return std::nullopt;
+    const auto type = TypeForExtension(QFileInfo(request.backgroundFile).suffix());
+    if (type != PictureType::Png && type != PictureType::Bmp && type != PictureType::Tiff)
+        return std::nullopt;
+    PictureLoad load;
+    load.drawn = DrawnSize(QSize(PapyrusWidth, PapyrusHeight), request.format, request.scale);
+    load.picture = std::async(std::launch::async, LoadPicture, request.backgroundFile, load.drawn);
+    return load;
+}
+
 // The papyrus the window would show for the text, written to a file. The
 // window is made but never shown.
-int WritePapyrus(const PapyrusRequest& request, const QString& program)
+int WritePapyrus(const PapyrusRequest& request, const QString& program, std::optional<PictureLoad>& load)
 {
     try {
         PapyrusWindow papyrus;
+        const QSize drawn = DrawnSize(papyrus.size(), request.format, request.scale);
         if (request.backgroundOff)
             papyrus.hidePapyrus();
+        else if (load && load->drawn == drawn)
+            papyrus.background()->setPicture(load->picture.get());
         else if (!request.backgroundFile.isEmpty())
-            papyrus.background()->setPicture(
-                LoadPicture(request.backgroundFile, DrawnSize(papyrus.size(), request.format, request.scale)));
+            papyrus.background()->setPicture(LoadPicture(request.backgroundFile, drawn));
         papyrus.translate(request.text);
         SaveClientArea(papyrus, request.output, request.format, request.scale);
     } catch (const std::exception& error) {
@@ -117,8 +147,9 @@ int RunRequest(const CommandLine& commandLine, int argc, char** argv)
         // unless the user named another.
         if (!commandLine.platformChosen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::optional<PictureLoad> load = StartLoading(request);
         const auto app = StartApplication(argc, argv);
-        if (const int status = WritePapyrus(request, commandLine.program); status != 0)
+        if (const int status = WritePapyrus(request, commandLine.program, load); status != 0)
             return status;
     }
     if (request.unicode)

@@ -5,6 +5,7 @@
 # kept in the repository.
 #   bench/large_pictures.sh [build folder] [picture folder]
 #                                     (defaults: build, a temporary folder)
+#   RUNS=5 bench/large_pictures.sh …  the median of five runs of each
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -21,13 +22,19 @@ fi
 [ -f "$pictures/scan8.tif" ] || "$maker" "$pictures"
 
 out=$(mktemp -d)
-printf '%-14s %10s %12s %12s\n' picture "file MB" "seconds" "peak MB"
+runs=${RUNS:-1}
+# The median of the runs for the time; the CPU time (user + system) and the peak memory of that run.
+printf '%-14s %10s %12s %12s %12s\n' picture "file MB" "seconds" "CPU seconds" "peak MB"
 for name in camera8.png camera16.png camera8.tif camera16.tif camera8.bmp scan8.png scan8.tif; do
-    /usr/bin/time -f '%e %M' -o "$out/time" \
-        "$nerumbo" --text Ciao --papyrus "$pictures/$name" --output "$out/out.png" 2>/dev/null || true
-    read -r seconds kilobytes <"$out/time"
-    printf '%-14s %10.0f %12s %12.0f\n' "$name" "$(($(stat -c %s "$pictures/$name") / 1000000))" \
-        "$seconds" "$((kilobytes / 1024))"
+    : >"$out/runs"
+    for ((run = 0; run < runs; run++)); do
+        /usr/bin/time -f '%e %U %S %M' -o "$out/time" \
+            "$nerumbo" --text Ciao --papyrus "$pictures/$name" --output "$out/out.png" 2>/dev/null || true
+        cat "$out/time" >>"$out/runs"
+    done
+    read -r seconds user system kilobytes < <(sort -n "$out/runs" | sed -n "$(((runs + 1) / 2))p")
+    printf '%-14s %10.0f %12s %12.2f %12.0f\n' "$name" "$(($(stat -c %s "$pictures/$name") / 1000000))" \
+        "$seconds" "$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')" "$((kilobytes / 1024))"
 done
 for papyrus in standard "$pictures/camera8.png"; do
     args=()

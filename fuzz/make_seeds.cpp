@@ -100,6 +100,21 @@ int main(int argc, char** argv)
         && Put(root, "wmf", "bitmap.wmf",
             s::WmfRecords().windowExt(1000, 500).stretchDib(100, 100, 900, 400, red).plain());
     ok = ok
+        && Put(root, "wmf", "bitmap-leftwards.wmf",
+            s::WmfRecords()
+                .windowOrg(1000, 0)
+                .windowExt(-1000, 500)
+                .stretchDib(100, 100, 900, 400, red, QSize(2, 2), {}, false, QColor(Qt::green).rgb())
+                .plain());
+    ok = ok
+        && Put(root, "emf", "short-text-and-path-shapes.emf",
+            s::EmfWith(s::EmfShape {},
+                s::EmfFont(12, red) + s::EmfSmallText(2, 10, "Short form", false, true) + s::EmfRecord(59, {})
+                    + s::EmfRecord(42, s::Bytes().u32(20).u32(5).u32(80).u32(45).data())
+                    + s::EmfRecord(44, s::Bytes().u32(20).u32(5).u32(80).u32(45).u32(9).u32(9).data())
+                    + s::EmfRecord(60, {})
+                    + s::EmfRecord(62, s::Bytes().u32(20).u32(5).u32(80).u32(45).data())));
+    ok = ok
         && Put(root, "emf", "text.emf",
             s::EmfWith(s::EmfShape {},
                 s::EmfFont(12, red) + s::EmfTextA(2, 10, "Text without spacing", {false, false})));

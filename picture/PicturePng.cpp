@@ -1,7 +1,8 @@
-// PNG through libpng, read row by row from the file and reduced as it is
+// Interlaced PNG through libpng, read row by row from the file and reduced as it is
 // read: the whole picture is never held, only what it is drawn at.
 
 #include "PictureFormats.h"
+#include "PngRows.h"
 #include "RowReducer.h"
 
 #include <QIODevice>
@@ -164,6 +165,8 @@ void ReadInterlaced(png_structp png, png_infop info, PngState& state, QSize natu
 
 QImage PngImage(QIODevice& file, QSize drawn, QSize* naturalSize)
 {
+    if (std::optional<QImage> image = PngRowsImage(file, drawn, naturalSize))
+        return *std::move(image);
     PngReader reader;
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
     if (!reader.png)

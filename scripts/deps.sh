@@ -5,7 +5,7 @@ NERUMBO_BUILD_PACKAGES=(
     build-essential cmake ninja-build git pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     qt6-image-formats-plugins qt6-translations-l10n qt6-qpa-plugins libgl-dev
-    libwmf-dev libemf2svg-dev libexpat1-dev libjpeg-dev libtiff-dev libpng-dev libdeflate-dev
+    libwmf-dev libemf2svg-dev libexpat1-dev libjpeg-dev libtiff-dev libpng-dev libisal-dev libdeflate-dev
     fonts-wine fonts-rufscript fonts-urw-base35
 )
 

@@ -884,6 +884,19 @@ void TestMetafile::wmfBitmapsPlaced_data()
     QTest::newRow("window leftwards, left edge on the left") << across(1000, -1000, 900, 100) << redLeft;
     QTest::newRow("window leftwards, left edge on the right") << across(1000, -1000, 100, 900) << redRight;
     QTest::newRow("window leftwards and upwards") << across(1000, -1000, 100, 900, 500, -500) << redRight;
+    // Pixels of less than a byte: a two-colour palette, red then green.
+    const auto paletted = [](int bits) {
+        s::Bytes params;
+        params.u32(0x00CC0020).u16(0).u16(2).u16(2).u16(0).u16(0); // SRCCOPY, source 2 x 2 at 0,0
+        params.u16(300).u16(800).u16(100).u16(100); // from the left edge at 100, 800 to the right
+        params.u32(40).u32(2).u32(2).u16(1).u16(bits).u32(0).u32(8).u32(0).u32(0).u32(2).u32(0);
+        params.u8(0).u8(0).u8(255).u8(0).u8(0).u8(255).u8(0).u8(0); // red, green (blue, green, red, 0)
+        for (int row = 0; row < 2; ++row)
+            params.u8(bits == 1 ? 0x40 : 0x01).u8(0).u16(0); // the first pixel 0, the second 1
+        return s::WmfRecords().windowOrg(1000, 0).windowExt(-1000, 500).raw(0x0F43, params.data()).plain();
+    };
+    QTest::newRow("window leftwards, 4-bit bitmap") << paletted(4) << redRight;
+    QTest::newRow("window leftwards, 1-bit bitmap") << paletted(1) << redRight;
 }
 
 void TestMetafile::wmfBitmapsPlaced()

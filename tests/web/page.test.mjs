@@ -48,6 +48,25 @@ test('the page starts with the sample in the text box and an empty papyrus', asy
     await context.close();
 });
 
+/** @param {import('playwright-core').Page} page */
+function rulesOn(page) {
+    return page.$$eval('#separatori rect', (rules) =>
+        rules.map((rule) => ['x', 'y', 'width', 'height', 'rx'].map((name) => Number(rule.getAttribute(name)))));
+}
+
+test('the separators are in the page before any script runs, where the core puts them', async () => {
+    const bare = await site.browser.newContext({ javaScriptEnabled: false });
+    const page = await bare.newPage();
+    await page.goto(site.url);
+    const written = await rulesOn(page);
+    await bare.close();
+    const { context, page: ready, errors } = await openPage(site.browser, site.url);
+    assert.equal(written.length, 20);
+    assert.deepEqual(written, await rulesOn(ready), 'the rules written into the page against those drawn from the core');
+    assert.deepEqual(errors, []);
+    await context.close();
+});
+
 test('the cells on the page are those of the shared table of texts', { timeout: 60000 }, async () => {
     const { context, page, errors } = await openPage(site.browser, site.url);
     for (const row of table.texts) {
@@ -265,6 +284,14 @@ test('the chart shows every glyph with its letter and its classical sign', async
     // Pointing at a glyph names its sign under the chart too (phones have no tooltips).
     await page.hover('#segno-m');
     assert.equal(await page.textContent('#Lettere .didascalia'), 'M: G17 · gufo');
+    assert.deepEqual(errors, []);
+    await context.close();
+});
+
+test('the chart\'s texture is in before the chart first opens', async () => {
+    const { context, page, errors } = await openPage(site.browser, site.url);
+    await page.waitForFunction(() => performance.getEntriesByType('resource').some((entry) => entry.name.endsWith('/img/chart.webp')));
+    assert.equal(await page.$eval('#Lettere', (chart) => /** @type {HTMLDialogElement} */ (chart).open), false, 'fetched without opening the chart');
     assert.deepEqual(errors, []);
     await context.close();
 });

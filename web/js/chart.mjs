@@ -64,6 +64,8 @@ export class Chart {
         this.art = art;
         this.dialog = dialog;
         this.built = false;
+        /** @type {HTMLImageElement | undefined} kept, so the texture stays in the browser's memory */
+        this.texture = undefined;
         this.board = /** @type {HTMLElement} */ (dialog.querySelector('.tavola'));
         this.caption = /** @type {HTMLElement} */ (dialog.querySelector('.didascalia'));
         dialog.querySelector('.chiudi')?.addEventListener('click', () => dialog.close());
@@ -121,6 +123,19 @@ export class Chart {
         }
         this.board.replaceChildren(fragment);
         this.built = true;
+    }
+
+    /**
+     * Fetches and decodes the chart's texture (its board's background) ahead
+     * of the first opening, which would otherwise show white for a moment.
+     */
+    warmUp() {
+        const url = /url\("?([^")]+)"?\)/.exec(getComputedStyle(this.board).backgroundImage)?.[1];
+        if (!url)
+            return;
+        this.texture = new Image();
+        this.texture.src = url;
+        this.texture.decode().catch(() => undefined);
     }
 
     show() {

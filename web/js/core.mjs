@@ -94,6 +94,12 @@ export function loadCore() {
     return loading;
 }
 
+// Loading starts as soon as this module runs: the page runs it on its own
+// (an async module script), so the core is compiled, from the response the
+// page preloads, while the page's other modules are still coming. A failure
+// reaches whoever asks for the core.
+loadCore().catch(() => undefined);
+
 /**
  * @param {import('./nerumbo-wasm.mjs').NerumboModule} m
  * @returns {Core}

@@ -187,6 +187,15 @@ async function start() {
     if (pressedEarly)
         translateNow();
     document.documentElement.dataset.ready = 'true';
+    // What the first paint does not need comes once the page is idle.
+    const warmUp = () => {
+        papyrus.warmUp();
+        chart.warmUp();
+    };
+    if ('requestIdleCallback' in window)
+        requestIdleCallback(warmUp, { timeout: 3000 });
+    else
+        setTimeout(warmUp, 1000);
 }
 
 void start();

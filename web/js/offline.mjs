@@ -3,9 +3,13 @@
 // site. Where service workers are not offered (a page opened from a file, an
 // insecure origin) the page simply stays online-only.
 
+/** How long after loading the copy waits for a first papyrus before starting anyway, in ms. */
+const QuietDelay = 3000;
+
 /**
- * Registers the service worker once the page has loaded and the browser is
- * idle, so that its copying of the site never competes with the first paint.
+ * Registers the service worker once the first papyrus has been painted, or
+ * some quiet seconds after loading, and then only when the browser is idle:
+ * its copying of the site never competes with the papyrus the user waits for.
  * @returns {Promise<ServiceWorkerRegistration | undefined>}
  */
 export function registerOffline() {
@@ -13,13 +17,21 @@ export function registerOffline() {
     const url = new URL('../sw.js', import.meta.url);
     const register = () => navigator.serviceWorker.register(url, { scope: new URL('./', url).pathname });
     return new Promise((resolve, reject) => {
+        let started = false;
         const whenIdle = () => {
+            if (started) return;
+            started = true;
             const run = () => register().then(resolve, reject);
             if ('requestIdleCallback' in window) requestIdleCallback(run, { timeout: 2000 });
             else setTimeout(run, 500);
         };
-        if (document.readyState === 'complete') whenIdle();
-        else addEventListener('load', whenIdle, { once: true });
+        // Two frames after the papyrus changed, it has been painted.
+        document
+            .getElementById('Papiro')
+            ?.addEventListener('papyrus-written', () => requestAnimationFrame(() => requestAnimationFrame(whenIdle)), { once: true });
+        const afterLoad = () => setTimeout(whenIdle, QuietDelay);
+        if (document.readyState === 'complete') afterLoad();
+        else addEventListener('load', afterLoad, { once: true });
     });
 }
 

@@ -8,7 +8,8 @@ import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join, relative } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { ruleGeometry } from '../js/papyrus.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const web = join(root, 'web');
@@ -73,6 +74,29 @@ for (const file of filesUnder(web)) {
     copy(file, join(site, path));
 }
 for (const file of ['nerumbo-wasm.mjs', 'nerumbo-wasm.wasm']) copy(join(wasmDir, file), join(site, 'js', file));
+
+/**
+ * The separators as the core places them, as SVG markup: written into the
+ * page, the papyrus shows its rules before any script has run.
+ */
+async function rulesMarkup() {
+    const { default: createCore } = await import(pathToFileURL(join(wasmDir, 'nerumbo-wasm.mjs')).href);
+    // Handed the bytes, the loader needs no fetch (which node's breaks).
+    const m = await createCore({ wasmBinary: readFileSync(join(wasmDir, 'nerumbo-wasm.wasm')) });
+    const out = m._malloc(16);
+    const rects = Array.from({ length: m._nerumbo_separator_count() }, (_, k) => {
+        m._nerumbo_separator(k, out);
+        const [x, y, width, height] = m.HEAP32.subarray(out >> 2, (out >> 2) + 4);
+        const r = ruleGeometry({ x, y, width, height });
+        return `<rect x="${r.x}" y="${r.y}" width="${r.width}" height="${r.height}" rx="${r.radius}"/>`;
+    });
+    m._free(out);
+    return rects.join('');
+}
+const page = readFileSync(join(site, 'index.html'), 'utf8');
+const emptyRules = '<g id="separatori"></g>';
+if (!page.includes(emptyRules)) throw new Error(`index.html: no ${emptyRules} for the separators`);
+writeFileSync(join(site, 'index.html'), page.replace(emptyRules, `<g id="separatori">${await rulesMarkup()}</g>`));
 
 // The page's modules go out as one file (js/main.mjs), so a first visit asks
 // for three scripts rather than sixteen. The core's module stays apart: the

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <optional>
+
+class QIODevice;
+
+namespace nerumbo::picture {
+
+/// A PNG file's picture at DecodeSize(natural size, drawn), read row by row
+/// from the device and reduced as it is read; a null image when the file is
+/// not a sound PNG. Interlaced files are not taken: nullopt, with nothing read
+/// from the device. `natural`, when given, receives the file's own size.
+std::optional<QImage> PngRowsImage(QIODevice& file, QSize drawn, QSize* natural);
+
+} // namespace nerumbo::picture
