@@ -158,7 +158,8 @@ export class Papyrus {
         const context = this.canvas.getContext('2d');
         if (!context)
             return;
-        context.clearRect(0, 0, this.canvas.width, this.canvas.height);
+        if (!this.canvasBlank)
+            context.clearRect(0, 0, this.canvas.width, this.canvas.height);
         this.canvasBlank = this.cells.length === 0;
         if (this.canvasBlank)
             return;
@@ -181,7 +182,9 @@ export class Papyrus {
      * first papyrus written costs only its copies. For idle moments.
      */
     warmUp() {
-        this.canvas.getContext('2d');
+        // Any drawing makes the canvas take its memory; clearing a pixel of a
+        // blank canvas changes nothing else.
+        this.canvas.getContext('2d')?.clearRect(0, 0, 1, 1);
         if (this.canvas.width > 1 && this.canvas.height > 1)
             this.glyphSheet(this.canvas.width / this.width, this.canvas.height / this.height);
     }
