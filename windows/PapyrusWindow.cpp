@@ -241,14 +241,15 @@ void PapyrusWindow::loadBackground(const QString& fileName)
     // Loaded first and swapped in only on success: a file that fails leaves
     // the old background in place. Meanwhile the papyrus shows that it is
     // busy, and every command goes on with the background that is shown.
-    // Its screen copy is made there too: reducing a large picture to the
-    // window's size is long work of its own.
+    // The picture thread makes the screen copy as well: reducing a large
+    // picture to the window's size is long work of its own.
     const QSize drawn = backgroundDecodeSize();
     const QSize shown = (QSizeF(ui->sfondo->size()) * ui->sfondo->devicePixelRatioF()).toSize();
     setCursor(Qt::BusyCursor);
     m_backgroundLoader->start(fileName, [drawn, shown](const QString& name) {
         LoadedPicture loaded {LoadPicture(name, drawn), {}};
-        loaded.image = BackgroundView::ScreenCopy(loaded.picture, shown);
+        if (!shown.isEmpty())
+            loaded.image = BackgroundView::ScreenCopy(loaded.picture, shown);
         return loaded;
     });
 }
