@@ -32,6 +32,9 @@ per=$(( total / ${#types[@]} ))
 (( per >= 1 )) || per=1
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+# What system libraries keep for the life of the process is no finding: the
+# fallback fonts Qt looks up through fontconfig for text in other scripts.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/.ci/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 for type in "${types[@]}"; do

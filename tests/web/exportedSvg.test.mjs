@@ -161,13 +161,32 @@ function compare(svg, png) {
                 }
                 return sum.map((s) => s / count);
             };
-            let over = 0;
-            for (let r = 0; r < height; ++r) {
-                for (let c = 0; c < width; ++c) {
-                    const [a, b] = [average(x, c, r, 1), average(y, c, r, 1)];
-                    if (Math.abs((a[0] + a[1] + a[2]) / 3 - (b[0] + b[1] + b[2]) / 3) > level)
-                        ++over;
+            /** Brightness averaged over each pixel's 3 × 3 neighbourhood. @param {ImageData} image */
+            const smoothed = (image) => {
+                const light = new Float32Array(width * height);
+                for (let i = 0; i < light.length; ++i)
+                    light[i] = (image.data[4 * i] + image.data[4 * i + 1] + image.data[4 * i + 2]) / 3;
+                const out = new Float32Array(width * height);
+                for (let r = 0; r < height; ++r) {
+                    for (let c = 0; c < width; ++c) {
+                        let sum = 0;
+                        let count = 0;
+                        for (let dr = Math.max(0, r - 1); dr <= Math.min(height - 1, r + 1); ++dr) {
+                            for (let dc = Math.max(0, c - 1); dc <= Math.min(width - 1, c + 1); ++dc) {
+                                sum += light[dr * width + dc];
+                                ++count;
+                            }
+                        }
+                        out[r * width + c] = sum / count;
+                    }
                 }
+                return out;
+            };
+            const [p, q] = [smoothed(x), smoothed(y)];
+            let over = 0;
+            for (let i = 0; i < p.length; ++i) {
+                if (Math.abs(p[i] - q[i]) > level)
+                    ++over;
             }
             const places = probes.map(([fx, fy]) => {
                 const [px, py] = [Math.round(fx * (width - 1)), Math.round(fy * (height - 1))];

@@ -188,10 +188,14 @@ async function start() {
         translateNow();
     document.documentElement.dataset.ready = 'true';
     // What the first paint does not need comes once the page is idle.
+    const warmUp = () => {
+        papyrus.warmUp();
+        chart.warmUp();
+    };
     if ('requestIdleCallback' in window)
-        requestIdleCallback(() => chart.warmUp(), { timeout: 3000 });
+        requestIdleCallback(warmUp, { timeout: 3000 });
     else
-        setTimeout(() => chart.warmUp(), 1000);
+        setTimeout(warmUp, 1000);
 }
 
 void start();

@@ -75,6 +75,8 @@ export class Papyrus {
         this.root = root;
         this.layer = layer;
         this.canvas = canvas;
+        /** Whether the canvas holds nothing (a new size clears it). */
+        this.canvasBlank = true;
         /** @type {{scaleX: number, scaleY: number, canvas: HTMLCanvasElement, width: number, height: number, places: Map<string, number>} | undefined} */
         this.sheet = undefined;
         this.tooltip = tooltip;
@@ -144,15 +146,22 @@ export class Papyrus {
             return;
         this.canvas.width = width;
         this.canvas.height = height;
+        this.canvasBlank = true;
         this.paintGlyphs();
     }
 
     paintGlyphs() {
+        // A canvas's first drawing costs it its memory: a blank papyrus
+        // leaves it untouched.
+        if (this.cells.length === 0 && this.canvasBlank)
+            return;
         const context = this.canvas.getContext('2d');
         if (!context)
             return;
-        context.clearRect(0, 0, this.canvas.width, this.canvas.height);
-        if (this.cells.length === 0)
+        if (!this.canvasBlank)
+            context.clearRect(0, 0, this.canvas.width, this.canvas.height);
+        this.canvasBlank = this.cells.length === 0;
+        if (this.canvasBlank)
             return;
         const scaleX = this.canvas.width / this.width;
         const scaleY = this.canvas.height / this.height;
@@ -166,6 +175,18 @@ export class Papyrus {
                     Math.round(cell.left * scaleX), Math.round(cell.top * scaleY), sheet.width, sheet.height);
             }
         }
+    }
+
+    /**
+     * Readies the canvas and the glyph sheet at the present scale, so the
+     * first papyrus written costs only its copies. For idle moments.
+     */
+    warmUp() {
+        // Any drawing makes the canvas take its memory; clearing a pixel of a
+        // blank canvas changes nothing else.
+        this.canvas.getContext('2d')?.clearRect(0, 0, 1, 1);
+        if (this.canvas.width > 1 && this.canvas.height > 1)
+            this.glyphSheet(this.canvas.width / this.width, this.canvas.height / this.height);
     }
 
     /**
