@@ -91,10 +91,11 @@ const Picture& BackgroundView::picture() const
     return m_picture;
 }
 
-void BackgroundView::setPicture(const Picture& picture)
+void BackgroundView::setPicture(const Picture& picture, const QImage& screenCopy)
 {
     m_sourcePending = false;
     m_picture = picture;
+    m_screenCopy = screenCopy;
     m_cache = QPixmap();
     m_showsStored = false;
     update();
@@ -129,15 +130,8 @@ const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize, qreal devic
         }
     }
     m_showsStored = false;
-    // Where the picture is transparent the window's white shows, as on
-    // paper: the copy is made opaque once, so the widget can stay an opaque
-    // one and each repaint is a plain copy.
-    QImage copy(pixelSize, QImage::Format_RGB32);
-    copy.fill(Qt::white);
-    {
-        QPainter painter(&copy);
-        picture().paint(painter, QRectF(copy.rect()));
-    }
+    QImage copy = m_screenCopy.size() == pixelSize ? m_screenCopy : ScreenCopy(picture(), pixelSize);
+    m_screenCopy = QImage();
     if (!m_rules.isEmpty()) {
         copy.setDevicePixelRatio(devicePixelRatio);
         QPainter painter(&copy);
@@ -145,6 +139,18 @@ const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize, qreal devic
     }
     m_cache = QPixmap::fromImage(std::move(copy));
     return m_cache;
+}
+
+QImage BackgroundView::ScreenCopy(const Picture& picture, QSize pixelSize)
+{
+    // Where the picture is transparent the window's white shows, as on
+    // paper: the copy is made opaque once, so the widget can stay an opaque
+    // one and each repaint is a plain copy.
+    QImage copy(pixelSize, QImage::Format_RGB32);
+    copy.fill(Qt::white);
+    QPainter painter(&copy);
+    picture.paint(painter, QRectF(copy.rect()));
+    return copy;
 }
 
 void BackgroundView::takeStoredCopy()

@@ -22,7 +22,13 @@ public:
     void setSource(const QString& source);
 
     const Picture& picture() const;
-    void setPicture(const Picture& picture);
+    /// A new picture; `screenCopy`, when given, is ScreenCopy() of it made
+    /// beforehand (off the window's thread), used while the size matches.
+    void setPicture(const Picture& picture, const QImage& screenCopy = {});
+
+    /// The picture as the screen shows it at a pixel size, on the window's
+    /// white, without the rules. Safe on any thread.
+    static QImage ScreenCopy(const Picture& picture, QSize pixelSize);
 
     /// Rules (in this widget's coordinates) that lie on the background and
     /// never move: drawn into its screen copy once, so that a repaint of the
@@ -47,6 +53,7 @@ private:
     mutable bool m_sourcePending = false;
     mutable Picture m_picture;
     QPixmap m_cache; // the picture at the last painted size; rebuilt on resize only
+    QImage m_screenCopy; // made with the picture, until it is first painted
     bool m_showsStored = false; // m_cache is the stored texture itself, without the rules
     bool m_storedPainted = false;
     QList<QRect> m_rules;

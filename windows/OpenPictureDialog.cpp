@@ -79,12 +79,13 @@ OpenPictureDialog::OpenPictureDialog(QWidget* parent)
 
     // Made on the picture thread, so that a huge file never holds the dialog up.
     m_previewLoader = new PictureLoader(this);
-    connect(m_previewLoader, &PictureLoader::loaded, this, [this](const QString&, const Picture& preview) {
-        if (preview.isNull())
-            m_preview->setText(tr("Nessuna anteprima"));
-        else
-            m_preview->setPixmap(QPixmap::fromImage(preview.rendered(preview.size())));
-    });
+    connect(
+        m_previewLoader, &PictureLoader::loaded, this, [this](const QString&, const LoadedPicture& loaded) {
+            if (loaded.image.isNull())
+                m_preview->setText(tr("Nessuna anteprima"));
+            else
+                m_preview->setPixmap(QPixmap::fromImage(loaded.image));
+        });
     connect(m_previewLoader, &PictureLoader::failed, this,
         [this](const QString&, const QString&) { m_preview->setText(tr("Nessuna anteprima")); });
     connect(this, &QFileDialog::currentChanged, this, &OpenPictureDialog::showPreview);
@@ -131,7 +132,7 @@ void OpenPictureDialog::showPreview(const QString& path)
         if (size.width() > PreviewSize.width() || size.height() > PreviewSize.height())
             size = size.scaled(PreviewSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
         // Drawn here too: a metafile is rendered away from the dialog as well.
-        return Picture(size.isEmpty() ? QImage() : picture.rendered(size));
+        return LoadedPicture {picture, size.isEmpty() ? QImage() : picture.rendered(size)};
     });
 }
 

@@ -83,7 +83,7 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
 
     m_backgroundLoader = new PictureLoader(this);
     connect(m_backgroundLoader, &PictureLoader::loaded, this,
-        [this](const QString&, const Picture& picture) { backgroundLoaded(picture); });
+        [this](const QString&, const LoadedPicture& loaded) { backgroundLoaded(loaded); });
     connect(m_backgroundLoader, &PictureLoader::failed, this,
         [this](const QString&, const QString& message) { backgroundFailed(message); });
 }
@@ -241,15 +241,23 @@ void PapyrusWindow::loadBackground(const QString& fileName)
     // Loaded first and swapped in only on success: a file that fails leaves
     // the old background in place. Meanwhile the papyrus shows that it is
     // busy, and every command goes on with the background that is shown.
+    // The picture thread makes the screen copy as well: reducing a large
+    // picture to the window's size is long work of its own.
     const QSize drawn = backgroundDecodeSize();
+    const QSize shown = (QSizeF(ui->sfondo->size()) * ui->sfondo->devicePixelRatioF()).toSize();
     setCursor(Qt::BusyCursor);
-    m_backgroundLoader->start(fileName, [drawn](const QString& name) { return LoadPicture(name, drawn); });
+    m_backgroundLoader->start(fileName, [drawn, shown](const QString& name) {
+        LoadedPicture loaded {LoadPicture(name, drawn), {}};
+        if (!shown.isEmpty())
+            loaded.image = BackgroundView::ScreenCopy(loaded.picture, shown);
+        return loaded;
+    });
 }
 
-void PapyrusWindow::backgroundLoaded(const Picture& picture)
+void PapyrusWindow::backgroundLoaded(const LoadedPicture& loaded)
 {
     unsetCursor();
-    ui->sfondo->setPicture(picture);
+    ui->sfondo->setPicture(loaded.picture, loaded.image);
     emit backgroundLoadEnded();
 }
 

@@ -21,7 +21,7 @@ class BackgroundView;
 class CellLayer;
 class GlyphChart;
 class OpenPictureDialog;
-class Picture;
+struct LoadedPicture;
 class PictureLoader;
 class SaveImageDialog;
 class TextWindow;
@@ -84,7 +84,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void backgroundLoaded(const Picture& picture);
+    void backgroundLoaded(const LoadedPicture& loaded);
     void backgroundFailed(const QString& message);
     /// Shift+F10: the context menu, as the Menu key opens it.
     void openMenuFromKeyboard();

@@ -33,6 +33,9 @@ QThreadPool& PictureLoader::Worker()
         worker = new QThreadPool(app);
         worker->setObjectName(QStringLiteral("PictureWorker"));
         worker->setMaxThreadCount(1);
+        // Kept while the program runs: a vector picture's renderer belongs
+        // to the thread that made it, which then lives as long as the windows.
+        worker->setExpiryTimeout(-1);
         // On quitting, what still waits is dropped and the one picture being
         // decoded is waited for while the application is whole.
         QObject::connect(app, &QCoreApplication::aboutToQuit, worker, [pool = worker.data()] {
@@ -62,7 +65,7 @@ void PictureLoader::start(const QString& fileName, Job job)
             outcome.dropped = true;
         } else {
             try {
-                outcome.picture = job(fileName);
+                outcome.loaded = job(fileName);
             } catch (...) {
                 outcome.failed = true;
                 outcome.error = MessageOf(std::current_exception());
@@ -103,7 +106,7 @@ void PictureLoader::deliver()
     if (outcome.failed)
         emit failed(fileName, outcome.error);
     else
-        emit loaded(fileName, outcome.picture);
+        emit loaded(fileName, outcome.loaded);
 }
 
 } // namespace nerumbo

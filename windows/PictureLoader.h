@@ -14,6 +14,13 @@ template <typename T> class QFutureWatcher;
 
 namespace nerumbo {
 
+/// A picture loaded, with what was made of it on the picture thread (a
+/// preview, a screen copy) so that the window has little left to do.
+struct LoadedPicture {
+    Picture picture;
+    QImage image;
+};
+
 /// Loads picture files away from the windows, on the program's one picture
 /// thread, so that a window goes on painting and answering while a large
 /// picture is decoded. Each loader delivers only its latest request: a newer
@@ -22,14 +29,14 @@ namespace nerumbo {
 class PictureLoader : public QObject {
     Q_OBJECT
 public:
-    /// What runs on the picture thread for a file: a Picture, or a PictureError
-    /// thrown with the message for the user. Works on images only, never on
-    /// pixmaps or widgets.
-    using Job = std::function<Picture(const QString& fileName)>;
+    /// What runs on the picture thread for a file: the picture, or a
+    /// PictureError thrown with the message for the user. Works on images
+    /// only, never on pixmaps or widgets.
+    using Job = std::function<LoadedPicture(const QString& fileName)>;
 
     /// What the picture thread hands back.
     struct Outcome {
-        Picture picture;
+        LoadedPicture loaded;
         bool failed = false;
         QString error; // the message for the user when it failed
         bool dropped = false; // never decoded: a newer request came first
@@ -53,7 +60,7 @@ public:
     const QString& fileName() const { return m_fileName; }
 
 signals:
-    void loaded(const QString& fileName, const nerumbo::Picture& picture);
+    void loaded(const QString& fileName, const nerumbo::LoadedPicture& loaded);
     /// The file could not be loaded; the message is the one for the user.
     void failed(const QString& fileName, const QString& message);
 
