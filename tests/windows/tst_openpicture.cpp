@@ -1,5 +1,6 @@
 #include "OpenPictureDialog.h"
 #include "PictureLoader.h"
+#include "WorkerHold.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -78,27 +79,6 @@ void WhenModal(std::function<void(OpenPictureDialog&)> action)
         action(*dialog);
     });
 }
-
-// Holds the picture thread until it goes, so that the previews asked for
-// meanwhile are certain to wait.
-class WorkerHold {
-public:
-    WorkerHold()
-    {
-        auto started = std::make_shared<QSemaphore>();
-        nerumbo::PictureLoader::Worker().start([started, gate = m_gate] {
-            started->release();
-            gate->acquire();
-        });
-        started->acquire();
-    }
-    ~WorkerHold() { m_gate->release(); }
-    WorkerHold(const WorkerHold&) = delete;
-    WorkerHold& operator=(const WorkerHold&) = delete;
-
-private:
-    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
-};
 
 void WritePreviewFiles(const QDir& dir)
 {
