@@ -115,6 +115,14 @@ int main(int argc, char** argv)
                     + s::EmfRecord(60, {})
                     + s::EmfRecord(62, s::Bytes().u32(20).u32(5).u32(80).u32(45).data())));
     ok = ok
+        && Put(root, "emf", "path-lines-after-shape.emf",
+            s::EmfWith(s::EmfShape {},
+                s::EmfPathShapeThenLines(44,
+                    s::EmfInts(27, {5, 45}) + s::EmfInts(55, {5, 1, 9, 9, 7, 0, 0, 5})
+                        + s::EmfInts(41, {5, 25, 20, 0x43870000, int(0xC3340000)})
+                        + s::EmfRecord(
+                            89, s::Bytes().u32(0).u32(0).u32(9).u32(49).u32(1).u16(5).u16(5).data()))));
+    ok = ok
         && Put(root, "emf", "text.emf",
             s::EmfWith(s::EmfShape {},
                 s::EmfFont(12, red) + s::EmfTextA(2, 10, "Text without spacing", {false, false})));

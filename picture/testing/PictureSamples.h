@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 
 namespace nerumbo::samples {
@@ -797,6 +798,33 @@ inline QByteArray EmfRecord(std::uint32_t type, const QByteArray& params)
     Bytes record;
     record.u32(type).u32(std::uint32_t(8 + params.size())).raw(params);
     return record.data();
+}
+
+/// A record of the type whose parameters are the 32-bit values.
+inline QByteArray EmfInts(std::uint32_t type, std::initializer_list<int> values)
+{
+    Bytes params;
+    for (const int v : values)
+        params.u32(std::uint32_t(v));
+    return EmfRecord(type, params.data());
+}
+
+/// Records that fill one path in red, with the null pen: `lead` puts the
+/// current position at 5,5, then a shape of the type (an ellipse, a
+/// rectangle or a rounded one) fills 60,25 - 95,45, then lines run to 50,5
+/// and 5,45 and the figure is closed. The shape leaves the current position
+/// where it was, so the lines make the triangle 5,5 / 50,5 / 5,45.
+inline QByteArray EmfPathShapeThenLines(
+    std::uint32_t shapeType, const QByteArray& lead, bool leadInPath = true)
+{
+    QByteArray shape = EmfInts(shapeType, {60, 25, 95, 45});
+    if (shapeType == 44) // the corners' ellipse
+        shape = EmfInts(shapeType, {60, 25, 95, 45, 10, 10});
+    const QByteArray brush = EmfInts(39, {1, 0, int(ColorRef(qRgb(255, 0, 0))), 0}) + EmfInts(37, {1})
+        + EmfInts(37, {int(0x80000008)});
+    const QByteArray beginPath = EmfRecord(59, {});
+    return brush + (leadInPath ? beginPath + lead : lead + beginPath) + shape + EmfInts(54, {50, 5})
+        + EmfInts(54, {5, 45}) + EmfRecord(61, {}) + EmfRecord(60, {}) + EmfInts(62, {0, 0, 99, 49});
 }
 
 /// Records that select a font of the height (device pixels) and set the text colour.
