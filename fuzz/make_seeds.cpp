@@ -107,6 +107,14 @@ int main(int argc, char** argv)
                 .stretchDib(100, 100, 900, 400, red, QSize(2, 2), {}, false, QColor(Qt::green).rgb())
                 .plain());
     ok = ok
+        && Put(root, "wmf", "bitmap-runs-leftwards-upwards.wmf",
+            s::WmfRecords()
+                .windowOrg(1000, 500)
+                .windowExt(-1000, -500)
+                .stretchRleDib(100, 100, 900, 400, 8)
+                .stretchRleDib(100, 100, 900, 400, 4)
+                .plain());
+    ok = ok
         && Put(root, "emf", "short-text-and-path-shapes.emf",
             s::EmfWith(s::EmfShape {},
                 s::EmfFont(12, red) + s::EmfSmallText(2, 10, "Short form", false, true) + s::EmfRecord(59, {})

@@ -713,6 +713,38 @@ public:
         }
         return raw(0x0F43, params.data());
     }
+    /// STRETCHDIB: a run-length encoded bitmap (`bits` 8 or 4 a pixel) of
+    /// 4 x 2 pixels, its top row red on the left half and green on the
+    /// right, its bottom row blue and yellow, stretched over the box as
+    /// stretchDib's. One row is held in runs, the other in absolute mode.
+    /// With `jump`, the stream draws the bottom row's left half only and
+    /// jumps from there to the top row's right half: what it passes over
+    /// takes the first colour, red.
+    WmfRecords& stretchRleDib(int left, int top, int right, int bottom, int bits, bool jump = false)
+    {
+        Bytes runs;
+        if (jump) {
+            runs.u8(2).u8(bits == 8 ? 2 : 0x22).u8(0).u8(2).u8(0).u8(1); // two blue, up one row
+            runs.u8(2).u8(bits == 8 ? 1 : 0x11); // two green
+        } else if (bits == 8) {
+            runs.u8(2).u8(2).u8(2).u8(3).u8(0).u8(0); // bottom row: two runs, end of line
+            runs.u8(0).u8(4).u8(0).u8(0).u8(1).u8(1).u8(0).u8(0); // top row: four pixels as they are
+        } else {
+            runs.u8(2).u8(0x22).u8(2).u8(0x33).u8(0).u8(0);
+            runs.u8(0).u8(4).u8(0x00).u8(0x11).u8(0).u8(0);
+        }
+        runs.u8(0).u8(1); // end of bitmap
+        Bytes params;
+        params.u32(0x00CC0020).u16(0).u16(2).u16(4).u16(0).u16(0); // SRCCOPY, RGB colours, source 4 x 2 at
+                                                                   // 0,0
+        params.u16(bottom - top).u16(right - left).u16(top).u16(left);
+        params.u32(40).u32(4).u32(2).u16(1).u16(bits).u32(bits == 8 ? 1 : 2).u32(std::uint32_t(runs.size()));
+        params.u32(0).u32(0).u32(4).u32(0);
+        for (const QRgb c : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)})
+            params.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u8(0);
+        params.raw(runs.data());
+        return raw(0x0F43, params.data());
+    }
     /// A font of the height (logical units), face and Windows character set,
     /// selected, and the text colour.
     WmfRecords& font(int height, const QByteArray& face, int charset, QRgb color)

@@ -921,6 +921,31 @@ void TestMetafile::wmfBitmapsPlaced_data()
     };
     QTest::newRow("window leftwards, 4-bit bitmap") << paletted(4) << redRight;
     QTest::newRow("window leftwards, 1-bit bitmap") << paletted(1) << redRight;
+
+    // Run-length encoded: red and green on top, blue and yellow below.
+    const QRgb Yellow = qRgb(255, 255, 0);
+    const auto runs = [](int bits, int originX, int extentX, int originY, int extentY, bool jump = false) {
+        // The bitmap's first column at 100, its top row at 100, wherever they land on the page.
+        return s::WmfRecords()
+            .windowOrg(originX, originY)
+            .windowExt(extentX, extentY)
+            .stretchRleDib(100, 100, 900, 400, bits, jump)
+            .plain();
+    };
+    QTest::newRow("8-bit runs") << runs(8, 0, 1000, 0, 500) << QList<QRgb> {Red, Green, Blue, Yellow};
+    QTest::newRow("4-bit runs") << runs(4, 0, 1000, 0, 500) << QList<QRgb> {Red, Green, Blue, Yellow};
+    QTest::newRow("8-bit runs, window leftwards")
+        << runs(8, 1000, -1000, 0, 500) << QList<QRgb> {Green, Red, Yellow, Blue};
+    QTest::newRow("4-bit runs, window leftwards")
+        << runs(4, 1000, -1000, 0, 500) << QList<QRgb> {Green, Red, Yellow, Blue};
+    QTest::newRow("8-bit runs, window upwards")
+        << runs(8, 0, 1000, 500, -500) << QList<QRgb> {Blue, Yellow, Red, Green};
+    QTest::newRow("8-bit runs with a jump, window leftwards")
+        << runs(8, 1000, -1000, 0, 500, true) << QList<QRgb> {Green, Red, Red, Blue};
+    QTest::newRow("4-bit runs with a jump")
+        << runs(4, 0, 1000, 0, 500, true) << QList<QRgb> {Red, Green, Blue, Red};
+    QTest::newRow("4-bit runs, window leftwards and upwards")
+        << runs(4, 1000, -1000, 500, -500) << QList<QRgb> {Yellow, Blue, Green, Red};
 }
 
 void TestMetafile::wmfBitmapsPlaced()
