@@ -476,8 +476,9 @@ QByteArray DecodeRunLength(QByteArrayView runs, std::int64_t width, std::int64_t
 }
 
 // The records rewritten where libwmf would play them otherwise than other
-// readers do, in place: a record keeps its length. In isotropic units the
-// viewport shrinks as it does elsewhere.
+// readers do, in place (a record keeps its length, but for the one kind
+// below that grows, which the header's sizes then follow). In isotropic
+// units the viewport shrinks as it does elsewhere.
 // libwmf cannot read a bitmap whose rows are stored top down, and places a
 // bitmap by its destination's corner as if the window ran downwards: in a
 // window that runs upwards it lands below where it belongs, mirrored, and
@@ -487,8 +488,8 @@ QByteArray DecodeRunLength(QByteArrayView runs, std::int64_t width, std::int64_t
 // when the record put the bitmap's first row at the bottom, its columns when
 // it put the first column on the right.
 // libwmf draws no run-length bitmap: each is decoded here into the
-// uncompressed rows it draws, which makes its record longer, and is then
-// turned and mirrored as the others.
+// uncompressed rows it draws, in a longer record, and then turned and
+// mirrored as the others.
 void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping mapping)
 {
     const ByteReader in(file);
