@@ -100,21 +100,21 @@ bool WriteBmp(const QString& path, QSize size, bool runLength)
         PutLe(header, 54 + i * 4, std::uint32_t(i * 0x010101), 4);
     if (file.write(header) != header.size())
         return false;
-    QByteArray row;
+    const int runs = (width + 63) / 64;
+    QByteArray row(runLength ? runs * 2 + 2 : (width * 3 + 3) / 4 * 4, '\0');
     for (int y = 0; y < size.height(); ++y) {
-        row.clear();
         if (runLength) {
-            for (int x = 0; x < width; x += 64) {
-                row.append(char(std::min(64, width - x)));
-                row.append(char((x / 64 + y) % 256));
+            for (int run = 0; run < runs; ++run) {
+                row[run * 2] = char(std::min(64, width - run * 64));
+                row[run * 2 + 1] = char(run + y);
             }
-            row.append(2, '\0'); // end of line
+            // The last two bytes stay zero: the end of the line.
         } else {
             for (int x = 0; x < width; ++x) {
-                const char pixel[] = {char(x), char(y), char(x + y)};
-                row.append(pixel, 3);
+                row[x * 3] = char(x);
+                row[x * 3 + 1] = char(y);
+                row[x * 3 + 2] = char(x + y);
             }
-            row.append((4 - row.size() % 4) % 4, '\0');
         }
         if (file.write(row) != row.size())
             return false;

@@ -85,7 +85,6 @@ void TestPictureLoader::initTestCase()
     loader.start(m_large, job());
     QVERIFY(loaded.wait(60000));
     m_full = Nanoseconds(clock.nsecsElapsed());
-    m_started->acquire(m_started->available());
     QCOMPARE(loaded.constFirst().at(1).value<LoadedPicture>().picture.size(), Large);
 }
 
@@ -99,6 +98,8 @@ PictureLoader::Job TestPictureLoader::job()
 
 void TestPictureLoader::startLarge(PictureLoader& loader)
 {
+    // Only this load's sign counts, not one a loaded small picture left.
+    m_started->acquire(m_started->available());
     loader.start(m_large, job());
     m_started->acquire();
     std::this_thread::sleep_for(m_full / 3);
