@@ -3,7 +3,7 @@
 
 import { loadCore } from './core.mjs';
 import { loadGlyphs } from './glyphs.mjs';
-import { t, translatePage } from './messages.mjs';
+import { t } from './messages.mjs';
 import { Notices } from './notice.mjs';
 import { Papyrus } from './papyrus.mjs';
 import { Background } from './background.mjs';
@@ -28,7 +28,6 @@ function byId(id) {
 }
 
 async function start() {
-    translatePage(document);
     const notices = new Notices({ errorDialog: byId('ErrorReport'), status: byId('avviso') });
     /** @type {HTMLElement} */
     const root = byId('Papiro');
