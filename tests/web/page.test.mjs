@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { root, start } from './harness.mjs';
 import { cellsOnPage, openPage, translate } from './open.mjs';
+import { ruleGeometry } from '../../web/js/papyrus.mjs';
 
 const table = JSON.parse(readFileSync(join(root, 'tests', 'fixtures', 'texts.json'), 'utf8'));
 
@@ -61,8 +62,17 @@ test('the separators are in the page before any script runs, where the core puts
     const written = await rulesOn(page);
     await bare.close();
     const { context, page: ready, errors } = await openPage(site.browser, site.url);
+    const places = await ready.evaluate(async () => {
+        const { loadCore } = await import('./js/core.mjs');
+        return (await loadCore()).papyrus.separators;
+    });
+    const drawn = places.map((rule) => {
+        const shape = ruleGeometry(rule);
+        return [shape.x, shape.y, shape.width, shape.height, shape.radius];
+    });
     assert.equal(written.length, 20);
-    assert.deepEqual(written, await rulesOn(ready), 'the rules written into the page against those drawn from the core');
+    assert.deepEqual(written, drawn, 'the rules written into the page against the core\'s places');
+    assert.deepEqual(await rulesOn(ready), written, 'the page\'s script leaves them as written');
     assert.deepEqual(errors, []);
     await context.close();
 });
