@@ -107,6 +107,14 @@ int main(int argc, char** argv)
                 .stretchDib(100, 100, 900, 400, red, QSize(2, 2), {}, false, QColor(Qt::green).rgb())
                 .plain());
     ok = ok
+        && Put(root, "wmf", "bitmap-runs-leftwards-upwards.wmf",
+            s::WmfRecords()
+                .windowOrg(1000, 500)
+                .windowExt(-1000, -500)
+                .stretchRleDib(100, 100, 900, 400, 8)
+                .stretchRleDib(100, 100, 900, 400, 4)
+                .plain());
+    ok = ok
         && Put(root, "emf", "short-text-and-path-shapes.emf",
             s::EmfWith(s::EmfShape {},
                 s::EmfFont(12, red) + s::EmfSmallText(2, 10, "Short form", false, true) + s::EmfRecord(59, {})
@@ -114,6 +122,14 @@ int main(int argc, char** argv)
                     + s::EmfRecord(44, s::Bytes().u32(20).u32(5).u32(80).u32(45).u32(9).u32(9).data())
                     + s::EmfRecord(60, {})
                     + s::EmfRecord(62, s::Bytes().u32(20).u32(5).u32(80).u32(45).data())));
+    ok = ok
+        && Put(root, "emf", "path-lines-after-shape.emf",
+            s::EmfWith(s::EmfShape {},
+                s::EmfPathShapeThenLines(44,
+                    s::EmfInts(27, {5, 45}) + s::EmfInts(55, {5, 1, 9, 9, 7, 0, 0, 5})
+                        + s::EmfInts(41, {5, 25, 20, 0x43870000, int(0xC3340000)})
+                        + s::EmfRecord(
+                            89, s::Bytes().u32(0).u32(0).u32(9).u32(49).u32(1).u16(5).u16(5).data()))));
     ok = ok
         && Put(root, "emf", "text.emf",
             s::EmfWith(s::EmfShape {},

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 
 extern "C" {
 #include <emf2svg.h>
@@ -42,14 +43,20 @@ constexpr std::uint32_t EmrSmallTextOut = 108;
 constexpr std::uint32_t EmrPolyBezierTo = 5;
 constexpr std::uint32_t EmrPolyLineTo = 6;
 constexpr std::uint32_t EmrMoveToEx = 27;
+constexpr std::uint32_t EmrAngleArc = 41;
 constexpr std::uint32_t EmrEllipse = 42;
 constexpr std::uint32_t EmrRectangle = 43;
 constexpr std::uint32_t EmrRoundRect = 44;
 constexpr std::uint32_t EmrLineTo = 54;
+constexpr std::uint32_t EmrArcTo = 55;
+constexpr std::uint32_t EmrPolyDraw = 56;
 constexpr std::uint32_t EmrBeginPath = 59;
 constexpr std::uint32_t EmrEndPath = 60;
 constexpr std::uint32_t EmrCloseFigure = 61;
 constexpr std::uint32_t EmrAbortPath = 68;
+constexpr std::uint32_t EmrPolyBezierTo16 = 88;
+constexpr std::uint32_t EmrPolyLineTo16 = 89;
+constexpr std::uint32_t EmrPolyDraw16 = 92;
 constexpr std::uint32_t EmfSignature = 0x464D4520; // " EMF"
 constexpr std::int64_t EmfHeaderMinSize = 88;
 constexpr std::uint32_t EmrLastKnown = 122;
@@ -285,6 +292,86 @@ void AppendShapeFigure(QByteArray& out, const ByteReader& in, std::int64_t pos, 
     AppendRecord(out, EmrCloseFigure, {});
 }
 
+// The current position, in logical units, as the records that draw from it
+// leave it; a closed figure returns it to the figure's start.
+struct EmfPen {
+    double x = 0;
+    double y = 0;
+    double figureX = 0;
+    double figureY = 0;
+
+    void moveTo(double toX, double toY)
+    {
+        x = figureX = toX;
+        y = figureY = toY;
+    }
+
+    void follow(const ByteReader& in, std::int64_t pos, std::uint32_t type, std::uint32_t size)
+    {
+        const auto value = [&](std::int64_t at) { return at + 4 <= size ? double(*in.s32(pos + at)) : 0.0; };
+        switch (type) {
+        case EmrMoveToEx: moveTo(value(8), value(12)); break;
+        case EmrLineTo:
+            x = value(8);
+            y = value(12);
+            break;
+        case EmrPolyBezierTo:
+        case EmrPolyLineTo:
+        case EmrPolyDraw:
+        case EmrPolyBezierTo16:
+        case EmrPolyLineTo16:
+        case EmrPolyDraw16: { // bounds, count, points: the last one
+            const bool small = type == EmrPolyBezierTo16 || type == EmrPolyLineTo16 || type == EmrPolyDraw16;
+            if (size < 28)
+                break;
+            const std::int64_t count = *in.u32(pos + 24);
+            const std::int64_t last = 28 + (count - 1) * (small ? 4 : 8);
+            if (count < 1 || last + (small ? 4 : 8) > size)
+                break;
+            // A point that PolyDraw marks as a move starts a new figure; the
+            // position is its last point either way.
+            x = small ? *in.s16(pos + last) : *in.s32(pos + last);
+            y = small ? *in.s16(pos + last + 2) : *in.s32(pos + last + 4);
+            break;
+        }
+        case EmrArcTo: { // where the radial through the end point meets the ellipse
+            const double cx = (value(8) + value(16)) / 2;
+            const double cy = (value(12) + value(20)) / 2;
+            const double rx = std::abs(value(16) - value(8)) / 2;
+            const double ry = std::abs(value(20) - value(12)) / 2;
+            const double dx = value(32) - cx;
+            const double dy = value(36) - cy;
+            const double reach = std::hypot(rx > 0 ? dx / rx : 0, ry > 0 ? dy / ry : 0);
+            if (reach > 0) {
+                x = cx + dx / reach;
+                y = cy + dy / reach;
+            }
+            break;
+        }
+        case EmrAngleArc: { // centre, radius, start and sweep angles in degrees
+            if (size < 28)
+                break;
+            const double radius = *in.u32(pos + 16);
+            float start = 0;
+            float sweep = 0;
+            std::memcpy(&start, in.data() + pos + 20, 4);
+            std::memcpy(&sweep, in.data() + pos + 24, 4);
+            const double angle = (double(start) + double(sweep)) * std::numbers::pi / 180;
+            if (std::isfinite(angle)) {
+                x = value(8) + radius * std::cos(angle);
+                y = value(12) - radius * std::sin(angle);
+            }
+            break;
+        }
+        case EmrCloseFigure:
+            x = figureX;
+            y = figureY;
+            break;
+        default: break;
+        }
+    }
+};
+
 // EMR_SMALLTEXTOUT as the EMR_EXTTEXTOUTW it abbreviates, which the converter
 // draws: it gives up on the short form.
 void AppendWideText(QByteArray& out, const ByteReader& in, std::int64_t pos)
@@ -327,15 +414,22 @@ QByteArray ConverterInput(const ByteReader& in)
     QByteArray out;
     out.reserve(in.size());
     bool inPath = false;
+    EmfPen pen;
     std::uint32_t records = 0;
     for (std::int64_t pos = 0;;) {
         const std::uint32_t type = *in.u32(pos);
         const std::uint32_t size = *in.u32(pos + 4);
         const qsizetype before = out.size();
         const bool shape = type == EmrEllipse || type == EmrRectangle || type == EmrRoundRect;
-        if (inPath && shape && size >= (type == EmrRoundRect ? 32u : 24u))
+        if (inPath && shape && size >= (type == EmrRoundRect ? 32u : 24u)) {
             AppendShapeFigure(out, in, pos, type);
-        else if (type == EmrSmallTextOut)
+            // The figure leaves the converter at its start, where the shape
+            // would not have moved the pen: the pen goes back. Inside a path
+            // that starts a new figure, as a line drawn after a closed shape
+            // does; with nothing drawn from it, it adds no outline or area.
+            AppendRecord(out, EmrMoveToEx, {Rounded(pen.x), Rounded(pen.y)});
+            pen.moveTo(pen.x, pen.y);
+        } else if (type == EmrSmallTextOut)
             AppendWideText(out, in, pos);
         else
             out.append(in.data() + pos, size);
@@ -343,6 +437,7 @@ QByteArray ConverterInput(const ByteReader& in)
         for (qsizetype at = before; at < out.size();
              at += qFromLittleEndian<std::uint32_t>(out.constData() + at + 4))
             ++records;
+        pen.follow(in, pos, type, size);
         if (type == EmrBeginPath)
             inPath = true;
         else if (type == EmrEndPath || type == EmrAbortPath)

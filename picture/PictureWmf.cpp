@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libwmf/api.h>
@@ -399,9 +400,85 @@ void MirrorRow(char* row, std::int64_t width, int bits)
     }
 }
 
+// Rows of an uncompressed bitmap turned over, and each turned end to end.
+void TurnAndMirror(char* pixels, std::int64_t rows, std::int64_t stride, std::int64_t width, int bits,
+    bool turn, bool mirror)
+{
+    for (std::int64_t r = 0; turn && r < rows / 2; ++r)
+        std::swap_ranges(pixels + r * stride, pixels + (r + 1) * stride, pixels + (rows - 1 - r) * stride);
+    for (std::int64_t r = 0; mirror && r < rows; ++r)
+        MirrorRow(pixels + r * stride, width, bits);
+}
+
+// Run-length data may claim any size from a few bytes: beyond a small
+// bitmap, no more pixels than the densest real stream draws are decoded.
+constexpr std::int64_t MaxSparseRunPixels = std::int64_t(1) << 22;
+constexpr std::int64_t RunPixelsPerByte = 64;
+
+// A bitmap's run-length data (`bits` 8 or 4 a pixel) as the uncompressed
+// rows it draws, bottom up, of the same bits a pixel; pixels that it passes
+// over or leaves out take the colour table's first entry. Empty when it
+// claims more than it can draw.
+QByteArray DecodeRunLength(QByteArrayView runs, std::int64_t width, std::int64_t rows, int bits)
+{
+    if (width < 1 || rows < 1
+        || width * rows > std::max<std::int64_t>(MaxSparseRunPixels, RunPixelsPerByte * runs.size()))
+        return {};
+    const std::int64_t stride = (width * bits + 31) / 32 * 4;
+    QByteArray pixels(qsizetype(stride * rows), '\0');
+    char* const out = pixels.data();
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    const auto put = [&](std::int64_t column, int index) {
+        if (column >= width)
+            return;
+        char& byte = out[y * stride + (bits == 8 ? column : column / 2)];
+        if (bits == 8)
+            byte = char(index);
+        else if (column % 2 == 0)
+            byte = char((std::uint8_t(byte) & 0x0F) | index << 4);
+        else
+            byte = char((std::uint8_t(byte) & 0xF0) | index);
+    };
+    const auto byteAt = [&runs](qsizetype at) { return int(std::uint8_t(runs[at])); };
+    for (qsizetype at = 0; at + 2 <= runs.size() && y < rows;) {
+        const int count = byteAt(at);
+        const int code = byteAt(at + 1);
+        at += 2;
+        if (count > 0) { // one index, or two alternating nibbles
+            for (int i = 0; i < count; ++i)
+                put(x + i, bits == 8 ? code : (i % 2 ? code & 0x0F : code >> 4));
+            x += count;
+        } else if (code == 0) { // end of the row
+            x = 0;
+            ++y;
+        } else if (code == 1) { // end of the bitmap
+            break;
+        } else if (code == 2) { // a jump right and up
+            if (at + 2 > runs.size())
+                break;
+            x += byteAt(at);
+            y += byteAt(at + 1);
+            at += 2;
+        } else { // indices as they are, padded to a 16-bit boundary
+            const qsizetype bytes = bits == 8 ? code : (code + 1) / 2;
+            if (bytes > runs.size() - at)
+                break;
+            for (int i = 0; i < code; ++i)
+                put(x + i,
+                    bits == 8 ? byteAt(at + i)
+                              : (i % 2 ? byteAt(at + i / 2) & 0x0F : byteAt(at + i / 2) >> 4));
+            x += code;
+            at += bytes + bytes % 2;
+        }
+    }
+    return pixels;
+}
+
 // The records rewritten where libwmf would play them otherwise than other
-// readers do, in place: a record keeps its length. In isotropic units the
-// viewport shrinks as it does elsewhere.
+// readers do, in place (a record keeps its length, but for the one kind
+// below that grows, which the header's sizes then follow). In isotropic
+// units the viewport shrinks as it does elsewhere.
 // libwmf cannot read a bitmap whose rows are stored top down, and places a
 // bitmap by its destination's corner as if the window ran downwards: in a
 // window that runs upwards it lands below where it belongs, mirrored, and
@@ -410,17 +487,26 @@ void MirrorRow(char* row, std::int64_t width, int bits)
 // edges that are on top and on the left on the page, its rows turned over
 // when the record put the bitmap's first row at the bottom, its columns when
 // it put the first column on the right.
+// libwmf draws no run-length bitmap: each is decoded here into the
+// uncompressed rows it draws, in a longer record, and then turned and
+// mirrored as the others.
 void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping mapping)
 {
     const ByteReader in(file);
     char* const data = file.data();
     std::int64_t viewportExtent = -1; // the last record that set it
+    struct Longer {
+        std::int64_t pos;
+        std::int64_t end;
+        QByteArray record;
+    };
+    std::vector<Longer> longer; // records that take the place of others, in file order
     for (std::int64_t pos = firstRecord;;) {
         const auto words = in.u32(pos);
         const auto function = in.u16(pos + 4);
         if (!words || !function || *words < 3 || *function == MetaEof
             || !in.has(pos, std::int64_t(*words) * 2))
-            return;
+            break;
         const std::int64_t end = pos + std::int64_t(*words) * 2;
         if (IsWmfMapping(*function) && FollowMapping(in, pos, *words, *function, mapping)) {
             if (*function == MetaSetViewportExt)
@@ -488,22 +574,34 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
             const bool uncompressed = compression == 0 || compression == 3;
             const bool mirrorable
                 = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+            const std::int64_t rows = height < 0 ? -height : height;
+            const std::int64_t stride = (width * bits + 31) / 32 * 4;
+            std::int64_t pixels = at + *headerSize;
+            if (compression == 3 && *headerSize == 40)
+                pixels += 12;
+            else if (bits <= 8)
+                pixels
+                    += 4 * (*in.u32(at + 32) != 0 ? std::int64_t(*in.u32(at + 32)) : std::int64_t(1) << bits);
+            // Run-length data is stored bottom up only.
+            const bool runLength = ((compression == 1 && bits == 8) || (compression == 2 && bits == 4))
+                && height > 0 && width > 0 && pixels <= end;
             if ((turn || (mirror && mirrorable)) && uncompressed && width > 0) {
-                const std::int64_t rows = height < 0 ? -height : height;
-                const std::int64_t stride = (width * bits + 31) / 32 * 4;
-                std::int64_t pixels = at + *headerSize;
-                if (compression == 3 && *headerSize == 40)
-                    pixels += 12;
-                else if (bits <= 8)
-                    pixels += 4
-                        * (*in.u32(at + 32) != 0 ? std::int64_t(*in.u32(at + 32)) : std::int64_t(1) << bits);
                 // WmfBitmapInside has found the rows within the record.
-                if (pixels + stride * rows <= end) {
-                    for (std::int64_t r = 0; turn && r < rows / 2; ++r)
-                        std::swap_ranges(data + pixels + r * stride, data + pixels + (r + 1) * stride,
-                            data + pixels + (rows - 1 - r) * stride);
-                    for (std::int64_t r = 0; mirror && mirrorable && r < rows; ++r)
-                        MirrorRow(data + pixels + r * stride, width, bits);
+                if (pixels + stride * rows <= end)
+                    TurnAndMirror(data + pixels, rows, stride, width, bits, turn, mirror && mirrorable);
+            } else if (runLength) {
+                const QByteArray decoded
+                    = DecodeRunLength(QByteArrayView(data + pixels, end - pixels), width, rows, bits);
+                if (!decoded.isEmpty()) {
+                    QByteArray record = QByteArray(data + pos, pixels - pos) + decoded;
+                    if (record.size() % 2 != 0)
+                        record.append('\0');
+                    char* const copy = record.data();
+                    qToLittleEndian<std::uint32_t>(std::uint32_t(record.size() / 2), copy);
+                    qToLittleEndian<std::uint32_t>(0, copy + (at - pos) + 16); // uncompressed
+                    qToLittleEndian<std::uint32_t>(std::uint32_t(decoded.size()), copy + (at - pos) + 20);
+                    TurnAndMirror(copy + (pixels - pos), rows, stride, width, bits, turn, mirror);
+                    longer.push_back({pos, end, std::move(record)});
                 }
             }
             if (height < 0 && uncompressed)
@@ -511,6 +609,24 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
         }
         pos = end;
     }
+    if (longer.empty())
+        return;
+    // The standard header gives the file's length and its largest record.
+    const std::int64_t header = firstRecord - MetaHeaderSize;
+    std::int64_t largest = *in.u32(header + 12);
+    QByteArray out = file.left(qsizetype(longer.front().pos));
+    for (std::size_t i = 0; i < longer.size(); ++i) {
+        out += longer[i].record;
+        largest = std::max<std::int64_t>(largest, longer[i].record.size() / 2);
+        const std::int64_t next = i + 1 < longer.size() ? longer[i + 1].pos : file.size();
+        out += QByteArrayView(file).sliced(qsizetype(longer[i].end), qsizetype(next - longer[i].end));
+    }
+    qToLittleEndian<std::uint32_t>(
+        std::uint32_t(std::min<std::int64_t>((out.size() - header) / 2, UINT32_MAX)),
+        out.data() + header + 6);
+    qToLittleEndian<std::uint32_t>(
+        std::uint32_t(std::min<std::int64_t>(largest, UINT32_MAX)), out.data() + header + 12);
+    file = std::move(out);
 }
 
 // libwmf decodes a bitmap pixel by pixel from its header's size, however

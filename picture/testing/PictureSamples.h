@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 
 namespace nerumbo::samples {
@@ -712,6 +713,38 @@ public:
         }
         return raw(0x0F43, params.data());
     }
+    /// STRETCHDIB: a run-length encoded bitmap (`bits` 8 or 4 a pixel) of
+    /// 4 x 2 pixels, its top row red on the left half and green on the
+    /// right, its bottom row blue and yellow, stretched over the box as
+    /// stretchDib's. One row is held in runs, the other in absolute mode.
+    /// With `jump`, the stream draws the bottom row's left half only and
+    /// jumps from there to the top row's right half: what it passes over
+    /// takes the first colour, red.
+    WmfRecords& stretchRleDib(int left, int top, int right, int bottom, int bits, bool jump = false)
+    {
+        Bytes runs;
+        if (jump) {
+            runs.u8(2).u8(bits == 8 ? 2 : 0x22).u8(0).u8(2).u8(0).u8(1); // two blue, up one row
+            runs.u8(2).u8(bits == 8 ? 1 : 0x11); // two green
+        } else if (bits == 8) {
+            runs.u8(2).u8(2).u8(2).u8(3).u8(0).u8(0); // bottom row: two runs, end of line
+            runs.u8(0).u8(4).u8(0).u8(0).u8(1).u8(1).u8(0).u8(0); // top row: four pixels as they are
+        } else {
+            runs.u8(2).u8(0x22).u8(2).u8(0x33).u8(0).u8(0);
+            runs.u8(0).u8(4).u8(0x00).u8(0x11).u8(0).u8(0);
+        }
+        runs.u8(0).u8(1); // end of bitmap
+        Bytes params;
+        params.u32(0x00CC0020).u16(0).u16(2).u16(4).u16(0).u16(0); // SRCCOPY, RGB colours, source 4 x 2 at
+                                                                   // 0,0
+        params.u16(bottom - top).u16(right - left).u16(top).u16(left);
+        params.u32(40).u32(4).u32(2).u16(1).u16(bits).u32(bits == 8 ? 1 : 2).u32(std::uint32_t(runs.size()));
+        params.u32(0).u32(0).u32(4).u32(0);
+        for (const QRgb c : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)})
+            params.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c)).u8(0);
+        params.raw(runs.data());
+        return raw(0x0F43, params.data());
+    }
     /// A font of the height (logical units), face and Windows character set,
     /// selected, and the text colour.
     WmfRecords& font(int height, const QByteArray& face, int charset, QRgb color)
@@ -797,6 +830,33 @@ inline QByteArray EmfRecord(std::uint32_t type, const QByteArray& params)
     Bytes record;
     record.u32(type).u32(std::uint32_t(8 + params.size())).raw(params);
     return record.data();
+}
+
+/// A record of the type whose parameters are the 32-bit values.
+inline QByteArray EmfInts(std::uint32_t type, std::initializer_list<int> values)
+{
+    Bytes params;
+    for (const int v : values)
+        params.u32(std::uint32_t(v));
+    return EmfRecord(type, params.data());
+}
+
+/// Records that fill one path in red, with the null pen: `lead` puts the
+/// current position at 5,5, then a shape of the type (an ellipse, a
+/// rectangle or a rounded one) fills 60,25 - 95,45, then lines run to 50,5
+/// and 5,45 and the figure is closed. The shape leaves the current position
+/// where it was, so the lines make the triangle 5,5 / 50,5 / 5,45.
+inline QByteArray EmfPathShapeThenLines(
+    std::uint32_t shapeType, const QByteArray& lead, bool leadInPath = true)
+{
+    QByteArray shape = EmfInts(shapeType, {60, 25, 95, 45});
+    if (shapeType == 44) // the corners' ellipse
+        shape = EmfInts(shapeType, {60, 25, 95, 45, 10, 10});
+    const QByteArray brush = EmfInts(39, {1, 0, int(ColorRef(qRgb(255, 0, 0))), 0}) + EmfInts(37, {1})
+        + EmfInts(37, {int(0x80000008)});
+    const QByteArray beginPath = EmfRecord(59, {});
+    return brush + (leadInPath ? beginPath + lead : lead + beginPath) + shape + EmfInts(54, {50, 5})
+        + EmfInts(54, {5, 45}) + EmfRecord(61, {}) + EmfRecord(60, {}) + EmfInts(62, {0, 0, 99, 49});
 }
 
 /// Records that select a font of the height (device pixels) and set the text colour.

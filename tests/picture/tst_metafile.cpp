@@ -716,6 +716,30 @@ void TestMetafile::emfShapesInPaths_data()
     QTest::newRow("two ellipses in one path")
         << inPath(r(42, ints({20, 5, 48, 45})) + r(42, ints({52, 5, 80, 45})), 62)
         << QList<QPoint> {{34, 25}, {66, 25}} << outside + corners + QList<QPoint> {{50, 25}};
+
+    // A shape leaves the current position where it was: lines after it in
+    // the path start from there, not from where the shape's outline began.
+    const QList<QPoint> triangle {{10, 10}, {30, 10}, {8, 30}, {77, 35}};
+    const QList<QPoint> besideIt {{60, 15}, {40, 30}, {75, 18}, {90, 10}, {20, 40}};
+    const QByteArray moveTo = s::EmfInts(27, {5, 5});
+    QTest::newRow("lines after a rectangle")
+        << s::EmfPathShapeThenLines(43, moveTo) << triangle + QList<QPoint> {{62, 27}} << besideIt;
+    QTest::newRow("lines after an ellipse, pen moved before the path")
+        << s::EmfPathShapeThenLines(42, moveTo, false) << triangle << besideIt + QList<QPoint> {{62, 27}};
+    const QByteArray polyline = s::EmfInts(27, {5, 45})
+        + s::EmfRecord(
+            89, s::Bytes().u32(0).u32(0).u32(9).u32(49).u32(2).u16(5).u16(45).u16(5).u16(5).data());
+    QTest::newRow("lines after a rounded rectangle, pen left by a polyline")
+        << s::EmfPathShapeThenLines(44, polyline) << triangle << besideIt + QList<QPoint> {{60, 25}};
+    // A quarter of the ellipse in 5,1 - 9,9, from its top counterclockwise to its left end at 5,5.
+    const QByteArray arc = s::EmfInts(27, {5, 45}) + s::EmfInts(55, {5, 1, 9, 9, 7, 0, 0, 5});
+    QTest::newRow("lines after a rectangle, pen left by an arc")
+        << s::EmfPathShapeThenLines(43, arc) << triangle << besideIt;
+    // Half a circle round 5,25 of radius 20, from 270 degrees clockwise to 90: from 5,45 to 5,5.
+    const QByteArray angleArc
+        = s::EmfInts(27, {5, 45}) + s::EmfInts(41, {5, 25, 20, 0x43870000, int(0xC3340000)});
+    QTest::newRow("lines after an ellipse, pen left by an angle arc")
+        << s::EmfPathShapeThenLines(42, angleArc) << triangle << besideIt;
 }
 
 // Shapes recorded in a path make one figure each of the path, and are drawn
@@ -897,6 +921,31 @@ void TestMetafile::wmfBitmapsPlaced_data()
     };
     QTest::newRow("window leftwards, 4-bit bitmap") << paletted(4) << redRight;
     QTest::newRow("window leftwards, 1-bit bitmap") << paletted(1) << redRight;
+
+    // Run-length encoded: red and green on top, blue and yellow below.
+    const QRgb Yellow = qRgb(255, 255, 0);
+    const auto runs = [](int bits, int originX, int extentX, int originY, int extentY, bool jump = false) {
+        // The bitmap's first column at 100, its top row at 100, wherever they land on the page.
+        return s::WmfRecords()
+            .windowOrg(originX, originY)
+            .windowExt(extentX, extentY)
+            .stretchRleDib(100, 100, 900, 400, bits, jump)
+            .plain();
+    };
+    QTest::newRow("8-bit runs") << runs(8, 0, 1000, 0, 500) << QList<QRgb> {Red, Green, Blue, Yellow};
+    QTest::newRow("4-bit runs") << runs(4, 0, 1000, 0, 500) << QList<QRgb> {Red, Green, Blue, Yellow};
+    QTest::newRow("8-bit runs, window leftwards")
+        << runs(8, 1000, -1000, 0, 500) << QList<QRgb> {Green, Red, Yellow, Blue};
+    QTest::newRow("4-bit runs, window leftwards")
+        << runs(4, 1000, -1000, 0, 500) << QList<QRgb> {Green, Red, Yellow, Blue};
+    QTest::newRow("8-bit runs, window upwards")
+        << runs(8, 0, 1000, 500, -500) << QList<QRgb> {Blue, Yellow, Red, Green};
+    QTest::newRow("8-bit runs with a jump, window leftwards")
+        << runs(8, 1000, -1000, 0, 500, true) << QList<QRgb> {Green, Red, Red, Blue};
+    QTest::newRow("4-bit runs with a jump")
+        << runs(4, 0, 1000, 0, 500, true) << QList<QRgb> {Red, Green, Blue, Red};
+    QTest::newRow("4-bit runs, window leftwards and upwards")
+        << runs(4, 1000, -1000, 500, -500) << QList<QRgb> {Yellow, Blue, Green, Red};
 }
 
 void TestMetafile::wmfBitmapsPlaced()
