@@ -6,6 +6,7 @@
 #include "BackgroundView.h"
 #include "CellLayer.h"
 #include "CreateWindows.h"
+#include "LargePng.h"
 #include "OpenPictureDialog.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -38,6 +38,9 @@
 #include <memory>
 
 namespace {
+
+// A photo long to decode: a load of it is still running when a test acts.
+const QSize LargeSize(8000, 6000);
 
 // Answers the modal windows a command opens, in turn, from inside their own
 // event loops: the open-picture, print and save dialogs, the questions those
@@ -346,17 +349,7 @@ QString TestCommands::largePicture()
     const QString path = m_dir.filePath(QStringLiteral("large.png"));
     if (QFileInfo::exists(path))
         return path;
-    // Stored without compression, so that it is quick to write and slow to read.
-    QImage image(5000, 4000, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = qRgb(x % 256, y % 256, 90);
-    }
-    QImageWriter writer(path, "png");
-    writer.setQuality(100);
-    writer.setCompression(0);
-    return writer.write(image) ? path : QString();
+    return WriteLargePng(path, LargeSize.width(), LargeSize.height()) ? path : QString();
 }
 
 // While a large picture is decoded, the window's thread goes on: timers fire
@@ -376,7 +369,7 @@ void TestCommands::loadKeepsTheWindowGoing()
     QVERIFY2(live.ticks >= 2 && live.paints >= 1,
         qPrintable(
             QStringLiteral("%1 ticks, %2 paints in %3 ms").arg(live.ticks).arg(live.paints).arg(took)));
-    QCOMPARE(Papyrus->background()->picture().size(), QSize(5000, 4000));
+    QCOMPARE(Papyrus->background()->picture().size(), LargeSize);
     QCOMPARE(Papyrus->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -484,20 +477,31 @@ void TestCommands::closedDuringALoad_data()
 }
 
 // A window closed while its picture loads: nothing arrives for it later, and
-// the picture thread is free for the next window.
+// the picture thread is free for the next window long before the picture
+// would have been decoded.
 void TestCommands::closedDuringALoad()
 {
     QFETCH(bool, waiting);
 
     const QString large = largePicture();
     QVERIFY(!large.isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    nerumbo::LoadPicture(large, Papyrus->backgroundDecodeSize());
+    const qint64 full = clock.elapsed();
     {
         std::unique_ptr<WorkerHold> hold;
         if (waiting)
             hold = std::make_unique<WorkerHold>();
         Papyrus->loadBackground(large);
+        if (!waiting)
+            QTest::qSleep(int(full / 3));
         Papyrus.reset();
     }
+    clock.restart();
+    nerumbo::PictureLoader::Worker().waitForDone();
+    const qint64 freed = clock.elapsed();
+    QVERIFY2(freed < full / 4, qPrintable(QStringLiteral("free after %1 ms of %2").arg(freed).arg(full)));
     QCoreApplication::processEvents();
 
     Papyrus = nerumbo::CreateWindows();

@@ -1,3 +1,4 @@
+#include "LargePng.h"
 #include "OpenPictureDialog.h"
 #include "PictureLoader.h"
 #include "WorkerHold.h"
@@ -104,6 +105,7 @@ private slots:
     void previewFollowsTheSelection();
     void previewWaitsInTheBackground_data();
     void previewWaitsInTheBackground();
+    void newerSelectionStopsThePreview();
     void execute_data();
     void execute();
     void completionListClosesWithTheDialog();
@@ -303,6 +305,37 @@ void TestOpenPicture::previewWaitsInTheBackground()
 
     QCOMPARE(preview->text(), text);
     QCOMPARE(preview->pixmap().size(), shown.isEmpty() ? QSize(0, 0) : shown);
+}
+
+// A large picture's preview still being made when another file is
+// selected: the picture thread drops it and makes the newer one long before
+// the large one would have been done.
+void TestOpenPicture::newerSelectionStopsThePreview()
+{
+    const QDir dir(m_dir.path());
+    const QString large = dir.filePath("large.png");
+    QVERIFY(WriteLargePng(large, 8000, 6000));
+    WriteImage(dir.filePath("wide.png"), {800, 400}, "PNG");
+    OpenPictureDialog dialog;
+    const auto* preview = dialog.findChild<QLabel*>(QStringLiteral("preview"));
+    QVERIFY(preview);
+    QElapsedTimer clock;
+    clock.start();
+    emit dialog.currentChanged(large);
+    nerumbo::PictureLoader::Worker().waitForDone();
+    const qint64 full = clock.elapsed();
+    QTRY_COMPARE(preview->pixmap().size(), QSize(200, 150));
+
+    emit dialog.currentChanged(QString());
+    emit dialog.currentChanged(large);
+    QTest::qSleep(int(full / 3));
+    clock.restart();
+    emit dialog.currentChanged(dir.filePath("wide.png"));
+    nerumbo::PictureLoader::Worker().waitForDone();
+    const qint64 freed = clock.elapsed();
+    QVERIFY2(freed < full / 4, qPrintable(QStringLiteral("free after %1 ms of %2").arg(freed).arg(full)));
+    QTRY_COMPARE(preview->pixmap().size(), QSize(200, 100));
+    QVERIFY(!dialog.previewPending());
 }
 
 void TestOpenPicture::execute_data()
