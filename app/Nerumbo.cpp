@@ -99,7 +99,8 @@ std::optional<PictureLoad> StartLoading(const PapyrusRequest& request)
         return std::nullopt;
     PictureLoad load;
     load.drawn = DrawnSize(QSize(PapyrusWidth, PapyrusHeight), request.format, request.scale);
-    load.picture = std::async(std::launch::async, LoadPicture, request.backgroundFile, load.drawn);
+    load.picture = std::async(std::launch::async,
+        [file = request.backgroundFile, drawn = load.drawn] { return LoadPicture(file, drawn); });
     return load;
 }
 

@@ -5,18 +5,29 @@
 //
 //   bench_background_load [--on-window-thread] FILE...
 //   --on-window-thread  decode on the window's thread, for comparison
+//
+// Or how long the program takes to end when its window is closed while a
+// picture is still loading:
+//
+//   bench_background_load --close-after MS FILE
+//
+// starts loading FILE, closes the window MS milliseconds later and prints
+// when it did, in milliseconds since the epoch; the caller takes the time
+// the process ended (`date +%s%3N`) and subtracts.
 #include "BackgroundView.h"
 #include "CreateWindows.h"
 #include "PapyrusWindow.h"
 #include "Picture.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -66,16 +77,32 @@ Figures Measure(nerumbo::PapyrusWindow& papyrus, const QString& file, bool onWin
     return figures;
 }
 
+// As the program runs: the window closed, the application's loop ends, the
+// windows go, and then the application.
+int CloseWhileLoading(nerumbo::PapyrusWindow& papyrus, const QString& file, int closeAfter)
+{
+    papyrus.loadBackground(file);
+    QTimer::singleShot(closeAfter, &papyrus, [&papyrus] {
+        std::printf("closed at %lld\n", QDateTime::currentMSecsSinceEpoch());
+        std::fflush(stdout);
+        papyrus.close();
+    });
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     bool onWindowThread = false;
+    int closeAfter = -1;
     QStringList files;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--on-window-thread") == 0)
             onWindowThread = true;
+        else if (std::strcmp(argv[i], "--close-after") == 0 && i + 1 < argc)
+            closeAfter = std::atoi(argv[++i]);
         else
             files << QString::fromLocal8Bit(argv[i]);
     }
@@ -84,6 +111,8 @@ int main(int argc, char** argv)
     QEventLoop shown;
     QObject::connect(papyrus.get(), &nerumbo::PapyrusWindow::firstPainted, &shown, &QEventLoop::quit);
     shown.exec();
+    if (closeAfter >= 0 && files.size() == 1)
+        return CloseWhileLoading(*papyrus, files.constFirst(), closeAfter);
 
     std::printf("%-40s %10s %16s %14s\n", "picture", "loaded ms", "longest gap ms", "gap ended ms");
     for (const QString& file : files) {

@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <utility>
 
 namespace nerumbo {
 
@@ -143,16 +144,16 @@ QByteArray ReadWholeFile(const QString& fileName, PictureType type)
 }
 
 // A file read as it is decoded, for the types whose decoders read rows.
-Picture DecodeFromFile(const QString& fileName, PictureType type, QSize drawn)
+Picture DecodeFromFile(const QString& fileName, PictureType type, QSize drawn, const std::stop_token& stop)
 {
     QFile file(fileName);
     OpenPictureFile(file);
     QSize natural;
     QImage image;
     switch (type) {
-    case PictureType::Png: image = picture::PngImage(file, drawn, &natural); break;
-    case PictureType::Bmp: image = picture::BmpImage(file, drawn, &natural); break;
-    default: image = picture::TiffImage(file, drawn, &natural); break;
+    case PictureType::Png: image = picture::PngImage(file, drawn, &natural, stop); break;
+    case PictureType::Bmp: image = picture::BmpImage(file, drawn, &natural, stop); break;
+    default: image = picture::TiffImage(file, drawn, &natural, stop); break;
     }
     if (file.error() != QFileDevice::NoError)
         ThrowCannotOpen(fileName, file.errorString());
@@ -163,8 +164,9 @@ Picture DecodeFromFile(const QString& fileName, PictureType type, QSize drawn)
 
 } // namespace
 
-Picture LoadPicture(const QString& fileName, QSize drawn)
+Picture LoadPicture(const QString& fileName, QSize drawn, std::stop_token stop)
 {
+    ThrowIfCancelled(stop);
     const QString extension = QFileInfo(fileName).suffix();
     const auto type = TypeForExtension(extension);
     if (!type) {
@@ -174,9 +176,17 @@ Picture LoadPicture(const QString& fileName, QSize drawn)
     // is too large to hold whole, since libtiff reads some kinds only from memory.
     const bool streamed = *type == PictureType::Png || *type == PictureType::Bmp
         || (*type == PictureType::Tiff && QFileInfo(fileName).size() > picture::MaxWholeDecodeBytes);
-    if (streamed)
-        return DecodeFromFile(fileName, *type, drawn);
-    return picture::Decode(*type, ReadWholeFile(fileName, *type), drawn);
+    try {
+        Picture loaded = streamed ? DecodeFromFile(fileName, *type, drawn, stop)
+                                  : picture::Decode(*type, ReadWholeFile(fileName, *type), drawn, stop);
+        // Whatever was made after the stop is not wanted either.
+        ThrowIfCancelled(stop);
+        return loaded;
+    } catch (const PictureError&) {
+        // A path that stopped may only have seen its rows cut short: the stop is what happened.
+        ThrowIfCancelled(stop);
+        throw;
+    }
 }
 
 namespace picture {
@@ -270,11 +280,11 @@ QImage ReadWithQt(PictureType type, const QByteArray& bytes)
 // Reduced to what is drawn, and without the text a file carried: a picture
 // is stored again (in a recording, an export) and a writer may refuse the
 // text that a reader let through.
-QImage Drawable(QImage image, QSize drawn)
+QImage Drawable(QImage image, QSize drawn, const std::stop_token& stop)
 {
     if (image.isNull())
         return image;
-    image = ReducedImage(image, DecodeSize(image.size(), drawn));
+    image = ReducedImage(image, DecodeSize(image.size(), drawn), stop);
     if (!image.textKeys().isEmpty()) {
         QImage bare(image.size(), image.format());
         if (bare.isNull())
@@ -288,32 +298,33 @@ QImage Drawable(QImage image, QSize drawn)
 }
 
 // `natural` is the file's size when the image was reduced as it was read.
-Picture FromImage(PictureType type, QImage image, QSize drawn, QSize natural = {})
+Picture FromImage(
+    PictureType type, QImage image, QSize drawn, const std::stop_token& stop, QSize natural = {})
 {
     if (natural.isEmpty())
         natural = image.size();
-    image = Drawable(std::move(image), drawn);
+    image = Drawable(std::move(image), drawn, stop);
     if (image.isNull())
         ThrowInvalid(type);
     return Picture(std::move(image), natural);
 }
 
-Picture DecodeFromBytes(PictureType type, const QByteArray& bytes, QSize drawn)
+Picture DecodeFromBytes(PictureType type, const QByteArray& bytes, QSize drawn, const std::stop_token& stop)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QSize natural;
-    QImage image
-        = type == PictureType::Png ? PngImage(buffer, drawn, &natural) : TiffImage(buffer, drawn, &natural);
-    return FromImage(type, std::move(image), drawn, natural);
+    QImage image = type == PictureType::Png ? PngImage(buffer, drawn, &natural, stop)
+                                            : TiffImage(buffer, drawn, &natural, stop);
+    return FromImage(type, std::move(image), drawn, stop, natural);
 }
 
 // An icon holds the same picture at several sizes; the largest stretches
 // best. Each entry is read on its own, as the only entry of a copy of the
 // file, so that one broken entry (even the first, which Qt's reader judges
 // the whole file by) costs only itself.
-Picture DecodeIcon(const QByteArray& bytes, QSize drawn)
+Picture DecodeIcon(const QByteArray& bytes, QSize drawn, const std::stop_token& stop)
 {
     QByteArray single = bytes;
     // Broken entries may cost as much decoding as one picture at the memory
@@ -321,11 +332,12 @@ Picture DecodeIcon(const QByteArray& bytes, QSize drawn)
     std::int64_t failedPixels = 0;
     int failures = 0;
     for (const IconEntry& entry : IconEntriesBestFirst(bytes)) {
+        ThrowIfCancelled(stop);
         qToLittleEndian<quint16>(1, single.data() + 4);
         std::memcpy(single.data() + 6, bytes.constData() + 6 + qsizetype(entry.index) * 16, 16);
         QImage image = ReadWithQt(PictureType::Ico, single);
         if (!image.isNull())
-            return FromImage(PictureType::Ico, std::move(image), drawn);
+            return FromImage(PictureType::Ico, std::move(image), drawn, stop);
         failedPixels += entry.area;
         if (failedPixels > MaxPictureBytes() / 4 || ++failures >= 256)
             break;
@@ -345,7 +357,7 @@ Picture FromDrawing(PictureType type, const std::optional<SvgDrawing>& drawing)
 
 } // namespace
 
-Picture Decode(PictureType type, const QByteArray& bytes, QSize drawn)
+Picture Decode(PictureType type, const QByteArray& bytes, QSize drawn, std::stop_token stop)
 {
     const QByteArrayView view(bytes);
     switch (type) {
@@ -354,8 +366,8 @@ Picture Decode(PictureType type, const QByteArray& bytes, QSize drawn)
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         QSize natural;
-        QImage image = BmpImage(buffer, drawn, &natural);
-        return FromImage(type, std::move(image), drawn, natural);
+        QImage image = BmpImage(buffer, drawn, &natural, stop);
+        return FromImage(type, std::move(image), drawn, stop, natural);
     }
     case PictureType::Gif:
         if (!GifHoldsFirstFrame(view))
@@ -364,19 +376,19 @@ Picture Decode(PictureType type, const QByteArray& bytes, QSize drawn)
     case PictureType::Ico:
         if (!IcoHoldsItsEntries(view))
             ThrowInvalid(type);
-        return DecodeIcon(bytes, drawn);
+        return DecodeIcon(bytes, drawn, stop);
     case PictureType::Tiff:
         if (!TiffHoldsItsStrips(view))
             ThrowInvalid(type);
-        return DecodeFromBytes(type, bytes, drawn);
+        return DecodeFromBytes(type, bytes, drawn, stop);
     case PictureType::Png:
         if (!PngChunksFitFile(view))
             ThrowInvalid(type);
-        return DecodeFromBytes(type, bytes, drawn);
+        return DecodeFromBytes(type, bytes, drawn, stop);
     case PictureType::Wmf: return FromDrawing(type, WmfToSvg(view));
     case PictureType::Emf: return FromDrawing(type, EmfToSvg(view));
     }
-    return FromImage(type, ReadWithQt(type, bytes), drawn);
+    return FromImage(type, ReadWithQt(type, bytes), drawn, stop);
 }
 
 } // namespace picture

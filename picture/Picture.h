@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DecodeCancelled.h"
 #include "Error.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <stop_token>
 
 class QPainter;
 class QSvgRenderer;
@@ -51,7 +53,8 @@ private:
 /// and 8192; the natural size when `drawn` is empty): a large picture is
 /// reduced as it is read and never held whole. Throws PictureError with the
 /// message for the user when the extension is unknown or the file cannot be
-/// read or decoded.
-Picture LoadPicture(const QString& fileName, QSize drawn = {});
+/// read or decoded, and DecodeCancelled, within a few rows, once `stop` is
+/// requested (a default token never is).
+Picture LoadPicture(const QString& fileName, QSize drawn = {}, std::stop_token stop = {});
 
 } // namespace nerumbo

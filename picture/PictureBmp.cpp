@@ -9,6 +9,7 @@
 // walked twice, once to find where each row starts and once to draw the
 // rows in the order the picture needs them.
 
+#include "DecodeCancelled.h"
 #include "PictureFormats.h"
 #include "RowReducer.h"
 
@@ -19,6 +20,7 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace nerumbo::picture {
@@ -347,7 +349,7 @@ struct RunLength {
     std::vector<RowStart> starts;
 };
 
-std::optional<RunLength> ReadRunLength(QIODevice& file, const BmpLayout& layout)
+std::optional<RunLength> ReadRunLength(QIODevice& file, const BmpLayout& layout, const std::stop_token& stop)
 {
     if (layout.dataStart > file.size() || !file.seek(layout.dataStart))
         return std::nullopt;
@@ -368,6 +370,8 @@ std::optional<RunLength> ReadRunLength(QIODevice& file, const BmpLayout& layout)
     starts.resize(std::size_t(layout.height));
     RowStart at {0, 0};
     for (std::int64_t row = 0; row < layout.height;) {
+        // A pass over the whole stream before any row is drawn.
+        ThrowIfCancelled(stop);
         starts[std::size_t(row)] = at;
         const RleRow decoded = DecodeRleRow(layout, in, at, nullptr);
         if (decoded.end == RowEnd::Broken)
@@ -399,7 +403,7 @@ void DrawRunLength(const BmpLayout& layout, const RunLength& data, RowReducer& r
 
 } // namespace
 
-QImage BmpImage(QIODevice& file, QSize drawn, QSize* naturalSize)
+QImage BmpImage(QIODevice& file, QSize drawn, QSize* naturalSize, std::stop_token stop)
 {
     if (!file.seek(0))
         return {};
@@ -409,14 +413,14 @@ QImage BmpImage(QIODevice& file, QSize drawn, QSize* naturalSize)
     // The pixels are found in the file before the picture is allocated.
     std::optional<RunLength> runLength;
     if (layout->runLength()) {
-        runLength = ReadRunLength(file, *layout);
+        runLength = ReadRunLength(file, *layout, stop);
         if (!runLength)
             return {};
     } else if (!HoldsRows(file, *layout)) {
         return {};
     }
     const QSize natural(int(layout->width), int(layout->height));
-    RowReducer reducer(natural, DecodeSize(natural, drawn));
+    RowReducer reducer(natural, DecodeSize(natural, drawn), std::move(stop));
     if (!reducer.isValid())
         return {};
     if (runLength)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 class QIODevice;
@@ -20,8 +21,8 @@ class QIODevice;
 namespace nerumbo::picture {
 
 /// Decodes a whole file held in memory, at DecodeSize(natural size, drawn);
-/// throws PictureError.
-Picture Decode(PictureType type, const QByteArray& bytes, QSize drawn = {});
+/// throws PictureError, or DecodeCancelled once `stop` is requested.
+Picture Decode(PictureType type, const QByteArray& bytes, QSize drawn = {}, std::stop_token stop = {});
 
 /// The largest picture a header may claim: sides up to 65535 pixels and
 /// 2^28 pixels in all (16384 × 16384). Larger claims are refused before any
@@ -37,8 +38,9 @@ inline constexpr std::int64_t MaxWholeDecodeBytes = std::int64_t(64) << 20;
 
 /// A PNG file's picture at DecodeSize(natural size, drawn), read row by row
 /// from the device; null when it is not a sound PNG. `natural`, when given,
-/// receives the file's own size.
-QImage PngImage(QIODevice& file, QSize drawn, QSize* natural = nullptr);
+/// receives the file's own size. Throws DecodeCancelled once `stop` is requested,
+/// as the other row decoders below do.
+QImage PngImage(QIODevice& file, QSize drawn, QSize* natural = nullptr, std::stop_token stop = {});
 
 /// The most memory one decoded picture may take, in bytes: Qt's image
 /// allocation limit, which the metafile paths honour as well.
@@ -60,7 +62,7 @@ bool PngChunksFitFile(QByteArrayView bytes);
 /// A bitmap file's picture at DecodeSize(natural size, drawn), read row by
 /// row and reduced as it is read; a null image when the file is not a sound
 /// bitmap. `natural`, when given, receives the file's own size.
-QImage BmpImage(QIODevice& file, QSize drawn, QSize* natural = nullptr);
+QImage BmpImage(QIODevice& file, QSize drawn, QSize* natural = nullptr, std::stop_token stop = {});
 
 /// An icon directory entry whose data lies inside the file.
 struct IconEntry {
@@ -76,7 +78,7 @@ std::vector<IconEntry> IconEntriesBestFirst(QByteArrayView bytes);
 /// with libtiff strip by strip (or tile row by tile row); a null image when
 /// the file cannot be decoded. Call after TiffHoldsItsStrips. `natural`,
 /// when given, receives the file's own size.
-QImage TiffImage(QIODevice& file, QSize drawn, QSize* natural = nullptr);
+QImage TiffImage(QIODevice& file, QSize drawn, QSize* natural = nullptr, std::stop_token stop = {});
 
 struct SvgDrawing {
     QByteArray svg;

@@ -1,6 +1,7 @@
 // Interlaced PNG through libpng, read row by row from the file and reduced as it is
 // read: the whole picture is never held, only what it is drawn at.
 
+#include "DecodeCancelled.h"
 #include "PictureFormats.h"
 #include "PngRows.h"
 #include "RowReducer.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nerumbo::picture {
@@ -103,19 +105,20 @@ struct PngState {
     std::optional<RowReducer> reducer;
     QImage whole;
     QSize target;
+    std::stop_token stop;
     bool pixelsRead = false;
 
     QImage result()
     {
         if (!whole.isNull())
-            return ReducedImage(whole, target);
+            return ReducedImage(whole, target, stop);
         return reducer && reducer->isValid() ? reducer->take() : QImage();
     }
 };
 
 void ReadRows(png_structp png, PngState& state, QSize natural, QSize target, bool rgb)
 {
-    state.reducer.emplace(natural, target);
+    state.reducer.emplace(natural, target, state.stop);
     if (!state.reducer->isValid())
         return;
     auto* row = reinterpret_cast<png_bytep>(state.row.data());
@@ -140,13 +143,17 @@ void ReadInterlaced(png_structp png, png_infop info, PngState& state, QSize natu
         state.whole = QImage(natural, QImage::Format_ARGB32);
         if (state.whole.isNull())
             return;
-        for (int pass = 0; pass < 7; ++pass)
-            for (int y = 0; y < natural.height(); ++y)
+        // Held whole, these rows meet no reducer: the decode looks for itself.
+        for (int pass = 0; pass < 7; ++pass) {
+            for (int y = 0; y < natural.height(); ++y) {
+                ThrowIfCancelled(state.stop);
                 png_read_row(png, state.whole.scanLine(y), nullptr);
+            }
+        }
         return;
     }
     png_read_update_info(png, info);
-    state.reducer.emplace(QSize(natural.width(), natural.height() / 2), target);
+    state.reducer.emplace(QSize(natural.width(), natural.height() / 2), target, state.stop);
     if (!state.reducer->isValid())
         return;
     for (int pass = 0; pass < 7; ++pass) {
@@ -154,6 +161,8 @@ void ReadInterlaced(png_structp png, png_infop info, PngState& state, QSize natu
             continue;
         const auto rows = PNG_PASS_ROWS(png_uint_32(natural.height()), pass);
         for (png_uint_32 y = 0; y < rows; ++y) {
+            // The passes before the last reach no reducer.
+            ThrowIfCancelled(state.stop);
             png_read_row(png, reinterpret_cast<png_bytep>(state.row.data()), nullptr);
             if (pass == 6)
                 state.reducer->addRow(state.row.data());
@@ -163,9 +172,9 @@ void ReadInterlaced(png_structp png, png_infop info, PngState& state, QSize natu
 
 } // namespace
 
-QImage PngImage(QIODevice& file, QSize drawn, QSize* naturalSize)
+QImage PngImage(QIODevice& file, QSize drawn, QSize* naturalSize, std::stop_token stop)
 {
-    if (std::optional<QImage> image = PngRowsImage(file, drawn, naturalSize))
+    if (std::optional<QImage> image = PngRowsImage(file, drawn, naturalSize, stop))
         return *std::move(image);
     PngReader reader;
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
@@ -177,6 +186,7 @@ QImage PngImage(QIODevice& file, QSize drawn, QSize* naturalSize)
     png_structp png = reader.png;
     png_infop info = reader.info;
     PngState state;
+    state.stop = std::move(stop);
     PngSource source {&file};
     if (setjmp(png_jmpbuf(png))) {
         // All there but the end chunk's CRC is a whole picture.

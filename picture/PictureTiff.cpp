@@ -5,6 +5,7 @@
 // sample sizes up to 32 bits and 64, signed and floating point samples,
 // 16-bit CMYK) go through a sample reader of our own.
 
+#include "DecodeCancelled.h"
 #include "PictureFormats.h"
 #include "RowReducer.h"
 
@@ -26,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace nerumbo::picture {
@@ -225,7 +227,7 @@ bool UseFaxCoding(TIFF* tiff, const FaxCoding& coding)
 // Whether every strip or tile decodes without libtiff complaining: a fax
 // decoder given data of another coding either fails or reports rows of the
 // wrong length.
-bool DecodesCleanly(TIFF* tiff, const int& complaints)
+bool DecodesCleanly(TIFF* tiff, const int& complaints, const std::stop_token& stop)
 {
     const bool tiled = TIFFIsTiled(tiff) != 0;
     const std::uint32_t chunks = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
@@ -237,6 +239,7 @@ bool DecodesCleanly(TIFF* tiff, const int& complaints)
         return false;
     const int before = complaints;
     for (std::uint32_t i = 0; i < chunks && complaints == before; ++i) {
+        ThrowIfCancelled(stop);
         const tmsize_t read = tiled ? TIFFReadEncodedTile(tiff, i, chunk.get(), chunkBytes)
                                     : TIFFReadEncodedStrip(tiff, i, chunk.get(), chunkBytes);
         if (read < 0)
@@ -251,7 +254,7 @@ bool DecodesCleanly(TIFF* tiff, const int& complaints)
 // without a complaint; otherwise the first of the others that does, in the
 // order below, is taken; when none does, the tagged one stays and the file
 // reads as it would.
-void ChooseFaxCoding(TIFF* tiff, const int& complaints)
+void ChooseFaxCoding(TIFF* tiff, const int& complaints, const std::stop_token& stop)
 {
     FaxCoding tagged;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &tagged.compression);
@@ -259,7 +262,7 @@ void ChooseFaxCoding(TIFF* tiff, const int& complaints)
         return;
     if (tagged.compression == COMPRESSION_CCITTFAX3)
         TIFFGetFieldDefaulted(tiff, TIFFTAG_GROUP3OPTIONS, &tagged.group3Options);
-    if (DecodesCleanly(tiff, complaints))
+    if (DecodesCleanly(tiff, complaints, stop))
         return;
     // Modified Huffman rows without end-of-line codes are group 3 1-D
     // without them, aligned to a byte or not.
@@ -275,7 +278,7 @@ void ChooseFaxCoding(TIFF* tiff, const int& complaints)
         if (coding.compression == tagged.compression && coding.group3Options == tagged.group3Options
             && coding.mode < 0)
             continue;
-        if (UseFaxCoding(tiff, coding) && DecodesCleanly(tiff, complaints))
+        if (UseFaxCoding(tiff, coding) && DecodesCleanly(tiff, complaints, stop))
             return;
     }
     UseFaxCoding(tiff, tagged);
@@ -510,7 +513,7 @@ void AddBlankRows(RowReducer& reducer, std::vector<QRgb>& row, std::uint32_t cou
 
 // Reads the strips or tiles one band of rows at a time into the four sample
 // bytes of each pixel, turns each row into colours and hands it to the reducer.
-QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
+QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target, std::stop_token stop)
 {
     const bool tiled = TIFFIsTiled(tiff) != 0;
     std::uint32_t chunkWidth = layout.width;
@@ -532,7 +535,7 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
     const std::unique_ptr<std::uint8_t[]> chunk(new (std::nothrow) std::uint8_t[chunkBytes]);
     const std::unique_ptr<std::uint8_t[]> band(new (std::nothrow) std::uint8_t[bandBytes]);
     std::vector<QRgb> row(layout.width);
-    RowReducer reducer(QSize(int(layout.width), int(layout.height)), target);
+    RowReducer reducer(QSize(int(layout.width), int(layout.height)), target, stop);
     if (!chunk || !band || !reducer.isValid())
         return {};
 
@@ -549,6 +552,8 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target)
             if (layout.planar && SlotOf(layout, plane) < 0)
                 continue;
             for (std::uint32_t left = 0; left < layout.width; left += chunkWidth) {
+                // A band of wide tiles or of many planes is long to read before its rows reach the reducer.
+                ThrowIfCancelled(stop);
                 const auto sample = static_cast<std::uint16_t>(plane);
                 const tmsize_t read = tiled
                     ? TIFFReadEncodedTile(
@@ -600,7 +605,7 @@ struct EndRgba {
 
 // Reads one band of rows at a time, a strip's or a tile row's worth, as
 // libtiff converts them, and hands each row to the reducer.
-QImage ReadRgba(TIFF* tiff, const Layout& layout, QSize target)
+QImage ReadRgba(TIFF* tiff, const Layout& layout, QSize target, std::stop_token stop)
 {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message))
@@ -628,7 +633,7 @@ QImage ReadRgba(TIFF* tiff, const Layout& layout, QSize target)
 
     std::vector<std::uint32_t> raster;
     std::vector<QRgb> row(layout.width);
-    RowReducer reducer(QSize(int(layout.width), int(layout.height)), target);
+    RowReducer reducer(QSize(int(layout.width), int(layout.height)), target, std::move(stop));
     if (!reducer.isValid())
         return {};
     raster.resize(std::size_t(layout.width) * band);
@@ -668,7 +673,7 @@ QImage ReadRgba(TIFF* tiff, const Layout& layout, QSize target)
 
 } // namespace
 
-QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural)
+QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural, std::stop_token stop)
 {
     // Bytes already in memory serve as libtiff's mapping of the file. A file
     // is read as it goes, unless it is tiled: libtiff reads uncompressed
@@ -717,9 +722,9 @@ QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural)
         TIFFSetField(tiff.get(), TIFFTAG_WHITEPOINT, d65);
     }
     if (layout.bits == 1 && layout.samples == 1)
-        ChooseFaxCoding(tiff.get(), complaints);
+        ChooseFaxCoding(tiff.get(), complaints, stop);
     if (!NeedsSampleReader(layout))
-        return ReadRgba(tiff.get(), layout, target);
+        return ReadRgba(tiff.get(), layout, target, std::move(stop));
 
     switch (layout.photometric) {
     case PHOTOMETRIC_MINISWHITE:
@@ -739,7 +744,7 @@ QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural)
     }
     if (!SampleReaderReads(layout))
         return {};
-    return ReadSamples(tiff.get(), layout, target);
+    return ReadSamples(tiff.get(), layout, target, std::move(stop));
 }
 
 } // namespace nerumbo::picture

@@ -3,11 +3,13 @@
 // Interlaced files are left to libpng: their rows come in passes.
 
 #include "PngRows.h"
+#include "DecodeCancelled.h"
 #include "PictureFormats.h"
 #include "RowBatches.h"
 #include "RowReducer.h"
 
 #include <QIODevice>
+#include <QScopeGuard>
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace nerumbo::picture {
@@ -191,9 +194,10 @@ std::optional<Header> ParseHeader(const std::uint8_t* bytes)
 
 class PngRowDecoder {
 public:
-    PngRowDecoder(QIODevice& file, const Header& header)
+    PngRowDecoder(QIODevice& file, const Header& header, std::stop_token stop)
         : m_file(file)
         , m_header(header)
+        , m_stop(std::move(stop))
     {
     }
 
@@ -221,6 +225,7 @@ private:
 
     QIODevice& m_file;
     Header m_header;
+    std::stop_token m_stop;
 
     std::uint32_t m_length = 0; // of the chunk whose start was read last
     std::uint32_t m_name = 0;
@@ -595,7 +600,9 @@ bool PngRowDecoder::readRows(RowReducer& reducer)
     RowBatches batches(4, batchRows * stride);
     std::thread inflater([&] {
         for (std::size_t y = 0; y < height; y += batchRows) {
-            std::uint8_t* batch = batches.toFill();
+            // A decode no longer wanted stops inflating as well, even while
+            // the reducing side is still busy with the batches it has.
+            std::uint8_t* batch = m_stop.stop_requested() ? nullptr : batches.toFill();
             if (!batch || !inflate(batch, rowsFrom(y) * stride)) {
                 batches.finish(false);
                 return;
@@ -605,15 +612,21 @@ bool PngRowDecoder::readRows(RowReducer& reducer)
         batches.finish(true);
     });
     bool sound = true;
-    for (std::size_t y = 0; y < height && sound; y += batchRows) {
-        std::uint8_t* batch = batches.toUse();
-        sound = batch && reduceBatch(reducer, batch, rowsFrom(y), above);
-        if (batch)
-            batches.used();
+    {
+        // However the reducing ends (damage, or the reducer throwing when the
+        // decode is cancelled), the inflater lets go of the file and the
+        // batches before they go.
+        const auto joinInflater = qScopeGuard([&] {
+            batches.stop();
+            inflater.join();
+        });
+        for (std::size_t y = 0; y < height && sound; y += batchRows) {
+            std::uint8_t* batch = batches.toUse();
+            sound = batch && reduceBatch(reducer, batch, rowsFrom(y), above);
+            if (batch)
+                batches.used();
+        }
     }
-    if (!sound)
-        batches.stop();
-    inflater.join();
     return sound && batches.isComplete();
 }
 
@@ -658,15 +671,22 @@ QImage PngRowDecoder::decode(QSize target)
 {
     if (!readUpToPixels() || !startPixels())
         return {};
-    RowReducer reducer(QSize(m_header.width, m_header.height), target);
-    if (!reducer.isValid() || !readRows(reducer) || !readToEnd())
+    RowReducer reducer(QSize(m_header.width, m_header.height), target, m_stop);
+    if (!reducer.isValid())
+        return {};
+    if (!readRows(reducer)) {
+        // The inflater may have stopped first, leaving the rows short.
+        ThrowIfCancelled(m_stop);
+        return {};
+    }
+    if (!readToEnd())
         return {};
     return reducer.take();
 }
 
 } // namespace
 
-std::optional<QImage> PngRowsImage(QIODevice& file, QSize drawn, QSize* natural)
+std::optional<QImage> PngRowsImage(QIODevice& file, QSize drawn, QSize* natural, std::stop_token stop)
 {
     const QByteArray start = file.peek(HeaderBytes);
     if (start.size() < HeaderBytes)
@@ -680,7 +700,7 @@ std::optional<QImage> PngRowsImage(QIODevice& file, QSize drawn, QSize* natural)
     const QSize size(header->width, header->height);
     if (natural)
         *natural = size;
-    PngRowDecoder decoder(file, *header);
+    PngRowDecoder decoder(file, *header, std::move(stop));
     return decoder.decode(DecodeSize(size, drawn));
 }
 

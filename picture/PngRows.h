@@ -4,6 +4,7 @@
 #include <QSize>
 
 #include <optional>
+#include <stop_token>
 
 class QIODevice;
 
@@ -13,6 +14,7 @@ namespace nerumbo::picture {
 /// from the device and reduced as it is read; a null image when the file is
 /// not a sound PNG. Interlaced files are not taken: nullopt, with nothing read
 /// from the device. `natural`, when given, receives the file's own size.
-std::optional<QImage> PngRowsImage(QIODevice& file, QSize drawn, QSize* natural);
+/// Throws DecodeCancelled once `stop` is requested.
+std::optional<QImage> PngRowsImage(QIODevice& file, QSize drawn, QSize* natural, std::stop_token stop = {});
 
 } // namespace nerumbo::picture

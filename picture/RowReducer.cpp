@@ -1,6 +1,9 @@
 #include "RowReducer.h"
 
+#include "DecodeCancelled.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace nerumbo::picture {
 
@@ -27,8 +30,9 @@ QSize DecodeSize(QSize natural, QSize drawn)
     return {DecodeSide(natural.width(), drawn.width()), DecodeSide(natural.height(), drawn.height())};
 }
 
-RowReducer::RowReducer(QSize source, QSize target)
+RowReducer::RowReducer(QSize source, QSize target, std::stop_token stop)
     : m_source(source)
+    , m_stop(std::move(stop))
 {
     if (source.isEmpty() || target.isEmpty())
         return;
@@ -48,6 +52,7 @@ RowReducer::RowReducer(QSize source, QSize target)
 
 template <bool Premultiplied> void RowReducer::add(const QRgb* pixels)
 {
+    ThrowIfCancelled(m_stop);
     if (!isValid() || isComplete())
         return;
     const int targetRow = Bin(m_row, m_source.height(), m_image.height());
@@ -83,6 +88,7 @@ template <bool Premultiplied> void RowReducer::add(const QRgb* pixels)
 
 void RowReducer::addRgbRow(const std::uint8_t* pixels)
 {
+    ThrowIfCancelled(m_stop);
     if (!isValid() || isComplete())
         return;
     const int targetRow = Bin(m_row, m_source.height(), m_image.height());
@@ -142,7 +148,7 @@ QImage RowReducer::take()
     return image;
 }
 
-QImage ReducedImage(const QImage& image, QSize target)
+QImage ReducedImage(const QImage& image, QSize target, std::stop_token stop)
 {
     if (image.isNull() || target.isEmpty())
         return {};
@@ -151,7 +157,7 @@ QImage ReducedImage(const QImage& image, QSize target)
     const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (source.isNull())
         return {};
-    RowReducer reducer(source.size(), target);
+    RowReducer reducer(source.size(), target, std::move(stop));
     if (!reducer.isValid())
         return {};
     for (int y = 0; y < source.height(); ++y)

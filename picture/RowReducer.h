@@ -5,6 +5,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <stop_token>
 #include <vector>
 
 namespace nerumbo::picture {
@@ -26,10 +27,14 @@ QSize DecodeSize(QSize natural, QSize drawn);
 ///
 /// Sums are taken over premultiplied colours, so that transparent pixels
 /// lend no colour to their neighbours.
+///
+/// Every row path of every decoder passes through it, so it is where a decode
+/// looks whether it is still wanted: once `stop` is requested, the next row
+/// added throws DecodeCancelled.
 class RowReducer {
 public:
     /// `target` is clamped to `source` on each side (the reducer never enlarges).
-    RowReducer(QSize source, QSize target);
+    RowReducer(QSize source, QSize target, std::stop_token stop = {});
 
     /// False when the target could not be allocated.
     bool isValid() const { return !m_image.isNull(); }
@@ -58,6 +63,7 @@ private:
     void flushRow();
 
     QSize m_source;
+    std::stop_token m_stop;
     QImage m_image;
     std::vector<std::int32_t> m_columnOf; // target column of each source column
     std::vector<std::uint32_t> m_columnCount; // source columns per target column
@@ -70,6 +76,6 @@ private:
 
 /// A whole image reduced to at most `target` (one call of RowReducer); the
 /// image itself when it is no larger. Null when memory runs out.
-QImage ReducedImage(const QImage& image, QSize target);
+QImage ReducedImage(const QImage& image, QSize target, std::stop_token stop = {});
 
 } // namespace nerumbo::picture

@@ -125,9 +125,9 @@ void OpenPictureDialog::showPreview(const QString& path)
     m_preview->setText(tr("Anteprima…"));
     // A preview is a courtesy: whatever goes wrong, the dialog carries on
     // with "Nessuna anteprima".
-    m_previewLoader->start(path, [](const QString& name) {
+    m_previewLoader->start(path, [](const QString& name, const std::stop_token& stop) {
         // Decoded no larger than the preview: quick for a photo of any size.
-        const Picture picture = LoadPicture(name, PreviewSize);
+        const Picture picture = LoadPicture(name, PreviewSize, stop);
         QSize size = picture.size();
         if (size.width() > PreviewSize.width() || size.height() > PreviewSize.height())
             size = size.scaled(PreviewSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));

@@ -246,8 +246,8 @@ void PapyrusWindow::loadBackground(const QString& fileName)
     const QSize drawn = backgroundDecodeSize();
     const QSize shown = (QSizeF(ui->sfondo->size()) * ui->sfondo->devicePixelRatioF()).toSize();
     setCursor(Qt::BusyCursor);
-    m_backgroundLoader->start(fileName, [drawn, shown](const QString& name) {
-        LoadedPicture loaded {LoadPicture(name, drawn), {}};
+    m_backgroundLoader->start(fileName, [drawn, shown](const QString& name, const std::stop_token& stop) {
+        LoadedPicture loaded {LoadPicture(name, drawn, stop), {}};
         if (!shown.isEmpty())
             loaded.image = BackgroundView::ScreenCopy(loaded.picture, shown);
         return loaded;

@@ -8,18 +8,32 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <memory>
+#include <utility>
+
 namespace nerumbo {
+
+namespace {
+
+// Requested when the program quits, so that every decode running then ends
+// at once. Only used on the application's thread.
+std::stop_source& Quitting()
+{
+    static std::stop_source quitting;
+    return quitting;
+}
+
+} // namespace
 
 PictureLoader::PictureLoader(QObject* parent)
     : QObject(parent)
-    , m_latest(std::make_shared<std::atomic<quint64>>(0))
 {
 }
 
 PictureLoader::~PictureLoader()
 {
-    // Waiting requests are then skipped: a closing window leaves the thread
-    // at most the picture it is decoding now.
+    // A closing window leaves the thread nothing of its own to finish:
+    // waiting requests are skipped and the one being decoded stops.
     cancel();
 }
 
@@ -37,10 +51,14 @@ QThreadPool& PictureLoader::Worker()
         // to the thread that made it, which then lives as long as the windows.
         worker->setExpiryTimeout(-1);
         // On quitting, what still waits is dropped and the one picture being
-        // decoded is waited for while the application is whole.
+        // decoded is stopped, then waited for while the application is whole.
+        // The windows, and their loaders, go only after this.
         QObject::connect(app, &QCoreApplication::aboutToQuit, worker, [pool = worker.data()] {
+            Quitting().request_stop();
             pool->clear();
             pool->waitForDone();
+            // The event loop may run again: loads started then are wanted.
+            Quitting() = std::stop_source();
         });
     }
     return *worker;
@@ -49,8 +67,7 @@ QThreadPool& PictureLoader::Worker()
 void PictureLoader::start(const QString& fileName, Job job)
 {
     cancel();
-    const quint64 ticket = ++m_lastTicket;
-    m_latest->store(ticket);
+    m_stop = std::stop_source();
     m_fileName = fileName;
 
     auto promise = std::make_shared<QPromise<Outcome>>();
@@ -59,13 +76,17 @@ void PictureLoader::start(const QString& fileName, Job job)
     connect(m_watcher, &QFutureWatcherBase::finished, this, &PictureLoader::deliver);
     m_watcher->setFuture(promise->future());
 
-    Worker().start([promise, latest = m_latest, ticket, fileName, job = std::move(job)] {
+    Worker().start([promise, stop = m_stop, quitting = Quitting().get_token(), fileName,
+                       job = std::move(job)]() mutable {
+        const std::stop_callback stopOnQuit(quitting, [&stop] { stop.request_stop(); });
         Outcome outcome;
-        if (latest->load() != ticket) {
+        if (stop.stop_requested()) {
             outcome.dropped = true;
         } else {
             try {
-                outcome.loaded = job(fileName);
+                outcome.loaded = job(fileName, stop.get_token());
+            } catch (const DecodeCancelled&) {
+                outcome.dropped = true;
             } catch (...) {
                 outcome.failed = true;
                 outcome.error = MessageOf(std::current_exception());
@@ -78,7 +99,7 @@ void PictureLoader::start(const QString& fileName, Job job)
 
 void PictureLoader::cancel()
 {
-    m_latest->store(0);
+    m_stop.request_stop();
     m_fileName.clear();
     if (m_watcher) {
         // Not deleted at once: cancel() may run from inside its signal.

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { root, start } from './harness.mjs';
 import { cellsOnPage, openPage, translate } from './open.mjs';
+import { ruleGeometry } from '../../web/js/papyrus.mjs';
 
 const table = JSON.parse(readFileSync(join(root, 'tests', 'fixtures', 'texts.json'), 'utf8'));
 
@@ -61,8 +62,17 @@ test('the separators are in the page before any script runs, where the core puts
     const written = await rulesOn(page);
     await bare.close();
     const { context, page: ready, errors } = await openPage(site.browser, site.url);
+    const places = await ready.evaluate(async () => {
+        const { loadCore } = await import('./js/core.mjs');
+        return (await loadCore()).papyrus.separators;
+    });
+    const drawn = places.map((rule) => {
+        const shape = ruleGeometry(rule);
+        return [shape.x, shape.y, shape.width, shape.height, shape.radius];
+    });
     assert.equal(written.length, 20);
-    assert.deepEqual(written, await rulesOn(ready), 'the rules written into the page against those drawn from the core');
+    assert.deepEqual(written, drawn, 'the rules written into the page against the core\'s places');
+    assert.deepEqual(await rulesOn(ready), written, 'the page\'s script leaves them as written');
     assert.deepEqual(errors, []);
     await context.close();
 });
@@ -296,17 +306,39 @@ test('the chart\'s texture is in before the chart first opens', async () => {
     await context.close();
 });
 
-test('the page speaks English when the browser prefers it, Italian otherwise', async () => {
+test('the page speaks English when the browser prefers it, Italian otherwise, from its first layout', async () => {
     const rows = [
-        { locale: 'it-IT', chart: 'Ideogrammi', translate: 'Traduci in ideogrammi', lang: 'it' },
-        { locale: 'en-GB', chart: 'Glyphs', translate: 'Translate into glyphs', lang: 'en' },
-        { locale: 'de-DE', chart: 'Ideogrammi', translate: 'Traduci in ideogrammi', lang: 'it' },
+        { locale: 'it-IT', lang: 'it', chart: 'Ideogrammi', translate: 'Traduci in ideogrammi', toolbar: 'Comandi', scale: '1× (1080 × 722 pixel)' },
+        { locale: 'en-GB', lang: 'en', chart: 'Glyphs', translate: 'Translate into glyphs', toolbar: 'Commands', scale: '1× (1080 × 722 pixels)' },
+        { locale: 'de-DE', lang: 'it', chart: 'Ideogrammi', translate: 'Traduci in ideogrammi', toolbar: 'Comandi', scale: '1× (1080 × 722 pixel)' },
     ];
+    /** @param {import('playwright-core').Page} page */
+    const shown = (page) =>
+        page.evaluate(() => ({
+            lang: document.documentElement.lang,
+            chart: document.querySelector('[data-command="alfabeto1"]')?.textContent,
+            translate: document.getElementById('traduci')?.textContent,
+            toolbar: document.getElementById('comandi')?.getAttribute('aria-label'),
+            buttons: [...document.querySelectorAll('#comandi button')].map((button) => button.textContent),
+            items: [...document.querySelectorAll('#PopupMenu [role="menuitem"]')].map((item) => item.textContent),
+        }));
     for (const row of rows) {
+        // With none of its modules, the page shows what its first layout shows.
+        const bare = await site.browser.newContext({ locale: row.locale });
+        const early = await bare.newPage();
+        await early.route(/\.mjs$/, (route) => route.abort());
+        await early.goto(site.url);
+        const before = await shown(early);
+        await bare.close();
+
         const { context, page, errors } = await openPage(site.browser, site.url, { locale: row.locale });
-        assert.equal(await page.textContent('[data-command="alfabeto1"]'), row.chart, row.locale);
-        assert.equal(await page.textContent('#traduci'), row.translate, row.locale);
-        assert.equal(await page.getAttribute('html', 'lang'), row.lang, row.locale);
+        const ready = await shown(page);
+        const expected = { lang: row.lang, chart: row.chart, translate: row.translate, toolbar: row.toolbar };
+        const { buttons, items, ...texts } = before;
+        assert.deepEqual(texts, expected, `${row.locale}: first layout`);
+        assert.deepEqual(buttons, items, `${row.locale}: the buttons carry the menu's commands`);
+        assert.deepEqual(ready, before, `${row.locale}: the page's script leaves its texts as they were`);
+        assert.equal(await page.textContent('#SalvaImmagine option[value="1"]'), row.scale, `${row.locale}: the script's own texts`);
         assert.deepEqual(errors, []);
         await context.close();
     }

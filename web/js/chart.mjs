@@ -78,6 +78,7 @@ export class Chart {
 
     /** The chart is made on first use: the page opens faster without it. */
     build() {
+        this.art.attach();
         const size = this.art.size;
         const fragment = document.createDocumentFragment();
         for (const [name, left, top, labelLeft, labelTop, group] of Layout) {

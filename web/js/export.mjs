@@ -40,7 +40,7 @@ export async function papyrusSvg(papyrus, background, portable = false) {
     const used = new Set(papyrus.cells.map((cell) => names[cell.glyph]).filter((name) => papyrus.art.has(name)));
     parts.push('<defs>\n');
     for (const name of used)
-        parts.push(papyrus.art.symbolMarkup(name).replace(/ xmlns="[^"]*"/, ''), '\n');
+        parts.push(papyrus.art.symbolMarkup(name), '\n');
     parts.push('</defs>\n');
     // Wherever the picture is hidden or transparent, the window's white shows.
     parts.push(`<rect width="${width}" height="${height}" fill="#fff"/>\n`);

@@ -3,9 +3,9 @@
 
 import { loadCore } from './core.mjs';
 import { loadGlyphs } from './glyphs.mjs';
-import { t, translatePage } from './messages.mjs';
+import { t } from './messages.mjs';
 import { Notices } from './notice.mjs';
-import { Papyrus } from './papyrus.mjs';
+import { Papyrus, readyCanvas } from './papyrus.mjs';
 import { Background } from './background.mjs';
 import { TextBox } from './textbox.mjs';
 import { Chart } from './chart.mjs';
@@ -14,6 +14,9 @@ import { copyPapyrus } from './clipboard.mjs';
 import { printPapyrus, watchPrinting } from './print.mjs';
 import { CommandMenu } from './menu.mjs';
 import { makeLink, parseLink, shareLink } from './share.mjs';
+
+/** How long after starting the page waits for a first papyrus before readying the rest anyway, in ms. */
+const QuietDelay = 3000;
 
 /**
  * An element the page must have; each caller knows its kind.
@@ -28,7 +31,6 @@ function byId(id) {
 }
 
 async function start() {
-    translatePage(document);
     const notices = new Notices({ errorDialog: byId('ErrorReport'), status: byId('avviso') });
     /** @type {HTMLElement} */
     const root = byId('Papiro');
@@ -44,6 +46,7 @@ async function start() {
             pressedEarly = true;
     });
 
+    readyCanvas(byId('glifi'));
     let core;
     let art;
     try {
@@ -187,11 +190,20 @@ async function start() {
     if (pressedEarly)
         translateNow();
     document.documentElement.dataset.ready = 'true';
-    // What the first paint does not need comes once the page is idle.
-    if ('requestIdleCallback' in window)
-        requestIdleCallback(() => chart.warmUp(), { timeout: 3000 });
-    else
-        setTimeout(() => chart.warmUp(), 1000);
+    // What the first papyrus does not need waits until that is painted, or
+    // until the page has been quiet a few seconds, and then for an idle moment.
+    let warming = false;
+    const warmUp = () => {
+        if (warming)
+            return;
+        warming = true;
+        if ('requestIdleCallback' in window)
+            requestIdleCallback(() => chart.warmUp(), { timeout: 3000 });
+        else
+            setTimeout(() => chart.warmUp(), 1000);
+    };
+    root.addEventListener('papyrus-written', () => requestAnimationFrame(() => requestAnimationFrame(warmUp)), { once: true });
+    setTimeout(warmUp, QuietDelay);
 }
 
 void start();

@@ -2,8 +2,6 @@
 // (right click, a long press, the Menu key or Shift+F10 on the papyrus) and a
 // row of visible buttons for screens that have no right click.
 
-import { t } from './messages.mjs';
-
 /** @typedef {import('./messages.mjs').MessageKey} MessageKey */
 
 /**
@@ -28,6 +26,26 @@ export const MenuItems = [
     { id: 'condividi1', caption: 'command.share' },
 ];
 
+/**
+ * The menu's items and the row of buttons as markup, captions left to the
+ * page's messages: the build writes them into the page, so they are laid out
+ * with it rather than added by its script.
+ */
+export function commandMarkup() {
+    let menu = '';
+    let toolbar = '';
+    let separator = 0;
+    for (const item of MenuItems) {
+        if (item === '-') {
+            menu += `<div role="separator" id="N${++separator}"></div>`;
+            continue;
+        }
+        menu += `<button type="button" id="${item.id}" role="menuitem" tabindex="-1" data-msg="${item.caption}"></button>`;
+        toolbar += `<button type="button" data-command="${item.id}" data-msg="${item.caption}"></button>`;
+    }
+    return { menu, toolbar };
+}
+
 export class CommandMenu {
     /**
      * @param {object} parts
@@ -43,41 +61,26 @@ export class CommandMenu {
         /** @type {HTMLElement | null} where the focus goes back when the menu closes */
         this.opener = null;
         this.fromKeyboard = false;
-        this.build(toolbar);
+        this.wire(toolbar);
         this.listen();
     }
 
-    /** @param {HTMLElement} toolbar */
-    build(toolbar) {
-        const items = document.createDocumentFragment();
-        const buttons = document.createDocumentFragment();
-        let separator = 0;
-        for (const item of MenuItems) {
-            if (item === '-') {
-                const line = document.createElement('div');
-                line.setAttribute('role', 'separator');
-                line.id = `N${++separator}`;
-                items.append(line);
-                continue;
-            }
-            const entry = document.createElement('button');
-            entry.type = 'button';
-            entry.id = item.id;
-            entry.setAttribute('role', 'menuitem');
-            entry.tabIndex = -1;
-            entry.textContent = t(item.caption);
-            entry.addEventListener('click', () => this.run(item.id, true));
-            items.append(entry);
-
-            const button = document.createElement('button');
-            button.type = 'button';
-            button.dataset.command = item.id;
-            button.textContent = t(item.caption);
-            button.addEventListener('click', () => this.run(item.id, false));
-            buttons.append(button);
-        }
-        this.menu.replaceChildren(items);
-        toolbar.replaceChildren(buttons);
+    /**
+     * The items and the buttons are in the page from the start (see
+     * commandMarkup): here they only get their handlers.
+     * @param {HTMLElement} toolbar
+     */
+    wire(toolbar) {
+        this.menu.addEventListener('click', (event) => {
+            const entry = /** @type {Element} */ (event.target).closest('[role="menuitem"]');
+            if (entry)
+                this.run(entry.id, true);
+        });
+        toolbar.addEventListener('click', (event) => {
+            const button = /** @type {Element} */ (event.target).closest('[data-command]');
+            if (button)
+                this.run(button.getAttribute('data-command') ?? '', false);
+        });
     }
 
     get items() {

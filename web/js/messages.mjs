@@ -4,7 +4,7 @@
 
 /** @typedef {'it' | 'en'} Language */
 
-const table = {
+export const messages = {
     it: {
         'page.title': 'Nerumbo',
         'page.heading': 'Nerumbo',
@@ -124,7 +124,7 @@ const table = {
     },
 };
 
-/** @typedef {keyof typeof table.it} MessageKey */
+/** @typedef {keyof typeof messages.it} MessageKey */
 
 /**
  * The page's language: the first of Italian and English in the browser's
@@ -151,7 +151,7 @@ export const language = chooseLanguage(globalThis.navigator?.languages ?? []);
  * @returns {string}
  */
 export function t(key, ...args) {
-    const text = table[language][key] ?? table.it[key];
+    const text = messages[language][key] ?? messages.it[key];
     return text.replace(/%(\d)/g, (whole, digit) => {
         const value = args[Number(digit) - 1];
         return value === undefined ? whole : String(value);
@@ -159,18 +159,33 @@ export function t(key, ...args) {
 }
 
 /**
- * Puts the page's language on every element that names a message:
- * data-msg for its text, data-msg-label for its accessible name,
- * data-msg-title for its tooltip.
- * @param {ParentNode} root
+ * Puts the browser's language on the page's own texts: data-msg names an
+ * element's text, data-msg-label its accessible name, data-msg-title its
+ * tooltip. The page is built in Italian; the build writes this function's
+ * source into its head, ahead of the stylesheet, with the other languages'
+ * texts. The texts change as soon as the body is parsed, while the stylesheet
+ * still holds the first layout back: the page is laid out once, in its
+ * language. It uses nothing but its arguments.
+ * @param {(preferred: readonly string[]) => string} choose   chooseLanguage
+ * @param {Record<string, Record<string, string>>} translations   by language, the page's texts
  */
-export function translatePage(root) {
+export function localizeStatic(choose, translations) {
+    const language = choose(navigator.languages ?? []);
+    const texts = translations[language];
+    if (!texts)
+        return;
     document.documentElement.lang = language;
-    document.title = t('page.title');
-    for (const element of root.querySelectorAll('[data-msg]'))
-        element.textContent = t(/** @type {MessageKey} */ (element.getAttribute('data-msg')));
-    for (const element of root.querySelectorAll('[data-msg-label]'))
-        element.setAttribute('aria-label', t(/** @type {MessageKey} */ (element.getAttribute('data-msg-label'))));
-    for (const element of root.querySelectorAll('[data-msg-title]'))
-        element.setAttribute('title', t(/** @type {MessageKey} */ (element.getAttribute('data-msg-title'))));
+    const apply = () => {
+        document.title = texts['page.title'];
+        for (const element of document.querySelectorAll('[data-msg]'))
+            element.textContent = texts[element.getAttribute('data-msg') ?? ''];
+        for (const element of document.querySelectorAll('[data-msg-label]'))
+            element.setAttribute('aria-label', texts[element.getAttribute('data-msg-label') ?? '']);
+        for (const element of document.querySelectorAll('[data-msg-title]'))
+            element.setAttribute('title', texts[element.getAttribute('data-msg-title') ?? '']);
+    };
+    if (document.readyState === 'loading')
+        document.addEventListener('readystatechange', apply, { once: true });
+    else
+        apply();
 }

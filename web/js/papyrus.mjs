@@ -58,13 +58,37 @@ export function ruleGeometry(rule) {
     };
 }
 
+/**
+ * The canvas's size for one of its pixels per device pixel.
+ * @param {HTMLCanvasElement} canvas
+ * @returns {[number, number]}
+ */
+function deviceSize(canvas) {
+    return [Math.round(canvas.clientWidth * devicePixelRatio), Math.round(canvas.clientHeight * devicePixelRatio)];
+}
+
+/**
+ * Gives the glyphs' canvas its size and its memory, which takes a large
+ * canvas a while: called while the core and the drawings are still loading,
+ * that time is not spent after them.
+ * @param {HTMLCanvasElement} canvas
+ */
+export function readyCanvas(canvas) {
+    const [width, height] = deviceSize(canvas);
+    canvas.width = Math.max(1, width);
+    canvas.height = Math.max(1, height);
+    // Any drawing makes the canvas take its memory; clearing a pixel of a
+    // blank canvas changes nothing else.
+    canvas.getContext('2d')?.clearRect(0, 0, 1, 1);
+}
+
 export class Papyrus {
     /**
      * @param {object} parts
      * @param {Core} parts.core
      * @param {GlyphArt} parts.art
      * @param {HTMLElement} parts.root        `Papiro`
-     * @param {SVGSVGElement} parts.rulesLayer  the separators
+     * @param {SVGSVGElement} parts.rulesLayer  the separators, in the page as built
      * @param {HTMLCanvasElement} parts.canvas  the glyphs
      * @param {SVGSVGElement} parts.layer      the cells and the focus ring
      * @param {HTMLElement} parts.tooltip      where a cell's letter shows
@@ -92,16 +116,23 @@ export class Papyrus {
         /** @type {number} index of the cell whose letter shows, -1 for none */
         this.shownCell = -1;
 
-        layer.setAttribute('viewBox', `0 0 ${this.width} ${this.height}`);
-        rulesLayer.setAttribute('viewBox', `0 0 ${this.width} ${this.height}`);
-        this.rules = /** @type {SVGGElement} */ (rulesLayer.querySelector('#separatori'));
+        // The built page has the layers' boxes, and the separators (written
+        // by the build from the core's places): setting them again would only
+        // cost a layout.
+        const box = `0 0 ${this.width} ${this.height}`;
+        for (const svg of [layer, rulesLayer]) {
+            if (svg.getAttribute('viewBox') !== box)
+                svg.setAttribute('viewBox', box);
+        }
         this.cellGroup = /** @type {SVGGElement} */ (layer.querySelector('#celle'));
         this.focusRing = /** @type {SVGRectElement} */ (layer.querySelector('#fuoco'));
         this.focusRing.setAttribute('width', String(this.cellSize + 4));
         this.focusRing.setAttribute('height', String(this.cellSize + 4));
-        this.drawRules();
         this.listen();
         this.followCanvasSize();
+        // A canvas already sized (readyCanvas) gets its glyph sheet now.
+        if (this.canvas.width > 1 && this.canvas.height > 1)
+            this.warmUp();
     }
 
     /**
@@ -109,8 +140,7 @@ export class Papyrus {
      * papyrus's scale, the zoom or the screen; and finer on paper.
      */
     followCanvasSize() {
-        const fit = () =>
-            this.sizeCanvas(Math.round(this.canvas.clientWidth * devicePixelRatio), Math.round(this.canvas.clientHeight * devicePixelRatio));
+        const fit = () => this.sizeCanvas(...deviceSize(this.canvas));
         // The observer's first call comes with the page's first layout, before
         // its first paint: asking for the size here would force one more.
         new ResizeObserver(fit).observe(this.canvas);
@@ -226,21 +256,6 @@ export class Papyrus {
         });
         this.sheet = { scaleX, scaleY, canvas, width, height, places };
         return this.sheet;
-    }
-
-    drawRules() {
-        const fragment = document.createDocumentFragment();
-        for (const rule of this.core.papyrus.separators) {
-            const shape = ruleGeometry(rule);
-            const rect = document.createElementNS(SvgNamespace, 'rect');
-            rect.setAttribute('x', String(shape.x));
-            rect.setAttribute('y', String(shape.y));
-            rect.setAttribute('width', String(shape.width));
-            rect.setAttribute('height', String(shape.height));
-            rect.setAttribute('rx', String(shape.radius));
-            fragment.append(rect);
-        }
-        this.rules.replaceChildren(fragment);
     }
 
     /**

@@ -9,6 +9,8 @@ import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join, relative } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { commandMarkup } from '../js/menu.mjs';
+import { chooseLanguage, localizeStatic, messages } from '../js/messages.mjs';
 import { ruleGeometry } from '../js/papyrus.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -93,10 +95,77 @@ async function rulesMarkup() {
     m._free(out);
     return rects.join('');
 }
-const page = readFileSync(join(site, 'index.html'), 'utf8');
-const emptyRules = '<g id="separatori"></g>';
-if (!page.includes(emptyRules)) throw new Error(`index.html: no ${emptyRules} for the separators`);
-writeFileSync(join(site, 'index.html'), page.replace(emptyRules, `<g id="separatori">${await rulesMarkup()}</g>`));
+
+/** @param {string} text */
+function escapeHtml(text) {
+    return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+}
+
+/**
+ * The page's own texts written in Italian from the messages, and a script in
+ * its head that puts them in the browser's language before the first layout
+ * (see localizeStatic). The elements that name a message hold
+ * nothing but its text.
+ * @param {string} page
+ */
+export function localizePage(page) {
+    const it = /** @type {Record<string, string>} */ (messages.it);
+    /** @type {Set<string>} */
+    const used = new Set(['page.title']);
+    /** @param {string} key */
+    const italian = (key) => {
+        if (!(key in it)) throw new Error(`index.html: no message ${key}`);
+        used.add(key);
+        return escapeHtml(it[key]);
+    };
+    let texts = 0;
+    page = page
+        .replace(/<title>[^<]*<\/title>/, `<title>${italian('page.title')}</title>`)
+        .replace(/(<([a-z][\w-]*)\s[^>]*?\bdata-msg="([^"]+)"[^>]*>)[^<]*(<\/\2>)/g, (whole, open, tag, key, close) => {
+            ++texts;
+            return `${open}${italian(key)}${close}`;
+        })
+        .replace(/<[a-z][\w-]*\s[^>]*>/g, (tag) => {
+            for (const [data, attribute] of [['data-msg-label', 'aria-label'], ['data-msg-title', 'title']]) {
+                const key = new RegExp(`\\b${data}="([^"]+)"`).exec(tag)?.[1];
+                if (key === undefined) continue;
+                const value = `${attribute}="${italian(key)}"`;
+                const present = new RegExp(`\\s${attribute}="[^"]*"`);
+                tag = present.test(tag) ? tag.replace(present, ` ${value}`) : tag.replace(/\s*(\/?)>$/, ` ${value}$1>`);
+            }
+            return tag;
+        });
+    if (texts !== (page.match(/\bdata-msg="/g) ?? []).length) throw new Error('index.html: an element with data-msg holds more than text');
+    /** @type {Record<string, Record<string, string>>} */
+    const translations = {};
+    for (const [language, table] of Object.entries(messages)) {
+        if (language === 'it') continue;
+        const own = /** @type {Record<string, string>} */ (table);
+        translations[language] = Object.fromEntries([...used].sort().map((key) => [key, own[key] ?? it[key]]));
+    }
+    const script = `<script>(${localizeStatic})(${chooseLanguage}, ${JSON.stringify(translations).replace(/</g, '\\u003c')});</script>`;
+    if (script.slice(8, -9).includes('</')) throw new Error('the page\'s language script would end early');
+    // Ahead of the stylesheet, which would hold it back until loaded.
+    const stylesheet = '<link rel="stylesheet"';
+    if (!page.includes(stylesheet)) throw new Error('index.html: no stylesheet');
+    return page.replace(stylesheet, () => `${script}\n${stylesheet}`);
+}
+
+let page = readFileSync(join(site, 'index.html'), 'utf8');
+/**
+ * @param {string} empty   the element, empty, as index.html has it
+ * @param {string} content
+ */
+function fill(empty, content) {
+    const at = empty.lastIndexOf('></');
+    if (!page.includes(empty)) throw new Error(`index.html: no ${empty}`);
+    page = page.replace(empty, () => `${empty.slice(0, at + 1)}${content}${empty.slice(at + 1)}`);
+}
+fill('<g id="separatori"></g>', await rulesMarkup());
+const commands = commandMarkup();
+fill('<nav id="comandi" class="comandi" data-msg-label="toolbar.label"></nav>', commands.toolbar);
+fill('<div id="PopupMenu" class="menu" role="menu" tabindex="-1" data-msg-label="menu.label" hidden></div>', commands.menu);
+writeFileSync(join(site, 'index.html'), localizePage(page));
 
 // The page's modules go out as one file (js/main.mjs), so a first visit asks
 // for three scripts rather than sixteen. The core's module stays apart: the
