@@ -501,12 +501,20 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
         QByteArray record;
     };
     std::vector<Longer> longer; // records that take the place of others, in file order
+    std::int64_t fileEnd = file.size();
     for (std::int64_t pos = firstRecord;;) {
         const auto words = in.u32(pos);
         const auto function = in.u16(pos + 4);
-        if (!words || !function || *words < 3 || *function == MetaEof
-            || !in.has(pos, std::int64_t(*words) * 2))
+        if (!words || !function || *words < 3 || !in.has(pos, std::int64_t(*words) * 2))
             break;
+        if (*function == MetaEof) {
+            // libwmf takes an end record longer than the 3 words of one for
+            // another record and plays on, into bytes nobody has checked:
+            // the file ends with a plain one.
+            qToLittleEndian<std::uint32_t>(3, data + pos);
+            fileEnd = pos + 6;
+            break;
+        }
         const std::int64_t end = pos + std::int64_t(*words) * 2;
         if (IsWmfMapping(*function) && FollowMapping(in, pos, *words, *function, mapping)) {
             if (*function == MetaSetViewportExt)
@@ -609,18 +617,20 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
         }
         pos = end;
     }
-    if (longer.empty())
+    if (longer.empty() && fileEnd == file.size())
         return;
     // The standard header gives the file's length and its largest record.
     const std::int64_t header = firstRecord - MetaHeaderSize;
     std::int64_t largest = *in.u32(header + 12);
-    QByteArray out = file.left(qsizetype(longer.front().pos));
-    for (std::size_t i = 0; i < longer.size(); ++i) {
-        out += longer[i].record;
-        largest = std::max<std::int64_t>(largest, longer[i].record.size() / 2);
-        const std::int64_t next = i + 1 < longer.size() ? longer[i + 1].pos : file.size();
-        out += QByteArrayView(file).sliced(qsizetype(longer[i].end), qsizetype(next - longer[i].end));
+    QByteArray out;
+    std::int64_t copied = 0;
+    for (const Longer& record : longer) {
+        out += QByteArrayView(file).sliced(qsizetype(copied), qsizetype(record.pos - copied));
+        out += record.record;
+        largest = std::max<std::int64_t>(largest, record.record.size() / 2);
+        copied = record.end;
     }
+    out += QByteArrayView(file).sliced(qsizetype(copied), qsizetype(fileEnd - copied));
     qToLittleEndian<std::uint32_t>(
         std::uint32_t(std::min<std::int64_t>((out.size() - header) / 2, UINT32_MAX)),
         out.data() + header + 6);

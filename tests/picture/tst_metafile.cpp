@@ -247,6 +247,15 @@ void TestMetafile::wmfFillsItsWindow_data()
     QTest::newRow("placeable, no window")
         << s::WmfRecords().fill(Red).rectangle(100, 100, 900, 400).placeable(0, 0, 1000, 500, 1000)
         << QSize(96, 48) << middle << true;
+    // The drawing ends at an end record, however long it says it is.
+    QTest::newRow("plain, records after a long end record") << plain()
+                                                                   .fill(Red)
+                                                                   .rectangle(100, 100, 900, 400)
+                                                                   .raw(0x0000, QByteArray(4, '\0'))
+                                                                   .fill(Blue)
+                                                                   .rectangle(0, 0, 1000, 500)
+                                                                   .plain()
+                                                            << QSize(1000, 500) << middle << true;
 }
 
 void TestMetafile::wmfFillsItsWindow()

@@ -846,6 +846,10 @@ void TestPicture::fuzzFindings_data()
     // A bitmap header claiming 960 MB inside a 118-byte file: libwmf stepped over it for seconds.
     QTest::newRow("wmf bitmap header longer than its record")
         << "wmf-bitmap-header-longer-than-its-record.wmf" << WmfInvalid << QSize();
+    // A bitmap record after an end record of 5 words, which libwmf played on into: it hung
+    // there. The drawing ends at the end record, with nothing drawn.
+    QTest::newRow("wmf bitmap after a long end record")
+        << "wmf-bitmap-after-a-long-end-record.wmf" << WmfInvalid << QSize();
     // Bounds from INT_MIN: their height overflowed an int.
     QTest::newRow("emf bounds overflow") << "emf-bounds-overflow.emf" << EmfInvalid << QSize();
     // A header whose description string starts past the header record: the converter read past the data.
