@@ -192,6 +192,9 @@ export class Papyrus {
         if (!this.canvasBlank)
             context.clearRect(0, 0, this.canvas.width, this.canvas.height);
         this.canvasBlank = this.cells.length === 0;
+        // A blank canvas stays hidden, so that the compositor is not handed
+        // its empty pixels on every frame before the first papyrus.
+        this.canvas.style.visibility = this.canvasBlank ? 'hidden' : 'visible';
         if (this.canvasBlank)
             return;
         const scaleX = this.canvas.width / this.width;
