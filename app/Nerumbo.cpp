@@ -94,8 +94,7 @@ std::optional<PictureLoad> StartLoading(const PapyrusRequest& request)
 {
     if (request.backgroundOff || request.backgroundFile.isEmpty())
         return std::nullopt;
-    const auto type = TypeForExtension(QFileInfo(request.backgroundFile).suffix());
-    if (type != PictureType::Png && type != PictureType::Bmp && type != PictureType::Tiff)
+    if (!DecodesBeforeApplication(request.backgroundFile))
         return std::nullopt;
     PictureLoad load;
     load.drawn = DrawnSize(QSize(PapyrusWidth, PapyrusHeight), request.format, request.scale);

@@ -6,6 +6,9 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <cstdio> // jpeglib.h needs FILE and size_t first
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
@@ -146,6 +149,41 @@ bool WriteBmp(const std::string& path, Size size)
     return std::fclose(file) == 0;
 }
 
+// As a camera writes it: quality 92, colour at half resolution.
+bool WriteJpeg(const std::string& path, Size size, bool progressive)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = JDIMENSION(size.width);
+    info.image_height = JDIMENSION(size.height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 92, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint16_t> samples;
+    std::vector<JSAMPLE> row(std::size_t(size.width) * 3);
+    std::uint32_t seed = 1;
+    for (int y = 0; y < size.height; ++y) {
+        PhotoRow(y, size, seed, samples);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            row[i] = JSAMPLE(samples[i] >> 8);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(file) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,7 +198,8 @@ int main(int argc, char** argv)
     bool ok = WritePng(folder + "/camera8.png", camera, 8) && WritePng(folder + "/camera16.png", camera, 16)
         && WriteTiff(folder + "/camera8.tif", camera, 8) && WriteTiff(folder + "/camera16.tif", camera, 16)
         && WriteBmp(folder + "/camera8.bmp", camera) && WritePng(folder + "/scan8.png", scan, 8)
-        && WriteTiff(folder + "/scan8.tif", scan, 8);
+        && WriteTiff(folder + "/scan8.tif", scan, 8) && WriteJpeg(folder + "/camera8.jpg", camera, false)
+        && WriteJpeg(folder + "/camera8-progressive.jpg", camera, true);
     if (!ok)
         std::fprintf(stderr, "could not write the pictures in %s\n", folder.c_str());
     return ok ? 0 : 1;

@@ -2,8 +2,8 @@
 // (NERUMBO_FUZZ_TYPE): the bytes go through the same checks and decoder as a
 // file with that extension, and a decoded picture is drawn once.
 
+#include "FormatList.h"
 #include "Picture.h"
-#include "PictureFormats.h"
 
 #include <QGuiApplication>
 
@@ -24,10 +24,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    constexpr nerumbo::PictureType type = nerumbo::PictureType::NERUMBO_FUZZ_TYPE;
+    namespace picture = nerumbo::picture;
+    static const nerumbo::PictureFileType& type = picture::FileTypeOf(picture::formats::NERUMBO_FUZZ_TYPE);
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        const nerumbo::Picture picture = nerumbo::picture::Decode(type, bytes);
+        const nerumbo::Picture picture = picture::Decode(type, bytes);
         const QImage image = picture.rendered(QSize(32, 24));
         if (image.size() != QSize(32, 24))
             std::abort();

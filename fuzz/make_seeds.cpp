@@ -1,6 +1,7 @@
 // Writes the fuzzers' seed files: small valid pictures of every type, one
 // folder per fuzzer. Usage: make_seeds <folder>
 
+#include "JpegSamples.h"
 #include "PictureSamples.h"
 
 #include <QDir>
@@ -169,6 +170,18 @@ int main(int argc, char** argv)
     ok = ok && Put(root, "tiff", "half-rgba-planar.tif", s::TiffOf({2, 16, 4, true, 0, 3, 1}, rgba, small));
     ok = ok && Put(root, "tiff", "float32-grey.tif", s::TiffOf({1, 32, 1, false, 0, 3}, grey, small));
     ok = ok && Put(root, "tiff", "lab.tif", s::TiffOf({8, 8, 3}, lab, small));
+    // Each path of the JPEG decoder: baseline, subsampled, progressive,
+    // grey, Adobe CMYK, and a recorded orientation.
+    const QSize photo(24, 16);
+    ok = ok && Put(root, "jpeg", "baseline.jpg", s::JpegQuadrants(photo, {.quality = 75}));
+    ok = ok
+        && Put(root, "jpeg", "subsampled.jpg", s::JpegQuadrants(photo, {.subsampled = true, .quality = 75}));
+    ok = ok
+        && Put(
+            root, "jpeg", "progressive.jpg", s::JpegQuadrants(photo, {.progressive = true, .quality = 75}));
+    ok = ok && Put(root, "jpeg", "grey.jpg", s::JpegQuadrants(photo, {.grey = true, .quality = 75}));
+    ok = ok && Put(root, "jpeg", "cmyk.jpg", s::JpegQuadrants(photo, {.adobeCmyk = true, .quality = 75}));
+    ok = ok && Put(root, "jpeg", "turned.jpg", s::JpegQuadrants(photo, {.orientation = 6, .quality = 75}));
     if (!ok) {
         std::fprintf(stderr, "make_seeds: could not write the seeds\n");
         return 1;

@@ -1,15 +1,19 @@
+// The picture, and the loader on top of the formats: the file's extension
+// chooses a descriptor from the type table, which says how it is read.
+
 #include "Picture.h"
-#include "PictureFormats.h"
+#include "ByteReader.h"
+#include "Limits.h"
+#include "PictureFormat.h"
+#include "PictureTypes.h"
 #include "RowReducer.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QtEndian>
 
 #include <cstring>
 #include <utility>
@@ -125,40 +129,46 @@ void OpenPictureFile(QFile& file)
         ThrowCannotOpen(fileName, OpenFailureReason(fileName, file));
 }
 
-QByteArray ReadWholeFile(const QString& fileName, PictureType type)
+[[noreturn]] void ThrowInvalid(const PictureFileType& type)
+{
+    throw PictureError(QString::fromLatin1(type.invalidMessage));
+}
+
+QByteArray ReadWholeFile(const QString& fileName, const PictureFileType& type)
 {
     QFile file(fileName);
     OpenPictureFile(file);
     // No picture that fits the memory limit comes from a larger file.
     const qint64 limit = picture::MaxPictureBytes();
     if (file.size() > limit)
-        throw PictureError(InvalidMessage(type));
+        ThrowInvalid(type);
     // Ask for what the file holds and one byte more, which shows a file that
     // grew meanwhile: asking for the limit would allocate all of it.
     QByteArray bytes = file.read(file.size() + 1);
     if (file.error() != QFileDevice::NoError)
         ThrowCannotOpen(fileName, file.errorString());
     if (bytes.size() > limit)
-        throw PictureError(InvalidMessage(type));
+        ThrowInvalid(type);
     return bytes;
 }
 
-// A file read as it is decoded, for the types whose decoders read rows.
-Picture DecodeFromFile(const QString& fileName, PictureType type, QSize drawn, const std::stop_token& stop)
+// A file read as it is decoded, by its format's row decoder.
+Picture DecodeFromFile(
+    const QString& fileName, const PictureFileType& type, QSize drawn, const std::stop_token& stop)
 {
     QFile file(fileName);
     OpenPictureFile(file);
     QSize natural;
     QImage image;
-    switch (type) {
-    case PictureType::Png: image = picture::PngImage(file, drawn, &natural, stop); break;
-    case PictureType::Bmp: image = picture::BmpImage(file, drawn, &natural, stop); break;
-    default: image = picture::TiffImage(file, drawn, &natural, stop); break;
+    try {
+        image = type.format->rows(file, drawn, &natural, stop);
+    } catch (const picture::ReadPastEnd&) {
+        ThrowInvalid(type);
     }
     if (file.error() != QFileDevice::NoError)
         ThrowCannotOpen(fileName, file.errorString());
     if (image.isNull())
-        throw PictureError(InvalidMessage(type));
+        ThrowInvalid(type);
     return Picture(std::move(image), natural);
 }
 
@@ -168,14 +178,12 @@ Picture LoadPicture(const QString& fileName, QSize drawn, std::stop_token stop)
 {
     ThrowIfCancelled(stop);
     const QString extension = QFileInfo(fileName).suffix();
-    const auto type = TypeForExtension(extension);
+    const PictureFileType* type = FileTypeForExtension(extension);
     if (!type) {
         throw PictureError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
     }
-    // PNG and bitmaps are always read as they are decoded; a TIFF only when it
-    // is too large to hold whole, since libtiff reads some kinds only from memory.
-    const bool streamed = *type == PictureType::Png || *type == PictureType::Bmp
-        || (*type == PictureType::Tiff && QFileInfo(fileName).size() > picture::MaxWholeDecodeBytes);
+    const picture::PictureFormat& format = *type->format;
+    const bool streamed = format.rows && QFileInfo(fileName).size() >= format.streamedFrom;
     try {
         Picture loaded = streamed ? DecodeFromFile(fileName, *type, drawn, stop)
                                   : picture::Decode(*type, ReadWholeFile(fileName, *type), drawn, stop);
@@ -191,204 +199,61 @@ Picture LoadPicture(const QString& fileName, QSize drawn, std::stop_token stop)
 
 namespace picture {
 
-std::int64_t MaxPictureBytes()
-{
-    constexpr std::int64_t megabyte = 1024 * 1024;
-    const int limit = QImageReader::allocationLimit();
-    // Qt reads 0 as "no limit"; this layer keeps Qt 6's default then.
-    return (limit > 0 ? limit : 128) * megabyte;
-}
-
-bool FitsNaturalLimit(std::int64_t width, std::int64_t height)
-{
-    return width > 0 && height > 0 && width <= MaxNaturalSide && height <= MaxNaturalSide
-        && width * height <= MaxNaturalPixels;
-}
-
-bool FitsMemoryLimit(std::int64_t width, std::int64_t height)
-{
-    if (width <= 0 || height <= 0)
-        return false;
-    // Both factors are checked first so that the product cannot overflow.
-    const std::int64_t maxBytes = MaxPictureBytes();
-    if (width > maxBytes || height > maxBytes)
-        return false;
-    return width * height <= maxBytes / 4;
-}
-
 namespace {
 
-[[noreturn]] void ThrowInvalid(PictureType type)
+// Without the text a file carried: a picture is stored again (in a
+// recording, an export) and a writer may refuse the text that a reader let
+// through.
+QImage WithoutText(QImage image)
 {
-    throw PictureError(InvalidMessage(type));
-}
-
-// Qt's readers are keyed by extension; the type's first one names its reader.
-QByteArray QtFormat(PictureType type)
-{
-    for (const PictureFileType& entry : PictureFileTypes()) {
-        if (entry.type == type)
-            return QByteArray(entry.extension);
-    }
-    return {};
-}
-
-// Qt's decoders keep a file's short palette even when its pixels name
-// colours beyond it (an RLE bitmap can), and drawing such an image reads past
-// the table. Fill the table up with black, so every index has a colour.
-// Only for the indexed formats (8-bit and 1-bit).
-void CompleteColourTable(QImage& image)
-{
-    const int needed = image.depth() == 8 ? 256 : 2;
-    if (image.colorCount() >= needed)
-        return;
-    QList<QRgb> table = image.colorTable();
-    while (table.size() < needed)
-        table.append(qRgb(0, 0, 0));
-    image.setColorTable(table);
-}
-
-// Null when the reader refuses the file or its size.
-QImage ReadOneImage(QImageReader& reader)
-{
-    const QSize declared = reader.size();
-    if (declared.isValid() && !FitsMemoryLimit(declared.width(), declared.height()))
-        return {};
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return {};
-    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
-        || image.format() == QImage::Format_MonoLSB)
-        CompleteColourTable(image);
-    return image;
-}
-
-QImage ReadWithQt(PictureType type, const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // The extension names the decoder: a PNG called .bmp is not a valid bitmap.
-    QImageReader reader(&buffer, QtFormat(type));
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    if (!reader.canRead())
-        return {};
-    return ReadOneImage(reader);
-}
-
-// Reduced to what is drawn, and without the text a file carried: a picture
-// is stored again (in a recording, an export) and a writer may refuse the
-// text that a reader let through.
-QImage Drawable(QImage image, QSize drawn, const std::stop_token& stop)
-{
-    if (image.isNull())
+    if (image.textKeys().isEmpty())
         return image;
-    image = ReducedImage(image, DecodeSize(image.size(), drawn), stop);
-    if (!image.textKeys().isEmpty()) {
-        QImage bare(image.size(), image.format());
-        if (bare.isNull())
-            return bare;
-        bare.setColorTable(image.colorTable());
-        for (int y = 0; y < image.height(); ++y)
-            std::memcpy(bare.scanLine(y), image.constScanLine(y), std::size_t(image.bytesPerLine()));
-        image = std::move(bare);
-    }
-    return image;
-}
-
-// `natural` is the file's size when the image was reduced as it was read.
-Picture FromImage(
-    PictureType type, QImage image, QSize drawn, const std::stop_token& stop, QSize natural = {})
-{
-    if (natural.isEmpty())
-        natural = image.size();
-    image = Drawable(std::move(image), drawn, stop);
-    if (image.isNull())
-        ThrowInvalid(type);
-    return Picture(std::move(image), natural);
-}
-
-Picture DecodeFromBytes(PictureType type, const QByteArray& bytes, QSize drawn, const std::stop_token& stop)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QSize natural;
-    QImage image = type == PictureType::Png ? PngImage(buffer, drawn, &natural, stop)
-                                            : TiffImage(buffer, drawn, &natural, stop);
-    return FromImage(type, std::move(image), drawn, stop, natural);
-}
-
-// An icon holds the same picture at several sizes; the largest stretches
-// best. Each entry is read on its own, as the only entry of a copy of the
-// file, so that one broken entry (even the first, which Qt's reader judges
-// the whole file by) costs only itself.
-Picture DecodeIcon(const QByteArray& bytes, QSize drawn, const std::stop_token& stop)
-{
-    QByteArray single = bytes;
-    // Broken entries may cost as much decoding as one picture at the memory
-    // limit, and no more: a hostile directory can name thousands.
-    std::int64_t failedPixels = 0;
-    int failures = 0;
-    for (const IconEntry& entry : IconEntriesBestFirst(bytes)) {
-        ThrowIfCancelled(stop);
-        qToLittleEndian<quint16>(1, single.data() + 4);
-        std::memcpy(single.data() + 6, bytes.constData() + 6 + qsizetype(entry.index) * 16, 16);
-        QImage image = ReadWithQt(PictureType::Ico, single);
-        if (!image.isNull())
-            return FromImage(PictureType::Ico, std::move(image), drawn, stop);
-        failedPixels += entry.area;
-        if (failedPixels > MaxPictureBytes() / 4 || ++failures >= 256)
-            break;
-    }
-    ThrowInvalid(PictureType::Ico);
-}
-
-Picture FromDrawing(PictureType type, const std::optional<SvgDrawing>& drawing)
-{
-    if (!drawing)
-        ThrowInvalid(type);
-    Picture picture = Picture::fromSvg(drawing->svg, drawing->size);
-    if (picture.isNull())
-        ThrowInvalid(type);
-    return picture;
+    QImage bare(image.size(), image.format());
+    if (bare.isNull())
+        return bare;
+    bare.setColorTable(image.colorTable());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(bare.scanLine(y), image.constScanLine(y), std::size_t(image.bytesPerLine()));
+    return bare;
 }
 
 } // namespace
 
-Picture Decode(PictureType type, const QByteArray& bytes, QSize drawn, std::stop_token stop)
+Picture RasterPicture(QImage image, QSize drawn, const std::stop_token& stop, QSize natural)
 {
-    const QByteArrayView view(bytes);
-    switch (type) {
-    case PictureType::Bmp: {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QSize natural;
-        QImage image = BmpImage(buffer, drawn, &natural, stop);
-        return FromImage(type, std::move(image), drawn, stop, natural);
+    if (image.isNull())
+        return {};
+    if (natural.isEmpty())
+        natural = image.size();
+    image = WithoutText(ReducedImage(image, DecodeSize(image.size(), drawn), stop));
+    if (image.isNull())
+        return {};
+    return Picture(std::move(image), natural);
+}
+
+Picture Decode(const PictureFileType& type, const QByteArray& bytes, QSize drawn, std::stop_token stop)
+{
+    const PictureFormat& format = *type.format;
+    Picture picture;
+    try {
+        if (format.check && !format.check(bytes))
+            ThrowInvalid(type);
+        if (format.whole) {
+            picture = format.whole(bytes, drawn, stop);
+        } else {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QSize natural;
+            QImage image = format.rows(buffer, drawn, &natural, stop);
+            picture = RasterPicture(std::move(image), drawn, stop, natural);
+        }
+    } catch (const ReadPastEnd&) {
+        ThrowInvalid(type);
     }
-    case PictureType::Gif:
-        if (!GifHoldsFirstFrame(view))
-            ThrowInvalid(type);
-        break;
-    case PictureType::Ico:
-        if (!IcoHoldsItsEntries(view))
-            ThrowInvalid(type);
-        return DecodeIcon(bytes, drawn, stop);
-    case PictureType::Tiff:
-        if (!TiffHoldsItsStrips(view))
-            ThrowInvalid(type);
-        return DecodeFromBytes(type, bytes, drawn, stop);
-    case PictureType::Png:
-        if (!PngChunksFitFile(view))
-            ThrowInvalid(type);
-        return DecodeFromBytes(type, bytes, drawn, stop);
-    case PictureType::Wmf: return FromDrawing(type, WmfToSvg(view));
-    case PictureType::Emf: return FromDrawing(type, EmfToSvg(view));
-    }
-    return FromImage(type, ReadWithQt(type, bytes), drawn, stop);
+    if (picture.isNull())
+        ThrowInvalid(type);
+    return picture;
 }
 
 } // namespace picture

@@ -1,5 +1,9 @@
 #include "PictureTypes.h"
 
+#include "FormatList.h"
+
+#include <QFileInfo>
+
 #include <array>
 
 namespace nerumbo {
@@ -7,35 +11,51 @@ namespace nerumbo {
 namespace {
 
 constexpr std::array FileTypes {
-#define NERUMBO_PICTURE_TYPE(decoder, extension, caption, message)                                           \
-    PictureFileType {PictureType::decoder, extension, caption, message},
+#define NERUMBO_PICTURE_TYPE(decoder, extensions, caption, message)                                          \
+    PictureFileType {&picture::formats::decoder, extensions, caption, message},
 #include "PictureTypes.def"
 #undef NERUMBO_PICTURE_TYPE
 };
 
 } // namespace
 
+QStringList PictureFileType::extensionList() const
+{
+    return QString::fromLatin1(extensions).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 std::span<const PictureFileType> PictureFileTypes()
 {
     return FileTypes;
 }
 
-std::optional<PictureType> TypeForExtension(const QString& extension)
+const PictureFileType* FileTypeForExtension(const QString& extension)
 {
-    for (const PictureFileType& entry : FileTypes) {
-        if (extension.compare(QLatin1String(entry.extension), Qt::CaseInsensitive) == 0)
-            return entry.type;
+    for (const PictureFileType& type : FileTypes) {
+        if (type.extensionList().contains(extension, Qt::CaseInsensitive))
+            return &type;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
-QString InvalidMessage(PictureType type)
+bool DecodesBeforeApplication(const QString& fileName)
 {
-    for (const PictureFileType& entry : FileTypes) {
-        if (entry.type == type)
-            return QString::fromLatin1(entry.invalidMessage);
-    }
-    return {};
+    const PictureFileType* type = FileTypeForExtension(QFileInfo(fileName).suffix());
+    return type && type->format->beforeApplication;
 }
+
+namespace picture {
+
+const PictureFileType& FileTypeOf(const PictureFormat& format)
+{
+    for (const PictureFileType& type : FileTypes) {
+        if (type.format == &format)
+            return type;
+    }
+    // Not reached: every descriptor is declared from a row of the table.
+    return FileTypes.front();
+}
+
+} // namespace picture
 
 } // namespace nerumbo

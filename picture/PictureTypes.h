@@ -1,30 +1,40 @@
 #pragma once
 
-#include <QString>
+// The table of picture types the program reads, as the open dialog and
+// the command line see it.
 
-#include <optional>
+#include <QString>
+#include <QStringList>
+
 #include <span>
 
 namespace nerumbo {
 
-/// The decoders of the picture layer.
-enum class PictureType { Gif, Png, Bmp, Ico, Tiff, Wmf, Emf };
+namespace picture {
+struct PictureFormat;
+}
 
-/// One file extension the picture layer reads.
+/// One entry of the open dialog's type list: the extensions one decoder
+/// reads under one caption.
 struct PictureFileType {
-    PictureType type;
-    const char* extension; ///< without the dot, lower case
+    const picture::PictureFormat* format;
+    const char* extensions; ///< lower case, without dots, separated by blanks
     const char* caption; ///< what the open dialog's type list calls it
     const char* invalidMessage; ///< what the user is told when such a file cannot be decoded
+
+    /// The extensions one by one.
+    QStringList extensionList() const;
 };
 
-/// Every extension the loader reads, in the order the open dialog offers them.
+/// Every type the loader reads, in the order the open dialog offers them.
 std::span<const PictureFileType> PictureFileTypes();
 
-/// The type named by a file extension (without its dot, any case).
-std::optional<PictureType> TypeForExtension(const QString& extension);
+/// The type of a file extension (without its dot, any case); null when no decoder reads it.
+const PictureFileType* FileTypeForExtension(const QString& extension);
 
-/// What the user is told when a file of this type cannot be decoded.
-QString InvalidMessage(PictureType type);
+/// Whether the file's decoder may run on a thread of its own before the
+/// application object exists: those that use no more of Qt than files and
+/// images. False for an unknown extension.
+bool DecodesBeforeApplication(const QString& fileName);
 
 } // namespace nerumbo

@@ -19,8 +19,10 @@ namespace {
 QStringList Patterns()
 {
     QStringList patterns;
-    for (const PictureFileType& type : PictureFileTypes())
-        patterns << QStringLiteral("*.") + QLatin1String(type.extension);
+    for (const PictureFileType& type : PictureFileTypes()) {
+        for (const QString& extension : type.extensionList())
+            patterns << QStringLiteral("*.") + extension;
+    }
     return patterns;
 }
 
@@ -28,8 +30,11 @@ QStringList Patterns()
 QStringList TypeList(QLatin1String separator)
 {
     QStringList list {QStringLiteral("All (%1)").arg(Patterns().join(separator))};
-    for (const PictureFileType& type : PictureFileTypes())
-        list << QStringLiteral("%1 (*.%2)").arg(QLatin1String(type.caption), QLatin1String(type.extension));
+    for (const PictureFileType& type : PictureFileTypes()) {
+        const QStringList extensions = type.extensionList();
+        list << QStringLiteral("%1 (*.%2)")
+                    .arg(QLatin1String(type.caption), extensions.join(QStringLiteral(" *.")));
+    }
     return list;
 }
 

@@ -36,15 +36,21 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-QByteArray Png(QColor colour)
+// A picture of one colour in the format Qt's writer names.
+QByteArray Filled(QColor colour, const char* format)
 {
     QImage image(16, 12, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray Png(QColor colour)
+{
+    return Filled(colour, "PNG");
 }
 
 // A good PNG with a text chunk whose keyword starts with a blank, which
@@ -112,7 +118,8 @@ void TestCommandLine::initTestCase()
     QVERIFY(WriteFile(input("latin1.txt"), "citt\xe0"));
     QVERIFY(WriteFile(input("rosso.png"), Png(QColor(200, 20, 30))));
     QVERIFY(WriteFile(input("rotto.bmp"), "BM not really a bitmap"));
-    QVERIFY(WriteFile(input("foto.jpg"), Png(Qt::blue)));
+    QVERIFY(WriteFile(input("foto.webp"), Png(Qt::blue)));
+    QVERIFY(WriteFile(input("foto.jpg"), Filled(QColor(30, 90, 200), "JPG")));
     QVERIFY(WriteFile(input("parola.png"), PngWithBadKeyword()));
     // A record type that libUEMF's checker does not know, and text in a font
     // of no size: both decoders comment on it, and the picture is fine.
@@ -214,6 +221,10 @@ void TestCommandLine::outcome_data()
         {"--text", "Ciao", "--papyrus", input("rosso.png"), "--output", out + "/r.png"}, 0, "", "", out,
         "r.png 2160x1444");
     out = outputFolder();
+    row("a photo as background",
+        {"--text", "Ciao", "--papyrus", input("foto.jpg"), "--output", out + "/f.pdf"}, 0, "", "", out,
+        "f.pdf pdf");
+    out = outputFolder();
     row("picture and hieroglyphs at once", {"--unicode", "--text", "Ra", "--output", out + "/ra.svg"}, 0,
         exactly(R + A + "\n"), "", out, "ra.svg svg");
 
@@ -256,8 +267,8 @@ void TestCommandLine::outcome_data()
         line("Bitmap image is not valid."), out);
     out = outputFolder();
     row("background of an unknown type",
-        {"--text", "Ciao", "--papyrus", input("foto.jpg"), "--output", out + "/p.png"}, 2, "",
-        line("Unknown picture file extension (.jpg)"), out);
+        {"--text", "Ciao", "--papyrus", input("foto.webp"), "--output", out + "/p.png"}, 2, "",
+        line("Unknown picture file extension (.webp)"), out);
     out = outputFolder();
     row("background missing",
         {"--text", "Ciao", "--papyrus", input("nessuno.png"), "--output", out + "/p.png"}, 2, "",
@@ -374,6 +385,7 @@ void TestCommandLine::pictureIsWhatTheWindowShows_data()
     QTest::newRow("on the papyrus") << "" << 1;
     QTest::newRow("without background") << "off" << 1;
     QTest::newRow("a picture of one's own") << input("rosso.png") << 1;
+    QTest::newRow("a photo of one's own") << input("foto.jpg") << 1;
     QTest::newRow("twice, from the vectors") << "" << 2;
 }
 

@@ -1,5 +1,6 @@
 // A decode asked to stop ends soon, whatever path its rows take: the window
 // that waits for it may be closing.
+#include "JpegSamples.h"
 #include "LargePng.h"
 #include "Picture.h"
 
@@ -29,6 +30,8 @@ enum class Kind {
     TiffFloat, // through the sample reader
     Bmp,
     BmpRle8,
+    Jpeg, // scaled in the DCT, rows to the reducer
+    JpegProgressive, // every scan read before the first row
 };
 
 int QuietTiff(TIFF*, void*, const char*, const char*, va_list)
@@ -149,6 +152,7 @@ QString TestDecodeCancel::make(Kind kind, QSize size)
 {
     const char* extension = kind == Kind::Png || kind == Kind::PngInterlaced ? "png"
         : kind == Kind::TiffRgb || kind == Kind::TiffFloat                   ? "tif"
+        : kind == Kind::Jpeg || kind == Kind::JpegProgressive                ? "jpg"
                                                                              : "bmp";
     const QString path = m_dir.filePath(QStringLiteral("%1.%2").arg(int(kind)).arg(extension));
     bool written = false;
@@ -161,6 +165,14 @@ QString TestDecodeCancel::make(Kind kind, QSize size)
     case Kind::TiffFloat: written = WriteTiff(path, size, kind == Kind::TiffFloat); break;
     case Kind::Bmp:
     case Kind::BmpRle8: written = WriteBmp(path, size, kind == Kind::BmpRle8); break;
+    case Kind::Jpeg:
+    case Kind::JpegProgressive: {
+        const QByteArray bytes = nerumbo::samples::JpegQuadrants(
+            size, {.subsampled = true, .progressive = kind == Kind::JpegProgressive, .quality = 90});
+        QFile file(path);
+        written = !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        break;
+    }
     }
     return written ? path : QString();
 }
@@ -179,6 +191,8 @@ void TestDecodeCancel::stopsSoon_data()
     QTest::newRow("tiff of floats, from memory") << Kind::TiffFloat << QSize(4000, 3000);
     QTest::newRow("bitmap") << Kind::Bmp << QSize(6000, 4000);
     QTest::newRow("run-length bitmap") << Kind::BmpRle8 << QSize(6000, 4000);
+    QTest::newRow("jpeg") << Kind::Jpeg << QSize(8000, 6000);
+    QTest::newRow("progressive jpeg, its scans read") << Kind::JpegProgressive << QSize(6000, 4000);
 }
 
 // Stopped a third of the way through, the decode ends with DecodeCancelled in

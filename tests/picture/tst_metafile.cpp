@@ -1,8 +1,8 @@
 // Metafiles drawn as the papyrus background: where each drawing lands on the
 // window's canvas, how their text reads, and which sizes they may declare.
 
+#include "MetafileSvg.h"
 #include "Picture.h"
-#include "PictureFormats.h"
 #include "PictureSamples.h"
 
 #include <QElapsedTimer>

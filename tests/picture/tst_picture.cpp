@@ -1,6 +1,7 @@
+#include "JpegSamples.h"
 #include "Picture.h"
-#include "PictureFormats.h"
 #include "PictureSamples.h"
+#include "TiffDecoder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,6 +62,7 @@ const QString IcoInvalid = QStringLiteral("Icon image is not valid");
 const QString TiffInvalid = QStringLiteral("TIFF image is not valid");
 const QString WmfInvalid = QStringLiteral("Metafile is not valid");
 const QString EmfInvalid = QStringLiteral("Enhanced metafile is not valid");
+const QString JpegInvalid = QStringLiteral("JPEG image is not valid");
 
 QByteArray Garbage(int size)
 {
@@ -325,6 +327,20 @@ QByteArray WithTiffTag(QByteArray bytes, int tag, quint32 value)
     return bytes;
 }
 
+/// Sets the value count of an entry of a little-endian TIFF's first directory.
+QByteArray WithTiffCount(QByteArray bytes, int tag, quint32 count)
+{
+    const auto u8 = [&bytes](qsizetype at) { return quint32(quint8(bytes.at(at))); };
+    const auto u16 = [&u8](qsizetype at) { return u8(at) | u8(at + 1) << 8; };
+    const quint32 directory = u16(4) | u16(6) << 16;
+    for (quint32 i = 0, entries = u16(directory); i < entries; ++i) {
+        const qsizetype entry = directory + 2 + 12 * i;
+        if (u16(entry) == quint32(tag))
+            qToLittleEndian<quint32>(count, bytes.data() + entry + 4);
+    }
+    return bytes;
+}
+
 /// A little-endian TIFF with the byte count of its first directory's last
 /// strip made smaller: its data ends early.
 QByteArray WithLastStripShortened(QByteArray bytes, double keep)
@@ -527,6 +543,8 @@ private slots:
     void tiffKinds_data();
     void tiffKinds();
     void tiffDecoderKeepsQuiet();
+    void tiffOthersRead_data();
+    void tiffOthersRead();
     void tiffStripEndsEarly_data();
     void tiffStripEndsEarly();
     void pngKinds_data();
@@ -544,6 +562,9 @@ private slots:
     void rasterStretchesWithoutKeepingAspect();
     void paintDrawsOnlyInsideTarget();
     void nullPicture();
+    void jpegKinds_data();
+    void jpegKinds();
+    void jpegGrey();
     void fuzzFindings_data();
     void fuzzFindings();
 
@@ -585,6 +606,13 @@ void TestPicture::loadsEveryType_data()
     QTest::newRow("tiff by bytes") << "b.tiff" << s::Tiff() << QSize(6, 4) << false;
     QTest::newRow("wmf") << "a.wmf" << s::Wmf() << QSize(96, 48) << true;
     QTest::newRow("emf") << "a.emf" << s::Emf() << QSize(100, 50) << true;
+    QTest::newRow("jpg") << "a.jpg" << s::JpegQuadrants(QSize(48, 32)) << QSize(48, 32) << false;
+    QTest::newRow("jpeg") << "a.jpeg" << s::JpegQuadrants(QSize(48, 32)) << QSize(48, 32) << false;
+    // A PNG entry's own header decides its depth, whatever the directory claims.
+    QByteArray pngEntry = s::IcoOf(s::Encode(s::Pattern(QSize(256, 256)), "png"), 256);
+    qToLittleEndian<quint16>(500, pngEntry.data() + 6 + 6);
+    QTest::newRow("ico of a png, the directory claiming 500 bits")
+        << "p.ico" << pngEntry << QSize(256, 256) << false;
     QTest::newRow("png without its end chunk's CRC")
         << "c.png" << s::Encode(pattern, "png").chopped(4) << QSize(6, 4) << false;
     QTest::newRow("bmp with masks in a 56-byte header")
@@ -596,6 +624,8 @@ void TestPicture::loadsEveryType_data()
     QTest::newRow("TIFF") << "c.TIFF" << s::Tiff() << QSize(6, 4) << false;
     QTest::newRow("WMF") << "b.WMF" << s::Wmf() << QSize(96, 48) << true;
     QTest::newRow("EMF") << "b.EMF" << s::Emf() << QSize(100, 50) << true;
+    QTest::newRow("JPG") << "b.JPG" << s::JpegQuadrants(QSize(48, 32)) << QSize(48, 32) << false;
+    QTest::newRow("Jpeg") << "b.Jpeg" << s::JpegQuadrants(QSize(48, 32)) << QSize(48, 32) << false;
 }
 
 void TestPicture::loadsEveryType()
@@ -734,6 +764,7 @@ void TestPicture::rejectsBadFiles_data()
         {"tiff", tiffBytes, TiffInvalid},
         {"wmf", wmf, WmfInvalid},
         {"emf", emf, EmfInvalid},
+        {"jpg", s::JpegQuadrants(QSize(40, 30)), JpegInvalid},
     };
     for (const auto& type : types) {
         const QString name = QStringLiteral("bad.%1").arg(type.ext);
@@ -799,6 +830,14 @@ void TestPicture::rejectsBadFiles_data()
                                      << WmfInvalid;
     s::EmfShape hugeEmf;
     hugeEmf.frameRight = hugeEmf.frameBottom = 60000 * 2540 / 96;
+    QByteArray hugeJpeg = s::JpegQuadrants(QSize(40, 30));
+    const qsizetype frame = hugeJpeg.indexOf("\xff\xc0");
+    QVERIFY(frame > 0);
+    hugeJpeg.replace(frame + 5, 4, QByteArray("\xea\x60\xea\x60", 4));
+    QTest::newRow("jpeg 60000x60000") << "h.jpg" << hugeJpeg << JpegInvalid;
+    const QByteArray progressive = s::JpegQuadrants(QSize(40, 30), {.progressive = true});
+    QTest::newRow("jpeg progressive cut in its scans")
+        << "t.jpg" << Truncated(progressive, progressive.size() * 2 / 3) << JpegInvalid;
     QTest::newRow("emf 60000x60000") << "h.emf" << s::Emf(hugeEmf) << EmfInvalid;
 
     // Metafile headers that do not add up.
@@ -829,6 +868,58 @@ void TestPicture::rejectsBadFiles()
 }
 
 // Inputs the fuzzers once crashed on, kept as files.
+void TestPicture::jpegKinds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<int>>("quadrants"); // the stored quadrant seen at each place
+
+    const QSize stored(48, 32);
+    const QList<int> upright {0, 1, 2, 3};
+    QTest::newRow("baseline") << s::JpegQuadrants(stored) << stored << upright;
+    QTest::newRow("chroma subsampled") << s::JpegQuadrants(stored, {.subsampled = true}) << stored << upright;
+    QTest::newRow("progressive") << s::JpegQuadrants(stored, {.progressive = true}) << stored << upright;
+    QTest::newRow("Adobe CMYK") << s::JpegQuadrants(stored, {.adobeCmyk = true}) << stored << upright;
+    // Cameras record how the picture stands; it is shown standing so.
+    QTest::newRow("turned upside down")
+        << s::JpegQuadrants(stored, {.orientation = 3}) << stored << QList<int> {3, 2, 1, 0};
+    QTest::newRow("turned clockwise")
+        << s::JpegQuadrants(stored, {.orientation = 6}) << stored.transposed() << QList<int> {2, 0, 3, 1};
+    QTest::newRow("turned anticlockwise")
+        << s::JpegQuadrants(stored, {.orientation = 8}) << stored.transposed() << QList<int> {1, 3, 0, 2};
+    QTest::newRow("mirrored") << s::JpegQuadrants(stored, {.orientation = 2}) << stored
+                              << QList<int> {1, 0, 3, 2};
+}
+
+// Each kind of JPEG comes out standing as it was taken, every quadrant in its colour.
+void TestPicture::jpegKinds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QList<int>, quadrants);
+
+    QVERIFY2(!bytes.isEmpty(), "could not write the fixture");
+    LOAD_OR_FAIL(picture, write("kind.jpg", bytes));
+    QCOMPARE(picture.size(), size);
+    QList<QRgb> expected;
+    for (int stored : quadrants)
+        expected << s::QuadrantColors()[std::size_t(stored)];
+    const QString mismatch = QuadrantMismatch(picture, expected, 16);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+// A grey JPEG is drawn in the grey of each colour.
+void TestPicture::jpegGrey()
+{
+    const QSize size(48, 32);
+    LOAD_OR_FAIL(picture, write("grey.jpg", s::JpegQuadrants(size, {.grey = true})));
+    QList<QRgb> expected;
+    for (QRgb colour : s::QuadrantColors())
+        expected << qRgb(qGray(colour), qGray(colour), qGray(colour));
+    const QString mismatch = QuadrantMismatch(picture, expected, 4);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
 void TestPicture::fuzzFindings_data()
 {
     QTest::addColumn<QString>("file");
@@ -894,12 +985,12 @@ void TestPicture::fileSystemErrors_data()
         << folder
         << QStringLiteral("Cannot open file \"%1\". Is a directory").arg(QDir::toNativeSeparators(folder));
     // The extension is looked at before the file.
-    QTest::newRow("missing jpg") << m_dir.filePath("missing.jpg")
-                                 << QStringLiteral("Unknown picture file extension (.jpg)");
-    QTest::newRow("jpg") << write("photo.jpg", s::Encode(s::Pattern(), "jpg"))
-                         << QStringLiteral("Unknown picture file extension (.jpg)");
-    QTest::newRow("JPG keeps its case") << write("photo.JPG", s::Encode(s::Pattern(), "jpg"))
-                                        << QStringLiteral("Unknown picture file extension (.JPG)");
+    QTest::newRow("missing webp") << m_dir.filePath("missing.webp")
+                                  << QStringLiteral("Unknown picture file extension (.webp)");
+    QTest::newRow("webp") << write("photo.webp", s::Encode(s::Pattern(), "webp"))
+                          << QStringLiteral("Unknown picture file extension (.webp)");
+    QTest::newRow("WEBP keeps its case") << write("photo.WEBP", s::Encode(s::Pattern(), "webp"))
+                                         << QStringLiteral("Unknown picture file extension (.WEBP)");
     QTest::newRow("no extension") << write("picture", s::Encode(s::Pattern(), "png"))
                                   << QStringLiteral("Unknown picture file extension (.)");
     QTest::newRow("svg") << write("drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>")
@@ -1180,6 +1271,8 @@ void TestPicture::tiffKinds_data()
     add("YCbCr, JPEG, tiled", {PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_JPEG, false, true}, rgb, colours, 24);
     add("YCbCr 2x2, uncompressed", {PHOTOMETRIC_YCBCR, 8, 3},
         {{YCbCr(colours[0]), YCbCr(colours[1]), YCbCr(colours[2]), YCbCr(colours[3])}}, colours);
+    add("16-bit palette", {PHOTOMETRIC_PALETTE, 16, 1}, {{{0}, {1.0 / 65535}, {2.0 / 65535}, {3.0 / 65535}}},
+        colours);
     // White, black, middle grey and red; shown as a D65 screen shows them.
     add("CIELab", {PHOTOMETRIC_CIELAB, 8, 3},
         {{Lab(100, 0, 0), Lab(0, 0, 0), Lab(53.6, 0, 0), Lab(53.2, 80, 67)}},
@@ -1282,6 +1375,43 @@ void TestPicture::tiffKinds()
         QVERIFY2(reducedMismatch.isEmpty(),
             qPrintable(QStringLiteral("%1: %2").arg(each == &reduced ? "memory" : "file", reducedMismatch)));
     }
+}
+
+void TestPicture::tiffOthersRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<QRgb>>("expected");
+
+    const QString path = m_dir.filePath("other.tif");
+    const QList<QRgb> colours(s::QuadrantColors().begin(), s::QuadrantColors().end());
+    // Its last strip holds one row where the subsampling's blocks hold two.
+    const QuadrantSamples ycbcr {
+        {YCbCr(colours[0]), YCbCr(colours[1]), YCbCr(colours[2]), YCbCr(colours[3])}};
+    QTest::newRow("YCbCr 2x2, LZW, a short last strip")
+        << WriteTiff(path, {PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_LZW}, ycbcr, QSize(40, 25)) << QSize(40, 25)
+        << colours;
+    // Writers that forget the alpha sample: a size for each colour sample only.
+    const QuadrantSamples rgba {{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 0}}};
+    const TiffKind rgba8 {
+        PHOTOMETRIC_RGB, 8, 4, COMPRESSION_NONE, false, false, SAMPLEFORMAT_UINT, EXTRASAMPLE_UNASSALPHA};
+    QTest::newRow("8-bit RGBA, BitsPerSample of three values")
+        << WithTiffCount(WriteTiff(path, rgba8, rgba), TIFFTAG_BITSPERSAMPLE, 3) << QSize(40, 26)
+        << QList<QRgb> {colours[0], colours[1], colours[2], qRgba(0, 0, 0, 0)};
+}
+
+// Files other readers open, drawn as they draw them.
+void TestPicture::tiffOthersRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QList<QRgb>, expected);
+
+    QVERIFY2(!bytes.isEmpty(), "libtiff could not write the fixture");
+    LOAD_OR_FAIL(picture, write("other.tif", bytes));
+    QCOMPARE(picture.size(), size);
+    const QString mismatch = QuadrantMismatch(picture, expected);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestPicture::tiffStripEndsEarly_data()
@@ -1406,6 +1536,7 @@ void TestPicture::largePicturesReducedAsRead_data()
                           << WriteTiff(m_dir.filePath("large-source.tif"),
                                  {PHOTOMETRIC_RGB, 8, 3, COMPRESSION_ADOBE_DEFLATE},
                                  {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}}, large);
+    QTest::newRow("jpeg") << "large.jpg" << s::JpegQuadrants(large, {.subsampled = true, .quality = 90});
 }
 
 // A picture far larger than it is drawn is decoded at the drawn size: the

@@ -3,7 +3,7 @@
 // Fixtures are written by libpng, then taken apart and put together again
 // chunk by chunk where a case needs a layout libpng does not write.
 
-#include "PictureFormats.h"
+#include "PngDecoder.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>

@@ -279,7 +279,7 @@ void TestCommands::changeBackground_data()
                                     << "Bitmap image is not valid.";
     QTest::newRow("png named bmp") << "png.bmp" << png << true << "Bitmap image is not valid.";
     QTest::newRow("unknown type, no full stop added")
-        << "photo.jpg" << png << false << "Unknown picture file extension (.jpg)";
+        << "photo.webp" << png << false << "Unknown picture file extension (.webp)";
     QTest::newRow("no extension") << "papiro" << png << true << "Unknown picture file extension (.)";
     QTest::newRow("markup in the name shows as typed")
         << "x.<b>" << png << true << "Unknown picture file extension (.<b>)";

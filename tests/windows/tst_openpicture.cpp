@@ -29,7 +29,7 @@ using nerumbo::OpenPictureDialog;
 namespace {
 
 const QStringList ShownTypes {
-    "All (*.gif;*.png;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf)",
+    "All (*.gif;*.png;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf;*.jpg;*.jpeg)",
     "GIF Image (*.gif)",
     "Portable Network Graphics (*.png)",
     "Bitmaps (*.bmp)",
@@ -38,6 +38,7 @@ const QStringList ShownTypes {
     "Icons (*.ico)",
     "Enhanced Metafiles (*.emf)",
     "Metafiles (*.wmf)",
+    "JPEG Images (*.jpg *.jpeg)",
 };
 
 void WriteBytes(const QString& path, const QByteArray& bytes)
@@ -88,6 +89,7 @@ void WritePreviewFiles(const QDir& dir)
     WriteImage(dir.filePath("small.tif"), {50, 30}, "TIFF");
     WriteImage(dir.filePath("thin.png"), {1000, 2}, "PNG");
     WriteImage(dir.filePath("photo.jpg"), {50, 50}, "JPG");
+    WriteImage(dir.filePath("photo.webp"), {50, 50}, "WEBP");
     WriteBytes(dir.filePath("broken.png"), "not a picture at all");
 }
 
@@ -119,7 +121,7 @@ void TestOpenPicture::initTestCase()
     QVERIFY(m_dir.isValid());
     const QDir dir(m_dir.path());
     for (const char* name : {"a.gif", "b.PNG", "c.bmp", "d.tif", "e.tiff", "f.ico", "g.emf", "h.wmf", "i.jpg",
-             "j.txt", "k.Tiff", "l.gif.txt"})
+             "j.txt", "k.Tiff", "l.gif.txt", "m.JPEG", "n.webp"})
         WriteBytes(dir.filePath(name), "x");
     QVERIFY(dir.mkdir("sub"));
 }
@@ -151,14 +153,15 @@ void TestOpenPicture::filtersTheFileList_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QStringList>("listed");
 
-    const QStringList all {
-        "a.gif", "b.PNG", "c.bmp", "d.tif", "e.tiff", "f.ico", "g.emf", "h.wmf", "k.Tiff", "sub"};
+    const QStringList all {"a.gif", "b.PNG", "c.bmp", "d.tif", "e.tiff", "f.ico", "g.emf", "h.wmf", "i.jpg",
+        "k.Tiff", "m.JPEG", "sub"};
     QTest::newRow("all") << ShownTypes[0] << all;
     QTest::newRow("gif") << ShownTypes[1] << QStringList {"a.gif", "sub"};
     QTest::newRow("png, any case") << ShownTypes[2] << QStringList {"b.PNG", "sub"};
     QTest::newRow("tif") << ShownTypes[4] << QStringList {"d.tif", "sub"};
     QTest::newRow("tiff") << ShownTypes[5] << QStringList {"e.tiff", "k.Tiff", "sub"};
     QTest::newRow("wmf") << ShownTypes[8] << QStringList {"h.wmf", "sub"};
+    QTest::newRow("jpeg, both extensions") << ShownTypes[9] << QStringList {"i.jpg", "m.JPEG", "sub"};
 }
 
 void TestOpenPicture::filtersTheFileList()
@@ -184,7 +187,8 @@ void TestOpenPicture::preview_data()
     QTest::newRow("small, kept") << "small.tif" << QSize(50, 30) << "";
     QTest::newRow("thin, at least a pixel") << "thin.png" << QSize(200, 1) << "";
     QTest::newRow("broken") << "broken.png" << QSize() << "Nessuna anteprima";
-    QTest::newRow("unknown type") << "photo.jpg" << QSize() << "Nessuna anteprima";
+    QTest::newRow("photo") << "photo.jpg" << QSize(50, 50) << "";
+    QTest::newRow("unknown type") << "photo.webp" << QSize() << "Nessuna anteprima";
     QTest::newRow("missing") << "gone.png" << QSize() << "";
     QTest::newRow("folder") << "sub" << QSize() << "";
 }
@@ -345,7 +349,7 @@ void TestOpenPicture::execute_data()
     QTest::addColumn<QString>("chosen"); // empty: nothing chosen
 
     QTest::newRow("picture") << "c.bmp" << true << "c.bmp";
-    QTest::newRow("type not offered, typed in") << "i.jpg" << true << "i.jpg";
+    QTest::newRow("type not offered, typed in") << "n.webp" << true << "n.webp";
     QTest::newRow("cancelled") << "c.bmp" << false << "";
 }
 

@@ -8,8 +8,10 @@
 // against a bound (a vector picture is drawn at the size it fills, never
 // allocated at its own).
 
+#include "ByteReader.h"
+#include "FormatList.h"
+#include "Limits.h"
 #include "MetafileSvg.h"
-#include "PictureFormats.h"
 #include "QuietStreams.h"
 
 #include <QList>
@@ -84,8 +86,8 @@ bool EmfSmallTextInside(const ByteReader& in, std::int64_t pos, std::int64_t siz
 {
     if (size < SmallTextFields)
         return false;
-    const std::int64_t chars = *in.u32(pos + 16);
-    const std::uint32_t options = *in.u32(pos + 20);
+    const std::int64_t chars = in.u32(pos + 16);
+    const std::uint32_t options = in.u32(pos + 20);
     const std::int64_t fieldsEnd = SmallTextFields + ((options & EtoNoRect) ? 0 : 16);
     return size >= fieldsEnd && chars * ((options & EtoSmallChars) ? 1 : 2) <= size - fieldsEnd;
 }
@@ -95,8 +97,8 @@ bool EmfSmallTextInside(const ByteReader& in, std::int64_t pos, std::int64_t siz
 // within the header record, after the fixed fields.
 bool EmfDescriptionInside(const ByteReader& in, std::int64_t headerSize)
 {
-    const std::int64_t length = *in.u32(60);
-    const std::int64_t offset = *in.u32(64);
+    const std::int64_t length = in.u32(60);
+    const std::int64_t offset = in.u32(64);
     if (offset == 0)
         return length == 0;
     if (offset < EmfHeaderMinSize || offset % 2 != 0 || offset + 2 * length > headerSize)
@@ -104,7 +106,7 @@ bool EmfDescriptionInside(const ByteReader& in, std::int64_t headerSize)
     if (length > 0)
         return true;
     for (std::int64_t at = offset; at + 2 <= headerSize; at += 2) {
-        if (*in.u16(at) == 0)
+        if (in.u16(at) == 0)
             return true;
     }
     return false;
@@ -122,13 +124,13 @@ bool EmfTextInside(const ByteReader& in, std::int64_t pos, std::int64_t size, bo
     constexpr std::uint32_t SpacingPairs = 0x2000;
     if (size < TextFields)
         return false;
-    const std::int64_t chars = *in.u32(pos + 44);
-    const std::int64_t stringOffset = *in.u32(pos + 48);
-    const std::uint32_t options = *in.u32(pos + 52);
+    const std::int64_t chars = in.u32(pos + 44);
+    const std::int64_t stringOffset = in.u32(pos + 48);
+    const std::uint32_t options = in.u32(pos + 52);
     const std::int64_t fieldsEnd = TextFields + ((options & NoRect) ? 0 : 16) + 4;
     if (size < fieldsEnd)
         return false;
-    const std::int64_t spacingOffset = *in.u32(pos + fieldsEnd - 4);
+    const std::int64_t spacingOffset = in.u32(pos + fieldsEnd - 4);
     const std::int64_t stringBytes = chars * (wide ? 2 : 1);
     if (chars > 0 && (stringOffset < fieldsEnd || stringOffset > size || stringBytes > size - stringOffset))
         return false;
@@ -141,10 +143,10 @@ bool EmfTextInside(const ByteReader& in, std::int64_t pos, std::int64_t size, bo
 
 std::optional<EmfLayout> CheckEmf(const ByteReader& in)
 {
-    const auto type = in.u32(0);
-    const auto headerSize = in.u32(4);
+    const auto type = in.tryU32(0);
+    const auto headerSize = in.tryU32(4);
     if (!type || !headerSize || *type != EmrHeader || *headerSize < EmfHeaderMinSize || *headerSize % 4 != 0
-        || !in.has(0, *headerSize) || *in.u32(40) != EmfSignature)
+        || !in.has(0, *headerSize) || in.u32(40) != EmfSignature)
         return std::nullopt;
     if (!EmfDescriptionInside(in, *headerSize))
         return std::nullopt;
@@ -152,8 +154,8 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
     EmfLayout layout;
     std::int64_t pos = 0;
     for (;;) {
-        const auto recordType = in.u32(pos);
-        const auto recordSize = in.u32(pos + 4);
+        const auto recordType = in.tryU32(pos);
+        const auto recordSize = in.tryU32(pos + 4);
         if (!recordType || !recordSize || *recordSize < 8 || *recordSize % 4 != 0
             || !in.has(pos, *recordSize))
             return std::nullopt;
@@ -180,18 +182,18 @@ std::optional<EmfLayout> CheckEmf(const ByteReader& in)
 
     // In 64 bits: the width of an inclusive box from INT_MIN to INT_MAX does
     // not fit in an int.
-    const std::int64_t boundsLeft = *in.s32(8);
-    const std::int64_t boundsTop = *in.s32(12);
-    const std::int64_t boundsWidth = std::int64_t {*in.s32(16)} - boundsLeft + 1;
-    const std::int64_t boundsHeight = std::int64_t {*in.s32(20)} - boundsTop + 1;
-    const std::int64_t frameLeft = *in.s32(24);
-    const std::int64_t frameTop = *in.s32(28);
-    const std::int64_t frameRight = *in.s32(32);
-    const std::int64_t frameBottom = *in.s32(36);
-    const std::int64_t devicePixelsX = *in.s32(72);
-    const std::int64_t devicePixelsY = *in.s32(76);
-    const std::int64_t deviceMmX = *in.s32(80);
-    const std::int64_t deviceMmY = *in.s32(84);
+    const std::int64_t boundsLeft = in.s32(8);
+    const std::int64_t boundsTop = in.s32(12);
+    const std::int64_t boundsWidth = std::int64_t {in.s32(16)} - boundsLeft + 1;
+    const std::int64_t boundsHeight = std::int64_t {in.s32(20)} - boundsTop + 1;
+    const std::int64_t frameLeft = in.s32(24);
+    const std::int64_t frameTop = in.s32(28);
+    const std::int64_t frameRight = in.s32(32);
+    const std::int64_t frameBottom = in.s32(36);
+    const std::int64_t devicePixelsX = in.s32(72);
+    const std::int64_t devicePixelsY = in.s32(76);
+    const std::int64_t deviceMmX = in.s32(80);
+    const std::int64_t deviceMmY = in.s32(84);
 
     layout.origin = QPointF(double(boundsLeft), double(boundsTop));
     const std::int64_t frameWidth = frameRight - frameLeft;
@@ -249,10 +251,10 @@ std::int64_t Rounded(double value)
 // data, which no reader takes.
 void AppendShapeFigure(QByteArray& out, const ByteReader& in, std::int64_t pos, std::uint32_t type)
 {
-    const double x1 = *in.s32(pos + 8);
-    const double y1 = *in.s32(pos + 12);
-    const double x2 = *in.s32(pos + 16);
-    const double y2 = *in.s32(pos + 20);
+    const double x1 = in.s32(pos + 8);
+    const double y1 = in.s32(pos + 12);
+    const double x2 = in.s32(pos + 16);
+    const double y2 = in.s32(pos + 20);
     const double l = std::min(x1, x2);
     const double t = std::min(y1, y2);
     const double r = std::max(x1, x2);
@@ -263,8 +265,8 @@ void AppendShapeFigure(QByteArray& out, const ByteReader& in, std::int64_t pos, 
         rx = (r - l) / 2;
         ry = (b - t) / 2;
     } else if (type == EmrRoundRect) { // the corners' ellipse, its width and height
-        rx = std::min((r - l) / 2, std::abs(double(*in.s32(pos + 24))) / 2);
-        ry = std::min((b - t) / 2, std::abs(double(*in.s32(pos + 28))) / 2);
+        rx = std::min((r - l) / 2, std::abs(double(in.s32(pos + 24))) / 2);
+        ry = std::min((b - t) / 2, std::abs(double(in.s32(pos + 28))) / 2);
     }
     // Each corner from where one side ends to where the next begins; a
     // quarter ellipse's control points lie this far towards the corner.
@@ -308,7 +310,7 @@ struct EmfPen {
 
     void follow(const ByteReader& in, std::int64_t pos, std::uint32_t type, std::uint32_t size)
     {
-        const auto value = [&](std::int64_t at) { return at + 4 <= size ? double(*in.s32(pos + at)) : 0.0; };
+        const auto value = [&](std::int64_t at) { return at + 4 <= size ? double(in.s32(pos + at)) : 0.0; };
         switch (type) {
         case EmrMoveToEx: moveTo(value(8), value(12)); break;
         case EmrLineTo:
@@ -324,14 +326,14 @@ struct EmfPen {
             const bool small = type == EmrPolyBezierTo16 || type == EmrPolyLineTo16 || type == EmrPolyDraw16;
             if (size < 28)
                 break;
-            const std::int64_t count = *in.u32(pos + 24);
+            const std::int64_t count = in.u32(pos + 24);
             const std::int64_t last = 28 + (count - 1) * (small ? 4 : 8);
             if (count < 1 || last + (small ? 4 : 8) > size)
                 break;
             // A point that PolyDraw marks as a move starts a new figure; the
             // position is its last point either way.
-            x = small ? *in.s16(pos + last) : *in.s32(pos + last);
-            y = small ? *in.s16(pos + last + 2) : *in.s32(pos + last + 4);
+            x = small ? in.s16(pos + last) : in.s32(pos + last);
+            y = small ? in.s16(pos + last + 2) : in.s32(pos + last + 4);
             break;
         }
         case EmrArcTo: { // where the radial through the end point meets the ellipse
@@ -351,7 +353,7 @@ struct EmfPen {
         case EmrAngleArc: { // centre, radius, start and sweep angles in degrees
             if (size < 28)
                 break;
-            const double radius = *in.u32(pos + 16);
+            const double radius = in.u32(pos + 16);
             float start = 0;
             float sweep = 0;
             std::memcpy(&start, in.data() + pos + 20, 4);
@@ -376,8 +378,8 @@ struct EmfPen {
 // draws: it gives up on the short form.
 void AppendWideText(QByteArray& out, const ByteReader& in, std::int64_t pos)
 {
-    const std::uint32_t chars = *in.u32(pos + 16);
-    const std::uint32_t options = *in.u32(pos + 20);
+    const std::uint32_t chars = in.u32(pos + 16);
+    const std::uint32_t options = in.u32(pos + 20);
     const bool rect = !(options & EtoNoRect);
     const std::int64_t string = SmallTextFields + (rect ? 16 : 0);
     const std::int64_t fieldsEnd = 8 + 16 + 12 + 20 + (rect ? 16 : 0) + 4;
@@ -400,7 +402,7 @@ void AppendWideText(QByteArray& out, const ByteReader& in, std::int64_t pos)
     for (std::uint32_t i = 0; i < chars; ++i) {
         // One-byte characters are the first 256 of Unicode.
         const std::uint16_t ch
-            = (options & EtoSmallChars) ? *in.u8(pos + string + i) : *in.u16(pos + string + 2 * i);
+            = (options & EtoSmallChars) ? in.u8(pos + string + i) : in.u16(pos + string + 2 * i);
         qToLittleEndian<std::uint16_t>(ch, data + fieldsEnd + 2 * i);
     }
     out += record;
@@ -417,8 +419,8 @@ QByteArray ConverterInput(const ByteReader& in)
     EmfPen pen;
     std::uint32_t records = 0;
     for (std::int64_t pos = 0;;) {
-        const std::uint32_t type = *in.u32(pos);
-        const std::uint32_t size = *in.u32(pos + 4);
+        const std::uint32_t type = in.u32(pos);
+        const std::uint32_t size = in.u32(pos + 4);
         const qsizetype before = out.size();
         const bool shape = type == EmrEllipse || type == EmrRectangle || type == EmrRoundRect;
         if (inPath && shape && size >= (type == EmrRoundRect ? 32u : 24u)) {
@@ -500,5 +502,12 @@ std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes)
         return std::nullopt;
     return SvgDrawing {std::move(rooted), layout->size};
 }
+
+namespace formats {
+
+const PictureFormat Emf {.whole
+    = [](const QByteArray& bytes, QSize, const std::stop_token&) { return VectorPicture(EmfToSvg(bytes)); }};
+
+} // namespace formats
 
 } // namespace nerumbo::picture

@@ -2,7 +2,7 @@
 
 #include "MetafileSvg.h"
 
-#include "PictureFormats.h"
+#include "Picture.h"
 
 #include <QList>
 #include <QPointF>
@@ -186,6 +186,11 @@ QByteArray WithoutRepeatedAttributes(const QByteArray& xml)
         return xml;
     out.append(QByteArrayView(xml).sliced(copied));
     return out;
+}
+
+Picture VectorPicture(const std::optional<SvgDrawing>& drawing)
+{
+    return drawing ? Picture::fromSvg(drawing->svg, drawing->size) : Picture();
 }
 
 } // namespace nerumbo::picture

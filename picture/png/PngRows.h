@@ -1,5 +1,7 @@
 #pragma once
 
+// Our own PNG reader for every file but interlaced ones.
+
 #include <QImage>
 #include <QSize>
 

@@ -1,9 +1,9 @@
-// Interlaced PNG through libpng, read row by row from the file and reduced as it is
-// read: the whole picture is never held, only what it is drawn at.
+// Interlaced PNG through libpng, read from the file and reduced as it is
+// read; held whole only while it is small (MaxWholeDecodeBytes).
 
 #include "DecodeCancelled.h"
-#include "PictureFormats.h"
-#include "PngRows.h"
+#include "Limits.h"
+#include "PngDecoder.h"
 #include "RowReducer.h"
 
 #include <QIODevice>
@@ -68,23 +68,13 @@ void SkipAncillaryChunks(png_structp png)
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped, int(sizeof(skipped) / 5));
 }
 
-// Whether libpng hands over plain RGB, three bytes a pixel, which the
-// reducer takes as it is: most photos.
-bool IsOpaqueRgb(png_structp png, png_infop info)
-{
-    return png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && !png_get_valid(png, info, PNG_INFO_tRNS);
-}
-
-// What libpng hands over: 8-bit samples, three to a pixel (red, green, blue)
-// for opaque RGB, else four in QRgb's byte order.
-void AskForArgb(png_structp png, png_infop info, bool rgbAllowed)
+// What libpng hands over: 8-bit samples, four to a pixel in QRgb's byte order.
+void AskForArgb(png_structp png, png_infop info)
 {
     const int colour = png_get_color_type(png, info);
     // Dropping the low byte is at most one unit from rounding, and quicker.
     if (png_get_bit_depth(png, info) == 16)
         png_set_strip_16(png);
-    if (rgbAllowed && IsOpaqueRgb(png, info))
-        return;
     png_set_expand(png); // palette and grey below 8 bits to 8 bits, tRNS to alpha
     if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
@@ -115,21 +105,6 @@ struct PngState {
         return reducer && reducer->isValid() ? reducer->take() : QImage();
     }
 };
-
-void ReadRows(png_structp png, PngState& state, QSize natural, QSize target, bool rgb)
-{
-    state.reducer.emplace(natural, target, state.stop);
-    if (!state.reducer->isValid())
-        return;
-    auto* row = reinterpret_cast<png_bytep>(state.row.data());
-    for (int y = 0; y < natural.height(); ++y) {
-        png_read_row(png, row, nullptr);
-        if (rgb)
-            state.reducer->addRgbRow(row);
-        else
-            state.reducer->addRow(state.row.data());
-    }
-}
 
 // An interlaced picture comes in seven passes over the whole picture. When
 // it is too large to hold, it is reduced from the last pass alone, which
@@ -172,10 +147,8 @@ void ReadInterlaced(png_structp png, png_infop info, PngState& state, QSize natu
 
 } // namespace
 
-QImage PngImage(QIODevice& file, QSize drawn, QSize* naturalSize, std::stop_token stop)
+QImage InterlacedPngImage(QIODevice& file, QSize drawn, QSize* naturalSize, std::stop_token stop)
 {
-    if (std::optional<QImage> image = PngRowsImage(file, drawn, naturalSize, stop))
-        return *std::move(image);
     PngReader reader;
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
     if (!reader.png)
@@ -208,19 +181,12 @@ QImage PngImage(QIODevice& file, QSize drawn, QSize* naturalSize, std::stop_toke
     state.target = DecodeSize(natural, drawn);
     if (naturalSize)
         *naturalSize = natural;
-    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-    AskForArgb(png, info, !interlaced);
+    // Our own row reader takes every other file.
+    if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE)
+        return {};
+    AskForArgb(png, info);
     state.row.resize(std::size_t(natural.width()));
-
-    if (interlaced) {
-        ReadInterlaced(png, info, state, natural, state.target);
-    } else {
-        const bool rgb = IsOpaqueRgb(png, info);
-        png_read_update_info(png, info);
-        if (png_get_rowbytes(png, info) != std::size_t(natural.width()) * (rgb ? 3 : 4))
-            return {};
-        ReadRows(png, state, natural, state.target, rgb);
-    }
+    ReadInterlaced(png, info, state, natural, state.target);
     // The chunks after the pixels are read to the end too: a file cut short
     // or with a chunk longer than what is left is refused, as it is by the
     // structure check of a file held in memory.

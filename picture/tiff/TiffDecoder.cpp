@@ -5,8 +5,10 @@
 // sample sizes up to 32 bits and 64, signed and floating point samples,
 // 16-bit CMYK) go through a sample reader of our own.
 
+#include "TiffDecoder.h"
 #include "DecodeCancelled.h"
-#include "PictureFormats.h"
+#include "FormatList.h"
+#include "Limits.h"
 #include "RowReducer.h"
 
 #include <QBuffer>
@@ -297,7 +299,16 @@ struct Layout {
     int colours = 0; // 1 grey, 3 RGB, 4 CMYK
     int alpha = -1; // index of the alpha sample, if any
     bool premultiplied = false;
+    // A colour map of 2^bits entries a channel, for palette pictures of more
+    // than 8 bits (libtiff's conversion stops at 8).
+    const std::uint16_t* map[3] = {nullptr, nullptr, nullptr};
+    int mapShift = 8; // 0 when the map holds 8-bit values, as some writers put them
 };
+
+bool IsWidePalette(const Layout& layout)
+{
+    return layout.photometric == PHOTOMETRIC_PALETTE && layout.bits > 8;
+}
 
 bool IsGreyOrRgb(const Layout& layout)
 {
@@ -310,6 +321,8 @@ bool IsGreyOrRgb(const Layout& layout)
 // reads every sample as unsigned (Lab's a* and b* are signed by definition).
 bool NeedsSampleReader(const Layout& layout)
 {
+    if (IsWidePalette(layout))
+        return true;
     if (layout.format == SAMPLEFORMAT_IEEEFP)
         return true;
     if (layout.format == SAMPLEFORMAT_INT && layout.photometric != PHOTOMETRIC_CIELAB)
@@ -334,6 +347,8 @@ bool SampleReaderReads(const Layout& layout)
     } else {
         return false; // complex samples have no agreed colours
     }
+    if (IsWidePalette(layout) && (layout.bits > 16 || layout.format != SAMPLEFORMAT_UINT || !layout.map[0]))
+        return false;
     return layout.colours > 0 && layout.samples >= layout.colours;
 }
 
@@ -421,6 +436,23 @@ std::uint8_t SampleAt(const std::uint8_t* row, std::int64_t index, const Layout&
     return static_cast<std::uint8_t>((value * 255 + maximum / 2) / maximum);
 }
 
+// A palette index of up to 16 bits, unscaled; `index` as in SampleAt.
+std::uint16_t IndexAt(const std::uint8_t* row, std::int64_t index, const Layout& layout)
+{
+    if (layout.bits == 16) {
+        std::uint16_t sample = 0;
+        std::memcpy(&sample, row + index * 2, 2);
+        return sample;
+    }
+    const std::int64_t firstBit = index * layout.bits;
+    const std::int64_t lastBit = firstBit + layout.bits; // exclusive
+    std::uint32_t window = 0;
+    for (std::int64_t byte = firstBit / 8; byte * 8 < lastBit; ++byte)
+        window = (window << 8) | row[byte];
+    const std::int64_t spare = (8 - lastBit % 8) % 8;
+    return std::uint16_t((window >> spare) & ((1u << layout.bits) - 1));
+}
+
 // Where sample `sample` goes among the four bytes of a pixel, or -1 when unused.
 int SlotOf(const Layout& layout, int sample)
 {
@@ -435,6 +467,12 @@ int SlotOf(const Layout& layout, int sample)
 void SamplesToArgb(const std::uint8_t* pixel, QRgb* out, int width, const Layout& layout)
 {
     for (int x = 0; x < width; ++x, pixel += 4) {
+        if (layout.map[0]) { // a palette index, low byte first
+            const int index = pixel[0] | pixel[1] << 8;
+            out[x] = qRgb(layout.map[0][index] >> layout.mapShift, layout.map[1][index] >> layout.mapShift,
+                layout.map[2][index] >> layout.mapShift);
+            continue;
+        }
         int red = pixel[0];
         int green = pixel[1];
         int blue = pixel[2];
@@ -574,6 +612,12 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target, std::stop_tok
                     const std::uint8_t* in = chunk.get() + r * rowBytes;
                     std::uint8_t* out = band.get() + (std::size_t(r) * layout.width + left) * 4;
                     for (std::uint32_t c = 0; c < columns; ++c) {
+                        if (layout.map[0]) {
+                            const std::uint16_t index = IndexAt(in, std::int64_t(c) * samplesInPlane, layout);
+                            out[c * 4] = std::uint8_t(index);
+                            out[c * 4 + 1] = std::uint8_t(index >> 8);
+                            continue;
+                        }
                         for (int s = 0; s < std::min(samplesInPlane, usedSamples); ++s) {
                             const int slot = SlotOf(layout, layout.planar ? plane : s);
                             if (slot >= 0)
@@ -731,11 +775,28 @@ QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural, std::stop_token
     case PHOTOMETRIC_MINISBLACK: layout.colours = 1; break;
     case PHOTOMETRIC_RGB: layout.colours = 3; break;
     case PHOTOMETRIC_SEPARATED: layout.colours = inks == INKSET_CMYK ? 4 : 0; break;
+    case PHOTOMETRIC_PALETTE: layout.colours = 1; break;
     default: layout.colours = 0; break;
+    }
+    if (IsWidePalette(layout) && layout.bits <= 16) {
+        std::uint16_t* red = nullptr;
+        std::uint16_t* green = nullptr;
+        std::uint16_t* blue = nullptr;
+        if (TIFFGetField(tiff.get(), TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue) {
+            layout.map[0] = red;
+            layout.map[1] = green;
+            layout.map[2] = blue;
+            // libtiff's own test for a map written with 8-bit values.
+            const std::size_t entries = std::size_t(1) << layout.bits;
+            const bool eightBit = std::all_of(red, red + entries, [](std::uint16_t v) { return v < 256; })
+                && std::all_of(green, green + entries, [](std::uint16_t v) { return v < 256; })
+                && std::all_of(blue, blue + entries, [](std::uint16_t v) { return v < 256; });
+            layout.mapShift = eightBit ? 0 : 8;
+        }
     }
     std::uint16_t extraCount = 0;
     std::uint16_t* extraTypes = nullptr;
-    if (layout.colours != 4 && layout.samples > layout.colours
+    if (layout.colours != 4 && !IsWidePalette(layout) && layout.samples > layout.colours
         && TIFFGetField(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0
         && extraTypes
         && (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA)) {
@@ -746,5 +807,32 @@ QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural, std::stop_token
         return {};
     return ReadSamples(tiff.get(), layout, target, std::move(stop));
 }
+
+namespace {
+
+// A file held whole is mended first where other readers read past a fault.
+Picture DecodeTiffBytes(const QByteArray& bytes, QSize drawn, const std::stop_token& stop)
+{
+    QBuffer buffer;
+    buffer.setData(WithBitsPerSampleAgreeing(bytes));
+    buffer.open(QIODevice::ReadOnly);
+    QSize natural;
+    QImage image = TiffImage(buffer, drawn, &natural, stop);
+    return RasterPicture(std::move(image), drawn, stop, natural);
+}
+
+} // namespace
+
+namespace formats {
+
+// Read from the file as it is decoded only when it is too large to hold
+// whole: libtiff reads some kinds only from memory.
+const PictureFormat Tiff {.check = TiffHoldsItsStrips,
+    .rows = TiffImage,
+    .streamedFrom = MaxWholeDecodeBytes + 1,
+    .whole = DecodeTiffBytes,
+    .beforeApplication = true};
+
+} // namespace formats
 
 } // namespace nerumbo::picture

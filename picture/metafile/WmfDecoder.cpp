@@ -11,8 +11,10 @@
 // box given is the metafile's window as libwmf maps it, so that the window
 // fills the picture as it does for other readers.
 
+#include "ByteReader.h"
+#include "FormatList.h"
+#include "Limits.h"
 #include "MetafileSvg.h"
-#include "PictureFormats.h"
 
 #include <QElapsedTimer>
 #include <QtEndian>
@@ -264,14 +266,14 @@ struct WmfLayout {
 bool FollowMapping(
     const ByteReader& in, std::int64_t pos, std::uint32_t words, std::uint16_t function, WmfMapping& mapping)
 {
-    const auto param = [&](int index) { return double(*in.s16(pos + 6 + 2 * index)); };
+    const auto param = [&](int index) { return double(in.s16(pos + 6 + 2 * index)); };
     const int count = function == MetaSetMapMode                               ? 1
         : (function == MetaScaleWindowExt || function == MetaScaleViewportExt) ? 4
                                                                                : 2;
     if (words < std::uint32_t(3 + count))
         return false;
     switch (function) {
-    case MetaSetMapMode: mapping.setMode(*in.u16(pos + 6)); break;
+    case MetaSetMapMode: mapping.setMode(in.u16(pos + 6)); break;
     case MetaSetWindowOrg:
         mapping.windowX = param(1);
         mapping.windowY = param(0);
@@ -503,8 +505,8 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
     std::vector<Longer> longer; // records that take the place of others, in file order
     std::int64_t fileEnd = file.size();
     for (std::int64_t pos = firstRecord;;) {
-        const auto words = in.u32(pos);
-        const auto function = in.u16(pos + 4);
+        const auto words = in.tryU32(pos);
+        const auto function = in.tryU16(pos + 4);
         if (!words || !function || *words < 3 || !in.has(pos, std::int64_t(*words) * 2))
             break;
         if (*function == MetaEof) {
@@ -536,18 +538,18 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
             qToLittleEndian<std::uint16_t>(4, data + pos + 8);
         }
         const std::int64_t bitmap = WmfBitmapOffset(*function, *words);
-        const auto headerSize = bitmap > 0 ? in.u32(pos + bitmap) : std::nullopt;
+        const auto headerSize = bitmap > 0 ? in.tryU32(pos + bitmap) : std::nullopt;
         const std::int64_t at = pos + bitmap;
         if (headerSize && *headerSize >= 40 && at + 40 <= end) {
-            const std::int64_t width = *in.s32(at + 4);
-            const std::int64_t height = *in.s32(at + 8);
-            const int bits = *in.u16(at + 14);
-            const std::uint32_t compression = *in.u32(at + 16);
+            const std::int64_t width = in.s32(at + 4);
+            const std::int64_t height = in.s32(at + 8);
+            const int bits = in.u16(at + 14);
+            const std::uint32_t compression = in.u32(at + 16);
             const WmfBitmapPlace place = WmfBitmapPlaceOf(*function, *words);
             bool turn = height < 0; // stored top down: bottom up from now on
             if (place.destY > 0) {
-                const int top = *in.s16(pos + place.destY);
-                const int extent = *in.s16(pos + place.destHeight);
+                const int top = in.s16(pos + place.destY);
+                const int extent = in.s16(pos + place.destHeight);
                 // libwmf takes the height as unsigned, downwards from the corner.
                 qToLittleEndian<std::int16_t>(std::int16_t(std::abs(extent)), data + pos + place.destHeight);
                 if (extent * mapping.scaleY() < 0) {
@@ -555,8 +557,8 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
                     turn = !turn;
                     if (place.sourceHeight > 0) { // the same source rows, counted from the other end
                         const std::int64_t rows = height < 0 ? -height : height;
-                        const int sourceTop = *in.s16(pos + place.sourceY);
-                        const int sourceRows = *in.s16(pos + place.sourceHeight);
+                        const int sourceTop = in.s16(pos + place.sourceY);
+                        const int sourceRows = in.s16(pos + place.sourceHeight);
                         qToLittleEndian<std::int16_t>(
                             std::int16_t(rows - sourceTop - sourceRows), data + pos + place.sourceY);
                     }
@@ -564,16 +566,16 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
             }
             bool mirror = false; // its columns end to end
             if (place.destX > 0) {
-                const int left = *in.s16(pos + place.destX);
-                const int extent = *in.s16(pos + place.destWidth);
+                const int left = in.s16(pos + place.destX);
+                const int extent = in.s16(pos + place.destWidth);
                 // Across too, libwmf draws rightwards from the corner.
                 qToLittleEndian<std::int16_t>(std::int16_t(std::abs(extent)), data + pos + place.destWidth);
                 if (extent * mapping.scaleX() < 0) {
                     qToLittleEndian<std::int16_t>(std::int16_t(left + extent), data + pos + place.destX);
                     mirror = true;
-                    const int sourceLeft = *in.s16(pos + place.sourceX);
+                    const int sourceLeft = in.s16(pos + place.sourceX);
                     const int sourceColumns
-                        = place.sourceWidth > 0 ? *in.s16(pos + place.sourceWidth) : std::abs(extent);
+                        = place.sourceWidth > 0 ? in.s16(pos + place.sourceWidth) : std::abs(extent);
                     qToLittleEndian<std::int16_t>(std::int16_t(std::clamp<std::int64_t>(
                                                       width - sourceLeft - sourceColumns, -32768, 32767)),
                         data + pos + place.sourceX);
@@ -589,7 +591,7 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
                 pixels += 12;
             else if (bits <= 8)
                 pixels
-                    += 4 * (*in.u32(at + 32) != 0 ? std::int64_t(*in.u32(at + 32)) : std::int64_t(1) << bits);
+                    += 4 * (in.u32(at + 32) != 0 ? std::int64_t(in.u32(at + 32)) : std::int64_t(1) << bits);
             // Run-length data is stored bottom up only.
             const bool runLength = ((compression == 1 && bits == 8) || (compression == 2 && bits == 4))
                 && height > 0 && width > 0 && pixels <= end;
@@ -621,7 +623,7 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
         return;
     // The standard header gives the file's length and its largest record.
     const std::int64_t header = firstRecord - MetaHeaderSize;
-    std::int64_t largest = *in.u32(header + 12);
+    std::int64_t largest = in.u32(header + 12);
     QByteArray out;
     std::int64_t copied = 0;
     for (const Longer& record : longer) {
@@ -645,7 +647,7 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
 // memory limit, and an uncompressed bitmap's rows within the record.
 bool WmfBitmapInside(const ByteReader& in, std::int64_t at, std::int64_t end)
 {
-    const auto headerSize = in.u32(at);
+    const auto headerSize = in.tryU32(at);
     if (!headerSize || at + 12 > end)
         return false;
     std::int64_t width = 0;
@@ -653,14 +655,14 @@ bool WmfBitmapInside(const ByteReader& in, std::int64_t at, std::int64_t end)
     int bits = 0;
     std::uint32_t compression = 0;
     if (*headerSize == 12) {
-        width = *in.u16(at + 4);
-        height = *in.u16(at + 6);
-        bits = *in.u16(at + 10);
+        width = in.u16(at + 4);
+        height = in.u16(at + 6);
+        bits = in.u16(at + 10);
     } else if (*headerSize >= 40 && *headerSize <= 124 && at + *headerSize <= end) {
-        width = *in.s32(at + 4);
-        height = std::abs(std::int64_t {*in.s32(at + 8)});
-        bits = *in.u16(at + 14);
-        compression = *in.u32(at + 16);
+        width = in.s32(at + 4);
+        height = std::abs(std::int64_t {in.s32(at + 8)});
+        bits = in.u16(at + 14);
+        compression = in.u32(at + 16);
     } else {
         return false;
     }
@@ -674,7 +676,7 @@ bool WmfBitmapInside(const ByteReader& in, std::int64_t at, std::int64_t end)
 
 std::optional<WmfLayout> CheckWmf(const ByteReader& in)
 {
-    const auto key = in.u32(0);
+    const auto key = in.tryU32(0);
     if (!key)
         return std::nullopt;
     WmfLayout layout;
@@ -687,17 +689,17 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
             return std::nullopt;
         std::uint16_t checksum = 0;
         for (int i = 0; i < 10; ++i)
-            checksum ^= *in.u16(i * 2);
-        if (checksum != *in.u16(20))
+            checksum ^= in.u16(i * 2);
+        if (checksum != in.u16(20))
             return std::nullopt;
 
-        const int left = *in.s16(6);
-        const int top = *in.s16(8);
-        const int right = *in.s16(10);
-        const int bottom = *in.s16(12);
+        const int left = in.s16(6);
+        const int top = in.s16(8);
+        const int right = in.s16(10);
+        const int bottom = in.s16(12);
         layout.frame = QRect(QPoint(std::min(left, right), std::min(top, bottom)),
             QSize(std::abs(right - left), std::abs(bottom - top)));
-        layout.mapping.unitsPerInch = *in.u16(14);
+        layout.mapping.unitsPerInch = in.u16(14);
         if (layout.frame.isEmpty() || layout.mapping.unitsPerInch == 0)
             return std::nullopt;
         layout.mapping.setMode(MmPlaceable);
@@ -706,10 +708,10 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
         return std::nullopt;
     }
 
-    const std::uint16_t type = *in.u16(header);
-    const std::uint16_t headerWords = *in.u16(header + 2);
-    const std::uint16_t version = *in.u16(header + 4);
-    const std::uint32_t maxRecordWords = *in.u32(header + 12);
+    const std::uint16_t type = in.u16(header);
+    const std::uint16_t headerWords = in.u16(header + 2);
+    const std::uint16_t version = in.u16(header + 4);
+    const std::uint32_t maxRecordWords = in.u32(header + 12);
     if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300))
         return std::nullopt;
 
@@ -721,8 +723,8 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
     std::uint32_t largest = 0;
     bool drawing = false;
     for (;;) {
-        const auto words = in.u32(pos);
-        const auto function = in.u16(pos + 4);
+        const auto words = in.tryU32(pos);
+        const auto function = in.tryU16(pos + 4);
         if (!words || !function || *words < 3 || !in.has(pos, std::int64_t(*words) * 2))
             return std::nullopt;
         largest = std::max(largest, *words);
@@ -972,5 +974,12 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
         return std::nullopt;
     return SvgDrawing {std::move(rooted), *size};
 }
+
+namespace formats {
+
+const PictureFormat Wmf {.whole
+    = [](const QByteArray& bytes, QSize, const std::stop_token&) { return VectorPicture(WmfToSvg(bytes)); }};
+
+} // namespace formats
 
 } // namespace nerumbo::picture

@@ -9,8 +9,10 @@
 // walked twice, once to find where each row starts and once to draw the
 // rows in the order the picture needs them.
 
+#include "ByteReader.h"
 #include "DecodeCancelled.h"
-#include "PictureFormats.h"
+#include "FormatList.h"
+#include "Limits.h"
 #include "RowReducer.h"
 
 #include <QIODevice>
@@ -88,8 +90,8 @@ std::optional<BmpLayout> ReadLayout(QIODevice& file)
     const ByteReader in(head);
     if (head.size() < 2 || head[0] != 'B' || head[1] != 'M')
         return std::nullopt;
-    const auto offBits = in.u32(10);
-    const auto headerSize = in.u32(14);
+    const auto offBits = in.tryU32(10);
+    const auto headerSize = in.tryU32(14);
     if (!offBits || !headerSize)
         return std::nullopt;
     if (*headerSize != 12 && *headerSize != 40 && *headerSize != 52 && *headerSize != 56 && *headerSize != 64
@@ -103,19 +105,19 @@ std::optional<BmpLayout> ReadLayout(QIODevice& file)
     std::uint32_t colorsUsed = 0;
     constexpr std::int64_t info = FileHeaderSize;
     if (*headerSize == 12) {
-        layout.width = *in.u16(info + 4);
-        layout.height = *in.u16(info + 6);
-        planes = *in.u16(info + 8);
-        layout.bits = *in.u16(info + 10);
+        layout.width = in.u16(info + 4);
+        layout.height = in.u16(info + 6);
+        planes = in.u16(info + 8);
+        layout.bits = in.u16(info + 10);
     } else {
-        layout.width = *in.s32(info + 4);
-        const std::int64_t height = *in.s32(info + 8);
+        layout.width = in.s32(info + 4);
+        const std::int64_t height = in.s32(info + 8);
         layout.topDown = height < 0;
         layout.height = height < 0 ? -height : height;
-        planes = *in.u16(info + 12);
-        layout.bits = *in.u16(info + 14);
-        layout.compression = *in.u32(info + 16);
-        colorsUsed = *in.u32(info + 32);
+        planes = in.u16(info + 12);
+        layout.bits = in.u16(info + 14);
+        layout.compression = in.u32(info + 16);
+        colorsUsed = in.u32(info + 32);
     }
     const int bits = layout.bits;
     if (planes != 1 || layout.width <= 0 || layout.height <= 0 || layout.width > INT_MAX
@@ -145,11 +147,11 @@ std::optional<BmpLayout> ReadLayout(QIODevice& file)
         const bool withAlpha = inHeader && *headerSize >= 56;
         if (!in.has(at, withAlpha ? 16 : 12))
             return std::nullopt;
-        layout.red = Channel(*in.u32(at));
-        layout.green = Channel(*in.u32(at + 4));
-        layout.blue = Channel(*in.u32(at + 8));
+        layout.red = Channel(in.u32(at));
+        layout.green = Channel(in.u32(at + 4));
+        layout.blue = Channel(in.u32(at + 8));
         if (withAlpha)
-            layout.alpha = Channel(*in.u32(at + 12));
+            layout.alpha = Channel(in.u32(at + 12));
         if (!inHeader)
             pos += withAlpha ? 16 : 12;
     } else if (bits == 16) {
@@ -161,7 +163,7 @@ std::optional<BmpLayout> ReadLayout(QIODevice& file)
         layout.green = Channel(0x0000FF00);
         layout.blue = Channel(0x000000FF);
         // A v4 or v5 header may give 32-bit pixels an alpha byte.
-        if (bits == 32 && *headerSize >= 108 && *in.u32(info + 52) == 0xFF000000)
+        if (bits == 32 && *headerSize >= 108 && in.u32(info + 52) == 0xFF000000)
             layout.alpha = Channel(0xFF000000);
     }
 
@@ -175,7 +177,7 @@ std::optional<BmpLayout> ReadLayout(QIODevice& file)
             return std::nullopt;
         for (std::int64_t i = 0; i < colors; ++i) {
             const std::int64_t at = pos + i * entry;
-            layout.palette[std::size_t(i)] = qRgb(*in.u8(at + 2), *in.u8(at + 1), *in.u8(at));
+            layout.palette[std::size_t(i)] = qRgb(in.u8(at + 2), in.u8(at + 1), in.u8(at));
         }
         pos += colors * entry;
     }
@@ -271,8 +273,7 @@ RleRow DecodeRleRow(const BmpLayout& layout, const ByteReader& in, RowStart star
     const int pixelBytes = layout.compression == BmpRle24 ? 3 : 1;
     const bool nibbles = layout.compression == BmpRle4;
     const auto colourAt = [&](std::int64_t at) {
-        return pixelBytes == 3 ? qRgb(*in.u8(at + 2), *in.u8(at + 1), *in.u8(at))
-                               : layout.palette[*in.u8(at)];
+        return pixelBytes == 3 ? qRgb(in.u8(at + 2), in.u8(at + 1), in.u8(at)) : layout.palette[in.u8(at)];
     };
     std::int64_t pos = start.pos;
     std::int64_t x = start.x;
@@ -281,8 +282,8 @@ RleRow DecodeRleRow(const BmpLayout& layout, const ByteReader& in, RowStart star
             out[at] = colour;
     };
     for (;;) {
-        const auto count = in.u8(pos);
-        const auto code = in.u8(pos + 1);
+        const auto count = in.tryU8(pos);
+        const auto code = in.tryU8(pos + 1);
         if (!count || !code)
             return {};
         pos += 2;
@@ -308,8 +309,8 @@ RleRow DecodeRleRow(const BmpLayout& layout, const ByteReader& in, RowStart star
         case 0: return {RowEnd::Line, pos, 0, 0};
         case 1: return {RowEnd::Bitmap, pos, 0, 0};
         case 2: {
-            const auto dx = in.u8(pos);
-            const auto dy = in.u8(pos + 1);
+            const auto dx = in.tryU8(pos);
+            const auto dy = in.tryU8(pos + 1);
             if (!dx || !dy)
                 return {};
             pos += 2;
@@ -326,7 +327,7 @@ RleRow DecodeRleRow(const BmpLayout& layout, const ByteReader& in, RowStart star
             if (out) {
                 for (std::int64_t i = 0; i < literal; ++i) {
                     if (nibbles) {
-                        const std::uint8_t pair = *in.u8(pos + i / 2);
+                        const std::uint8_t pair = in.u8(pos + i / 2);
                         put(x + i, layout.palette[i % 2 ? pair & 0x0F : pair >> 4]);
                     } else {
                         put(x + i, colourAt(pos + i * pixelBytes));
@@ -433,5 +434,11 @@ QImage BmpImage(QIODevice& file, QSize drawn, QSize* naturalSize, std::stop_toke
         *naturalSize = natural;
     return reducer.take();
 }
+
+namespace formats {
+
+const PictureFormat Bmp {.rows = BmpImage, .streamedFrom = 0, .beforeApplication = true};
+
+} // namespace formats
 
 } // namespace nerumbo::picture

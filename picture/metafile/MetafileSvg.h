@@ -1,8 +1,9 @@
 #pragma once
 
-// What the two metafile decoders share on their way to SVG: the bound on a
-// vector picture's natural size, the memory budget and the sink a converter
-// writes into, and the root element that maps the drawing onto the picture.
+// The two metafile decoders (each a converter to SVG, drawn through Qt Svg)
+// and what they share on the way: the bound on a vector picture's natural
+// size, the memory budget and the sink a converter writes into, the root
+// element that maps the drawing onto the picture, and the text of records.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,7 +14,32 @@
 #include <cstddef>
 #include <optional>
 
+namespace nerumbo {
+class Picture;
+}
+
 namespace nerumbo::picture {
+
+struct SvgDrawing {
+    QByteArray svg;
+    QSize size; ///< natural size in pixels at 96 dpi
+};
+
+/// Metafile to SVG; nullopt when the file is not a sound metafile.
+std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes);
+std::optional<SvgDrawing> EmfToSvg(QByteArrayView bytes);
+
+/// The drawing as a vector picture; null when there is none or Qt Svg refuses it.
+Picture VectorPicture(const std::optional<SvgDrawing>& drawing);
+
+/// A metafile text record's bytes, read in the character set of the font
+/// that draws them (a Windows charset number; the Symbol face by its own
+/// code page), as UTF-8 escaped for XML: well-formed whatever the bytes.
+QByteArray MetafileTextToXml(QByteArrayView text, int charset, QByteArrayView faceName);
+
+/// The XML with every attribute that a start tag names a second time
+/// dropped: XML forbids them, and one converter writes them.
+QByteArray WithoutRepeatedAttributes(const QByteArray& xml);
 
 // The largest natural size, a side, that a vector picture may have: the
 // range of a metafile's 16-bit coordinates. With both sides this small their

@@ -1,5 +1,8 @@
 #pragma once
 
+// The hand-off of inflated row batches from the thread that inflates a
+// large PNG to the one that reduces its rows.
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Text of metafile records: bytes in the character set of the font that
 // draws them, turned into UTF-8 that may stand as XML character data.
 
-#include "PictureFormats.h"
+#include "MetafileSvg.h"
 
 #include <QStringDecoder>
 

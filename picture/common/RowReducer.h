@@ -1,5 +1,7 @@
 #pragma once
 
+// The size a picture is decoded at, and the reducer every row decoder feeds.
+
 #include <QImage>
 #include <QRgb>
 #include <QSize>
