@@ -25,6 +25,7 @@ cat >"$root/DEBIAN/control" <<CONTROL
 Package: nodejs
 Version: $version
 Architecture: $arch
+Multi-Arch: allowed
 Maintainer: Nerumbo CI <nerumbo-ci@localhost>
 Depends: libc6, libstdc++6, ca-certificates
 Provides: npm
