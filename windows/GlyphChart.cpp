@@ -52,7 +52,7 @@ int RowSpaceStart(const QRect& picture, const QList<GlyphView*>& glyphs)
 // Sizes a letter to its text and keeps it where the chart's layout puts it
 // when its font fits there. A wider font (whatever stands in for the chart's
 // own on this machine) would run into the glyph: the letter then moves left,
-// into the space before the previous glyph, level with its glyph, and only
+// into the space after the previous glyph, level with its glyph, and only
 // where even that space is too narrow is it drawn smaller.
 void PlaceLetter(QLabel& label, const QList<GlyphView*>& glyphs)
 {
@@ -72,8 +72,12 @@ void PlaceLetter(QLabel& label, const QList<GlyphView*>& glyphs)
         label.setStyleSheet(QStringLiteral("font-size: %1px;").arg(size));
         label.adjustSize();
     }
-    label.move(std::max(start, picture.left() - MovedLetterGap - label.width()),
-        picture.top() + (picture.height() - label.height()) / 2);
+    // Level with the letters that kept their places, unless it is too tall
+    // for that.
+    const int top = designed.top() + label.height() - 1 <= picture.bottom()
+        ? designed.top()
+        : picture.top() + (picture.height() - label.height()) / 2;
+    label.move(std::max(start, picture.left() - MovedLetterGap - label.width()), top);
 }
 
 } // namespace
