@@ -37,7 +37,7 @@ NERUMBO_WEB_TEST_PACKAGES=(
 # Tools that a machine may have from elsewhere than Debian (a Node.js vendor's
 # package brings node and its own npm, and conflicts with Debian's npm): what
 # is on the PATH counts as installed, whichever package brought it.
-declare -A NERUMBO_PACKAGE_COMMANDS=(
+declare -gA NERUMBO_PACKAGE_COMMANDS=(
     [nodejs]=node
     [npm]=npm
     [chromium]=chromium
