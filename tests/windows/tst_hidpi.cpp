@@ -3,9 +3,10 @@
 // screen's ratio give what the screen shows.
 
 #include "Application.h"
-#include "GlyphCheck.h"
-#include "GlyphPictures.h"
 #include "CreateWindows.h"
+#include "GlyphArt.h"
+#include "GlyphCheck.h"
+#include "PaintPapyrus.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "TextWindow.h"
@@ -92,7 +93,7 @@ void TestHiDpi::copyAndSaveAtTheScreenRatio()
     m_papyrus->showPapyrus();
     m_papyrus->translate(m_papyrus->textWindow()->text());
     const QImage shown = Rgb(m_papyrus->grab().toImage());
-    QCOMPARE(Rgb(nerumbo::ClientAreaImage(*m_papyrus, 2)), shown);
+    QCOMPARE(Rgb(nerumbo::PapyrusImage(m_papyrus->scene(), 2)), shown);
 
     m_papyrus->findChild<QAction*>(QStringLiteral("copia1"))->trigger();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
