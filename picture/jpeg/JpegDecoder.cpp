@@ -80,7 +80,8 @@ void SkipInput(j_decompress_ptr info, long count)
     const std::size_t beyond = skip - source->manager.bytes_in_buffer;
     source->manager.bytes_in_buffer = 0;
     QIODevice& device = *source->device;
-    if (!device.isSequential() && device.seek(device.pos() + qint64(beyond)))
+    // Past the end is the end: the next read finds nothing.
+    if (!device.isSequential() && device.seek(std::min(device.pos() + qint64(beyond), device.size())))
         return;
     device.skip(qint64(beyond));
 }
