@@ -346,11 +346,10 @@ export class Background {
         this.source = image.currentSrc || image.src;
         /** @type {Blob | undefined} the chosen picture's file, for saving */
         this.chosen = undefined;
-        /** @type {string | undefined} */
-        this.objectUrl = undefined;
         /**
-         * A chosen picture larger than the papyrus is ever drawn, reduced to
-         * that size: what saving and copying draw. The page shows its PNG.
+         * The chosen picture decoded, reduced to the largest size the papyrus
+         * is drawn at when it is larger (the page then shows its PNG): what
+         * saving and copying draw.
          * @type {ImageBitmap | undefined}
          */
         this.bitmap = undefined;
@@ -390,12 +389,11 @@ export class Background {
 
     /**
      * Why a picture file cannot be the background, or undefined when it can,
-     * with its natural size.
+     * with its natural size and its data: URL.
      * @param {File} file
-     * @param {string} url  the file's object URL
-     * @returns {Promise<{refusal: string, width?: undefined, height?: undefined} | {refusal: undefined, width: number, height: number}>}
+     * @returns {Promise<{refusal: string, width?: undefined, height?: undefined, url?: undefined} | {refusal: undefined, width: number, height: number, url: string}>}
      */
-    async check(file, url) {
+    async check(file) {
         const name = file.name;
         const broken = { refusal: t('picture.broken', name) };
         const head = new Uint8Array(await file.slice(0, HeadBytes).arrayBuffer());
@@ -408,6 +406,10 @@ export class Background {
         }
         if (!isWhole(new Uint8Array(await file.arrayBuffer())))
             return broken;
+        // Pictures go to the page as data: URLs: Chromium keeps every picture
+        // an <img> showed from a blob: URL decoded, revoked or not, and a page
+        // that changes its background often grows without end.
+        const url = await readAsDataUrl(file);
         let width;
         let height;
         try {
@@ -423,7 +425,7 @@ export class Background {
             : width * height > limit.pixels ? t('picture.pixelLimit', number(limit.pixels)) : undefined;
         if (over)
             return { refusal: t('picture.tooLarge', name, t('picture.pixels', number(width), number(height)), over) };
-        return { refusal: undefined, width, height };
+        return { refusal: undefined, width, height, url };
     }
 
     /**
@@ -436,50 +438,45 @@ export class Background {
      */
     async load(file) {
         const request = ++this.requests;
-        const url = URL.createObjectURL(file);
         /** @type {ImageBitmap | undefined} */
         let bitmap;
         /** @type {Blob | undefined} */
         let png;
-        let shownUrl = url;
+        /** @type {string | undefined} */
+        let shown;
         /** @type {string | undefined} */
         let refusal;
         try {
-            const checked = await this.check(file, url);
+            const checked = await this.check(file);
             refusal = checked.refusal;
             if (checked.refusal === undefined) {
+                shown = checked.url;
                 const width = Math.min(checked.width, this.size.width * LargestScale);
                 const height = Math.min(checked.height, this.size.height * LargestScale);
                 if (width < checked.width || height < checked.height) {
                     ({ bitmap, png } = await reduced(file, width, height));
-                    shownUrl = URL.createObjectURL(png);
+                    shown = await readAsDataUrl(png);
+                } else {
+                    // What saving and copying draw, held and let go by this
+                    // object: drawing the <img> would leave a decoded copy
+                    // behind in Chromium for every picture ever chosen.
+                    bitmap = await createImageBitmap(file);
                 }
-                const probe = new Image();
-                probe.src = shownUrl;
-                await probe.decode();
             }
         } catch {
             refusal = t('picture.broken', file.name);
         }
         // Only the latest picture asked for may replace the background or speak.
         const latest = request === this.requests;
-        if (refusal !== undefined || !latest) {
+        if (refusal !== undefined || !latest || shown === undefined) {
             bitmap?.close();
-            URL.revokeObjectURL(url);
-            if (shownUrl !== url)
-                URL.revokeObjectURL(shownUrl);
             if (refusal !== undefined && latest)
                 this.report(refusal);
             return false;
         }
-        if (shownUrl !== url)
-            URL.revokeObjectURL(url);
-        this.image.src = shownUrl;
-        if (this.objectUrl)
-            URL.revokeObjectURL(this.objectUrl);
+        this.image.src = shown;
         this.bitmap?.close();
-        this.objectUrl = shownUrl;
-        this.source = shownUrl;
+        this.source = shown;
         this.chosen = file;
         this.bitmap = bitmap;
         this.reducedPng = png;
@@ -491,7 +488,7 @@ export class Background {
 
     /**
      * Paints the background stretched over `width` × `height` pixels of a
-     * canvas: the reduced picture where there is one, the one shown otherwise.
+     * canvas: the chosen picture as decoded at load, or the stored texture.
      * @param {CanvasRenderingContext2D} context
      * @param {number} width
      * @param {number} height

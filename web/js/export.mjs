@@ -84,7 +84,9 @@ export async function papyrusPng(papyrus, background, scale) {
     // The background is painted from the picture the page holds, already
     // decoded at most at the largest size drawn; the SVG brings the vectors.
     const svg = await papyrusSvg(papyrus, background, false, false);
-    const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+    // A data: URL, not a blob: one, which Chromium would keep decoded after
+    // every save and copy.
+    const url = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
     const canvas = document.createElement('canvas');
     try {
         const picture = new Image();
@@ -105,7 +107,6 @@ export async function papyrusPng(papyrus, background, scale) {
             canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('PNG'))), 'image/png');
         });
     } finally {
-        URL.revokeObjectURL(url);
         // A canvas keeps its pixels until it is collected, which a page
         // with little script may put off for many saves: they go now.
         canvas.width = 0;
