@@ -83,9 +83,10 @@ test('forty background changes and copies: the renderer ends near where it was a
     await play(page, 30);
     const end = await resident();
     t.diagnostic(`renderer: ${warm.toFixed(1)} MB after 10 rounds, ${end.toFixed(1)} MB after 40`);
-    // Each picture decoded takes 2 to 8 MB: held, thirty of them would add
-    // well over 100 MB.
-    assert.ok(end - warm < 30, `${warm.toFixed(1)} MB after 10 rounds, ${end.toFixed(1)} MB after 40`);
+    // Each picture decoded takes 2 to 8 MB: held, thirty of them added about
+    // 200 MB; the page that gives them back grows by about 25 MB on a busy
+    // machine, so 60 leaves room for noise and still catches the leak.
+    assert.ok(end - warm < 60, `${warm.toFixed(1)} MB after 10 rounds, ${end.toFixed(1)} MB after 40`);
     assert.equal(await page.isVisible('#ErrorReport'), false);
     assert.deepEqual(errors, []);
     await context.close();
