@@ -20,8 +20,8 @@ if [ "${NERUMBO_SKIP_WEB:-0}" != 1 ]; then
     nerumbo_install_packages "${NERUMBO_WEB_PACKAGES[@]}" "${NERUMBO_WEB_TEST_PACKAGES[@]}"
     # A node from elsewhere may carry its own npm (and refuse Debian's).
     command -v npm >/dev/null || nerumbo_install_packages npm
-    bash scripts/web.sh --build-only
     npm ci --no-audit --no-fund
+    bash scripts/web.sh --build-only
     npm run check
     NERUMBO_DUMP_TEXTS="$BUILD_DIR/tests/core/nerumbo_dump_texts" NERUMBO_CLI="$BUILD_DIR/app/nerumbo" npm test
 fi
