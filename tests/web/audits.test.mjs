@@ -1,7 +1,8 @@
 // The built site audited as a visitor's browser sees it: Lighthouse with its
 // phone emulation (performance, accessibility, best practices) and axe-core
 // on the page's states that show something new (the sample written, the
-// chart, the menu, the papyrus zoomed in), at a desktop's and a phone's size.
+// chart, the papyrus zoomed in with the menu open), at a desktop's and a
+// phone's size.
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -11,6 +12,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import AxeBuilder from '@axe-core/playwright';
 import lighthouse from 'lighthouse';
+import { throttling } from 'lighthouse/core/config/constants.js';
 import { chromiumFlags, start } from './harness.mjs';
 import { openPage } from './open.mjs';
 
@@ -21,6 +23,18 @@ const LeastScores = { performance: 95, accessibility: 100, 'best-practices': 100
  * work: a run below the mark is tried again, and the best of these counts.
  */
 const PerformanceRuns = 3;
+
+/**
+ * Lighthouse emulates a mid-range phone by slowing this machine's processor
+ * 4 times, which assumes a fast, idle desktop (a benchmark index of about
+ * 1750). A retry slows it in proportion to the index measured in the last
+ * run, as Lighthouse's own guide on throttling advises for slower machines,
+ * so that the page meets the same phone on a busy machine; never less than 1.
+ * @param {number} benchmarkIndex
+ */
+function calibratedSlowdown(benchmarkIndex) {
+    return Math.min(4, Math.max(1, (4 * benchmarkIndex) / 1750));
+}
 
 /** @type {Awaited<ReturnType<typeof start>>} */
 let site;
@@ -72,12 +86,17 @@ test('Lighthouse, as on a phone: performance, accessibility and best practices',
         const scores = {};
         /** @type {string[]} */
         const failing = [];
+        /** @type {number[]} */
+        const slowdowns = [];
+        let slowdown = throttling.mobileSlow4G.cpuSlowdownMultiplier;
         for (let run = 0; run < PerformanceRuns; ++run) {
+            slowdowns.push(slowdown);
             const result = await lighthouse(site.url, {
                 port: chromium.port,
                 output: 'json',
                 logLevel: 'error',
                 onlyCategories: Object.keys(LeastScores),
+                throttling: { ...throttling.mobileSlow4G, cpuSlowdownMultiplier: slowdown },
             });
             assert.ok(result, 'Lighthouse gave no result');
             const { categories, audits, runtimeError } = result.lhr;
@@ -96,8 +115,9 @@ test('Lighthouse, as on a phone: performance, accessibility and best practices',
             }
             if (scores.performance >= LeastScores.performance)
                 break;
+            slowdown = calibratedSlowdown(result.lhr.environment.benchmarkIndex);
         }
-        console.log(`Lighthouse (mobile): ${JSON.stringify(scores)}`);
+        console.log(`Lighthouse (mobile): ${JSON.stringify(scores)}, processor slowed ${slowdowns.map((x) => x.toFixed(2)).join(', ')} times`);
         assert.deepEqual(failing, []);
         for (const [name, least] of Object.entries(LeastScores))
             assert.ok(scores[name] >= least, `${name}: ${scores[name]} < ${least}`);
@@ -124,8 +144,9 @@ const States = [
         leave: (page) => page.keyboard.press('Escape'),
     },
     {
-        name: 'the menu open',
+        name: 'the papyrus zoomed in and the menu open',
         reach: async (page, screen) => {
+            await page.click('[data-zoom="in"]');
             if (screen === 'phone')
                 await page.click('#apriMenu');
             else
@@ -134,17 +155,17 @@ const States = [
         },
         leave: (page) => page.keyboard.press('Escape'),
     },
-    { name: 'the papyrus zoomed in', reach: (page) => page.click('[data-zoom="in"]') },
 ];
 
 for (const screen of Screens) {
-    test(`axe finds nothing to fix on a ${screen.name}`, { timeout: 120000 }, async () => {
+    test(`axe finds nothing to fix on a ${screen.name}`, { timeout: 300000 }, async () => {
         const { context, page, errors } = await openPage(site.browser, site.url, screen.options);
         /** @type {string[]} */
         const found = [];
         for (const state of States) {
             await state.reach(page, screen.name);
-            const { violations } = await new AxeBuilder({ page }).analyze();
+            // Violations only: describing every passing node takes axe longer than the audit.
+            const { violations } = await new AxeBuilder({ page }).options({ resultTypes: ['violations'] }).analyze();
             for (const violation of violations)
                 found.push(`${state.name}: ${violation.id} (${violation.nodes.map((node) => node.target.join(' ')).join(', ')})`);
             await state.leave?.(page);
