@@ -132,7 +132,8 @@ for (const row of cases) {
             '--output', desktopFile,
         ], { env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' }, stdio: ['ignore', 'ignore', 'pipe'] });
 
-        const context = await site.browser.newContext({ locale: 'it-IT' });
+        // A window large enough for the papyrus at its own size beside the text.
+        const context = await site.browser.newContext({ locale: 'it-IT', viewport: { width: 1500, height: 1000 } });
         const { page, errors } = await watchedPage(context);
         await page.goto(site.url);
         await page.waitForSelector('html[data-ready]');

@@ -196,7 +196,7 @@ test('the same menu opens on a cell, a separator and the bare papyrus', async ()
         assert.equal(await page.isHidden('#PopupMenu'), true, `${place.name}: Escape closes`);
     }
     // The visible buttons carry the same commands.
-    assert.deepEqual(await page.locator('#comandi button').allTextContents(), await page.locator('#PopupMenu [role="menuitem"]').allTextContents());
+    assert.deepEqual(await page.locator('#comandi button[data-command]').allTextContents(), await page.locator('#PopupMenu [role="menuitem"]').allTextContents());
     assert.deepEqual(errors, []);
     await context.close();
 });
@@ -322,7 +322,7 @@ test('the page speaks English when the browser prefers it, Italian otherwise, fr
             chart: document.querySelector('[data-command="alfabeto1"]')?.textContent,
             translate: document.getElementById('traduci')?.textContent,
             toolbar: document.getElementById('comandi')?.getAttribute('aria-label'),
-            buttons: [...document.querySelectorAll('#comandi button')].map((button) => button.textContent),
+            buttons: [...document.querySelectorAll('#comandi button[data-command]')].map((button) => button.textContent),
             items: [...document.querySelectorAll('#PopupMenu [role="menuitem"]')].map((item) => item.textContent),
         }));
     for (const row of rows) {
