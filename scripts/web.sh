@@ -10,8 +10,7 @@ cd "$(dirname "$0")/.."
 nerumbo_install_packages "${NERUMBO_WEB_PACKAGES[@]}"
 # The page's PDF writer is bundled with its library from npm (package-lock.json).
 if [ ! -f node_modules/pdf-lib/package.json ]; then
-    # A node from elsewhere may carry its own npm (and refuse Debian's).
-    command -v npm >/dev/null || nerumbo_install_packages npm
+    nerumbo_install_packages npm
     npm ci --no-audit --no-fund
 fi
 
