@@ -47,6 +47,15 @@ test('the page starts with the sample in the text box and an empty papyrus', asy
     assert.deepEqual(await cellsOnPage(page), []);
     assert.equal(await page.locator('#separatori rect').count(), 20);
     assert.equal(await page.textContent('#conteggio'), '381 / 370');
+    // The sample is over the limit, as on the desktop: the first screen says
+    // so kindly, and only an edit brings back the limit's warning.
+    assert.equal(await page.textContent('#limite'),
+        'L\'esempio conta 381 caratteri e il papiro ne accoglie 370: scrivi il tuo testo al suo posto o accorcialo.');
+    assert.deepEqual(await page.$eval('#conteggio', (count) => count.className), 'conteggio');
+    await page.focus('#Testo');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Backspace');
+    assert.equal(await page.textContent('#limite'), 'Il testo supera di 10 il limite di 370 caratteri: si può solo cancellare.');
     assert.deepEqual(errors, []);
     await context.close();
 });
