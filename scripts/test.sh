@@ -20,8 +20,8 @@ if [ "${NERUMBO_SKIP_WEB:-0}" != 1 ]; then
     # A node from elsewhere carries its own npm (and refuses Debian's): what
     # is on the PATH counts.
     nerumbo_install_packages "${NERUMBO_WEB_PACKAGES[@]}" "${NERUMBO_WEB_TEST_PACKAGES[@]}"
-    bash scripts/web.sh --build-only
     npm ci --no-audit --no-fund
+    bash scripts/web.sh --build-only
     npm run check
     NERUMBO_DUMP_TEXTS="$BUILD_DIR/tests/core/nerumbo_dump_texts" NERUMBO_CLI="$BUILD_DIR/app/nerumbo" npm test
 fi

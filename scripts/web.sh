@@ -8,6 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 nerumbo_install_packages "${NERUMBO_WEB_PACKAGES[@]}"
+# The page's PDF writer is bundled with its library from npm (package-lock.json).
+if [ ! -f node_modules/pdf-lib/package.json ]; then
+    nerumbo_install_packages npm
+    npm ci --no-audit --no-fund
+fi
 
 # Debian's emscripten finds its JavaScript helpers (acorn) through NODE_PATH.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}

@@ -4,6 +4,9 @@
 
 const VERSION = '__VERSION__';
 const FILES = ['__FILES__'];
+// Files the page fetches only for a rarer command (the PDF writer): kept the
+// first time they are used, so the first visit does not carry them.
+const LATER = ['__LATER__'];
 const CACHE = `nerumbo-${VERSION}`;
 
 self.addEventListener('install', (event) => {
@@ -37,7 +40,11 @@ self.addEventListener('fetch', (event) => {
                 const page = await cache.match('./');
                 if (page) return page;
             }
-            return fetch(request);
+            const response = await fetch(request);
+            const path = new URL(request.url).pathname;
+            if (response.ok && LATER.some((file) => path.endsWith(`/${file}`)))
+                await cache.put(request, response.clone());
+            return response;
         }),
     );
 });

@@ -132,7 +132,8 @@ for (const row of cases) {
             '--output', desktopFile,
         ], { env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' }, stdio: ['ignore', 'ignore', 'pipe'] });
 
-        const context = await site.browser.newContext({ locale: 'it-IT' });
+        // A window large enough for the papyrus at its own size beside the text.
+        const context = await site.browser.newContext({ locale: 'it-IT', viewport: { width: 1500, height: 1000 } });
         const { page, errors } = await watchedPage(context);
         await page.goto(site.url);
         await page.waitForSelector('html[data-ready]');
@@ -199,6 +200,62 @@ test('PNG at the default scale is twice the papyrus, SVG is the papyrus at its s
     assert.equal((drawing.match(/<use /g) ?? []).length, 8, 'one use per glyph of "Ciao Roma" but the blank');
     assert.equal((drawing.match(/<symbol id="g-a"/g) ?? []).length, 1);
     assert.equal((drawing.match(/<rect x=/g) ?? []).length, 20, 'the separators');
+    assert.deepEqual(errors, []);
+    await context.close();
+});
+
+test('PDF: the papyrus at its size at 96 pixels to the inch, glyphs and separators as vectors, as the command line writes it', { timeout: 120000 }, async () => {
+    const context = await site.browser.newContext({ locale: 'it-IT' });
+    const { page, errors } = await watchedPage(context);
+    await page.goto(site.url);
+    await page.waitForSelector('html[data-ready]');
+    for (const row of cases.slice(0, 2)) {
+        await page.fill('#Testo', row.text);
+        await page.click('#traduci');
+        await page.click(`[data-command="${row.papyrus ? 'PapiroON1' : 'PapiroOFF1'}"]`);
+        await page.click('[data-command="salvaImmagine1"]');
+        await page.check('#SalvaImmagine input[value="pdf"]');
+        assert.equal(await page.isDisabled('#SalvaImmagine select[name="scala"]'), true, 'a PDF has no scale');
+        const [download] = await Promise.all([
+            page.waitForEvent('download'),
+            page.click('#SalvaImmagine button[type="submit"]'),
+        ]);
+        assert.equal(download.suggestedFilename(), 'papiro.pdf');
+        const pageFile = join(scratch, 'page.pdf');
+        await download.saveAs(pageFile);
+        const desktopFile = join(scratch, 'desktop.pdf');
+        execFileSync(desktopProgram(), ['--text', row.text, ...(row.papyrus ? [] : ['--papyrus', 'off']), '--output', desktopFile],
+            { env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' }, stdio: ['ignore', 'ignore', 'pipe'] });
+
+        /** @param {string} file */
+        const pageSize = (file) => {
+            const found = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(execFileSync('pdfinfo', [file], { encoding: 'utf8' }));
+            return found ? [Number(found[1]), Number(found[2])] : [];
+        };
+        const [width, height] = pageSize(pageFile);
+        assert.deepEqual([width, height], [810, 541.5], `${row.name}: 1080 × 722 pixels at 96 to the inch`);
+        const [desktopWidth, desktopHeight] = pageSize(desktopFile);
+        assert.ok(Math.abs(width - desktopWidth) <= 1 && Math.abs(height - desktopHeight) <= 1, `${row.name}: the desktop's page is ${desktopWidth} × ${desktopHeight}`);
+        // Only the background is a picture; without it there is none.
+        const pictures = execFileSync('pdfimages', ['-list', pageFile], { encoding: 'utf8' }).trim().split('\n').slice(2);
+        assert.equal(pictures.length, row.papyrus ? 1 : 0, `${row.name}: ${pictures.join('\n')}`);
+
+        // Both drawn by the same reader at 96 dpi, they are the same picture;
+        // the desktop's page is up to half a point taller (Qt's page boxes
+        // are whole points) and its drawing stretched over it, which moves
+        // the lowest edges by up to 0.7 pixels: measured 80 pixels over the
+        // level, where a misplaced background or glyph column makes thousands.
+        const pdfTolerance = { ...Tolerance, pixels: 160 };
+        /** @param {string} file */
+        const drawn = (file) => {
+            execFileSync('pdftoppm', ['-scale-to-x', '1080', '-scale-to-y', '722', '-png', '-singlefile', file, `${file}-drawn`]);
+            return readFileSync(`${file}-drawn.png`);
+        };
+        const result = await compare(page, drawn(pageFile), drawn(desktopFile));
+        assert.deepEqual(result.sizes, [[1080, 722]]);
+        assert.ok(result.over <= pdfTolerance.pixels, `${row.name}: ${result.over} pixels differ by more than ${Tolerance.level} levels (worst ${result.worst.toFixed(0)})`);
+        assert.ok(result.mean <= pdfTolerance.mean, `${row.name}: mean difference ${result.mean.toFixed(2)} levels`);
+    }
     assert.deepEqual(errors, []);
     await context.close();
 });

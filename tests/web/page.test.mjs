@@ -3,7 +3,9 @@
 // buttons, the chart, the keyboard, the language, print and a phone screen.
 
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { root, start } from './harness.mjs';
@@ -45,6 +47,15 @@ test('the page starts with the sample in the text box and an empty papyrus', asy
     assert.deepEqual(await cellsOnPage(page), []);
     assert.equal(await page.locator('#separatori rect').count(), 20);
     assert.equal(await page.textContent('#conteggio'), '381 / 370');
+    // The sample is over the limit, as on the desktop: the first screen says
+    // so kindly, and only an edit brings back the limit's warning.
+    assert.equal(await page.textContent('#limite'),
+        'L\'esempio conta 381 caratteri e il papiro ne accoglie 370: scrivi il tuo testo al suo posto o accorcialo.');
+    assert.deepEqual(await page.$eval('#conteggio', (count) => count.className), 'conteggio');
+    await page.focus('#Testo');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Backspace');
+    assert.equal(await page.textContent('#limite'), 'Il testo supera di 10 il limite di 370 caratteri: si può solo cancellare.');
     assert.deepEqual(errors, []);
     await context.close();
 });
@@ -194,7 +205,7 @@ test('the same menu opens on a cell, a separator and the bare papyrus', async ()
         assert.equal(await page.isHidden('#PopupMenu'), true, `${place.name}: Escape closes`);
     }
     // The visible buttons carry the same commands.
-    assert.deepEqual(await page.locator('#comandi button').allTextContents(), await page.locator('#PopupMenu [role="menuitem"]').allTextContents());
+    assert.deepEqual(await page.locator('#comandi button[data-command]').allTextContents(), await page.locator('#PopupMenu [role="menuitem"]').allTextContents());
     assert.deepEqual(errors, []);
     await context.close();
 });
@@ -208,16 +219,17 @@ test('everything is reachable by keyboard', { timeout: 60000 }, async () => {
     await page.click('h1');
     /** @type {string[]} */
     const visited = [];
-    for (let i = 0; i < 13; ++i) {
+    for (let i = 0; i < 14; ++i) {
         await page.keyboard.press('Tab');
         visited.push(await page.evaluate(() => {
             const active = /** @type {HTMLElement} */ (document.activeElement);
-            return active.id || active.dataset.command || active.tagName;
+            return active.id || active.dataset.command || (active.dataset.zoom && `zoom ${active.dataset.zoom}`) || active.tagName;
         }));
     }
+    // At the fitted size only "+" of the zoom's buttons does something.
     assert.deepEqual(visited, [
         'alfabeto1', 'Traduci1', 'PapiroON1', 'PapiroOFF1', 'Stampa1', 'cambiaPapiro1', 'salvaImmagine1', 'copia1',
-        'condividi1', 'Papiro', 'Testo', 'traduci', 'BODY',
+        'condividi1', 'Papiro', 'zoom in', 'Testo', 'traduci', 'BODY',
     ]);
 
     // Arrows go through the cells, each named by its letter; Escape goes back.
@@ -319,7 +331,7 @@ test('the page speaks English when the browser prefers it, Italian otherwise, fr
             chart: document.querySelector('[data-command="alfabeto1"]')?.textContent,
             translate: document.getElementById('traduci')?.textContent,
             toolbar: document.getElementById('comandi')?.getAttribute('aria-label'),
-            buttons: [...document.querySelectorAll('#comandi button')].map((button) => button.textContent),
+            buttons: [...document.querySelectorAll('#comandi button[data-command]')].map((button) => button.textContent),
             items: [...document.querySelectorAll('#PopupMenu [role="menuitem"]')].map((item) => item.textContent),
         }));
     for (const row of rows) {
@@ -344,18 +356,48 @@ test('the page speaks English when the browser prefers it, Italian otherwise, fr
     }
 });
 
-test('printing puts the papyrus alone on one page, as large as the page allows', async () => {
+test('printing puts the papyrus alone on one page, as large as the page allows, its glyphs as vectors', async () => {
     const { context, page, errors } = await openPage(site.browser, site.url);
     await translate(page, 'Ciao Roma');
     await page.emulateMedia({ media: 'print' });
     const shown = await page.evaluate(() =>
-        ['.testata', '#MTesto', '#Papiro'].map((selector) => {
+        ['.testata', '#MTesto', '.ingrandimento', '#Papiro'].map((selector) => {
             const element = /** @type {HTMLElement} */ (document.querySelector(selector));
             return element.getBoundingClientRect().width > 0;
         }));
-    assert.deepEqual(shown, [false, false, true]);
-    const pdf = await page.pdf({ format: 'A4', landscape: true, printBackground: false });
-    assert.equal(pdf.toString('latin1').match(/\/Type\s*\/Page[^s]/g)?.length, 1, 'one page');
+    assert.deepEqual(shown, [false, false, false, true]);
+    const scratch = mkdtempSync(join(tmpdir(), 'nerumbo-print-'));
+    try {
+        const file = join(scratch, 'stampa.pdf');
+        writeFileSync(file, await page.pdf({ format: 'A4', landscape: true, printBackground: false }));
+        assert.match(execFileSync('pdfinfo', [file], { encoding: 'utf8' }), /^Pages:\s+1$/m, 'one page');
+        // The texture is the only picture on paper: the glyphs are drawn from
+        // their vectors, not copied from the screen's canvas.
+        const pictures = execFileSync('pdfimages', ['-list', file], { encoding: 'utf8' }).trim().split('\n').slice(2);
+        assert.deepEqual(pictures.map((line) => line.trim().split(/\s+/).slice(2, 5).join(' ')), ['image 1080 722'], pictures.join('\n'));
+        // …and they are there: the first cell's square is inked.
+        execFileSync('pdftoppm', ['-r', '48', '-gray', '-png', file, join(scratch, 'stampa')]);
+        const inked = await page.evaluate(async (base64) => {
+            const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], { type: 'image/png' }));
+            const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+            const context = /** @type {OffscreenCanvasRenderingContext2D} */ (canvas.getContext('2d'));
+            context.drawImage(bitmap, 0, 0);
+            const papyrus = /** @type {Element} */ (document.getElementById('Papiro')).getBoundingClientRect();
+            // The page at 48 dpi is half its CSS pixels; the first cell is (1, 0) to (41, 40) on the papyrus.
+            const scale = (papyrus.width / 1080) / 2;
+            const left = Math.round((papyrus.left + 1 * papyrus.width / 1080) / 2);
+            const top = Math.round(papyrus.top / 2);
+            const size = Math.round(40 * scale);
+            const { data } = context.getImageData(left, top, size, size);
+            let dark = 0;
+            for (let i = 0; i < data.length; i += 4)
+                dark += data[i] < 80 ? 1 : 0;
+            return dark;
+        }, readFileSync(join(scratch, 'stampa-1.png')).toString('base64'));
+        assert.ok(inked > 10, `${inked} dark pixels in the first cell`);
+    } finally {
+        rmSync(scratch, { recursive: true, force: true });
+    }
     assert.deepEqual(errors, []);
     await context.close();
 });

@@ -49,6 +49,9 @@ const Layout = [
     ['spazio', 273, 206, 0, 0, ''],
 ];
 
+/** Between a letter's end and its glyph, in chart pixels, as the single letters have it. */
+const LabelGap = 6;
+
 /** @param {number} value @param {number} whole */
 const percent = (value, whole) => `${(value / whole) * 100}%`;
 
@@ -92,7 +95,12 @@ export class Chart {
                 label.className = `lettera ${group}`;
                 label.textContent = letter;
                 label.setAttribute('aria-hidden', 'true');
-                label.style.left = percent(labelLeft, ChartWidth);
+                // A digraph is placed by its end, a glyph's gap away from
+                // its glyph: its letters' width is the font's.
+                if (group === 'digramma')
+                    label.style.left = percent(left - LabelGap, ChartWidth);
+                else
+                    label.style.left = percent(labelLeft, ChartWidth);
                 label.style.top = percent(labelTop, ChartHeight);
                 fragment.append(label);
             }

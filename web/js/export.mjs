@@ -1,7 +1,8 @@
 // The papyrus as a picture of its own: an SVG document that holds everything
-// it shows (background, separators, glyph drawings), and a PNG drawn from it
-// at any scale. "Salva immagine…" saves either; "Copia" puts the PNG on the
-// clipboard.
+// it shows (background, separators, glyph drawings), a PNG drawn from it at
+// any scale, and a PDF with the same vectors at the papyrus's size at 96
+// pixels to the inch. "Salva immagine…" saves any of them; "Copia" puts the
+// PNG on the clipboard.
 
 import { ruleGeometry } from './papyrus.mjs';
 import { t } from './messages.mjs';
@@ -115,6 +116,77 @@ export async function papyrusPng(papyrus, background, scale) {
 }
 
 /**
+ * A separator's outline as SVG path data, the same rounded rectangle the SVG draws.
+ * @param {import('./core.mjs').Rect} rule
+ */
+function rulePath(rule) {
+    const { x, y, width, height, radius: r } = ruleGeometry(rule);
+    const arc = `A ${r} ${r} 0 0 1`;
+    return `M ${x + r} ${y} H ${x + width - r} ${arc} ${x + width} ${y + r} V ${y + height - r} ${arc} ${x + width - r} ${y + height}`
+        + ` H ${x + r} ${arc} ${x} ${y + height - r} V ${y + r} ${arc} ${x + r} ${y} Z`;
+}
+
+/**
+ * A picture's bytes as a PDF holds them: PNG or JPEG as they are, anything
+ * else redrawn as PNG.
+ * @param {string} dataUrl
+ * @returns {Promise<{bytes: Uint8Array, type: 'png' | 'jpeg'}>}
+ */
+async function pdfPicture(dataUrl) {
+    const blob = await (await fetch(dataUrl)).blob();
+    if (blob.type === 'image/png' || blob.type === 'image/jpeg')
+        return { bytes: new Uint8Array(await blob.arrayBuffer()), type: blob.type === 'image/png' ? 'png' : 'jpeg' };
+    const bitmap = await createImageBitmap(blob);
+    const canvas = document.createElement('canvas');
+    canvas.width = bitmap.width;
+    canvas.height = bitmap.height;
+    canvas.getContext('2d')?.drawImage(bitmap, 0, 0);
+    bitmap.close();
+    const png = await new Promise((resolve, reject) => {
+        canvas.toBlob((made) => (made ? resolve(made) : reject(new Error('PNG'))), 'image/png');
+    });
+    return { bytes: new Uint8Array(await /** @type {Blob} */ (png).arrayBuffer()), type: 'png' };
+}
+
+/**
+ * The papyrus as a PDF page of its size at 96 pixels to the inch: the
+ * background as a picture, separators and glyphs as vectors.
+ * @param {Papyrus} papyrus
+ * @param {Background} background
+ * @returns {Promise<Blob>}
+ */
+export async function papyrusPdf(papyrus, background) {
+    const { writePdf } = await import('./pdf.mjs');
+    const { width, height, cellSize } = papyrus;
+    const names = papyrus.core.glyphNames;
+    /** @type {import('./pdf.mjs').PdfItem[]} */
+    const items = [{
+        kind: 'path',
+        path: { d: `M 0 0 H ${width} V ${height} H 0 Z`, fill: '#fff', fillRule: 'nonzero', stroke: 'none', strokeWidth: 0, lineCap: 'butt', lineJoin: 'miter' },
+    }];
+    if (background.shown)
+        items.push({ kind: 'picture', ...(await pdfPicture(await background.portableDataUrl())), x: 0, y: 0, width, height });
+    for (const rule of papyrus.core.papyrus.separators) {
+        items.push({
+            kind: 'path',
+            path: { d: rulePath(rule), fill: '#000', fillRule: 'nonzero', stroke: '#000', strokeWidth: 1, lineCap: 'butt', lineJoin: 'miter' },
+        });
+    }
+    /** @type {Map<string, {size: number, paths: readonly import('./pdf.mjs').PdfPath[]}>} */
+    const symbols = new Map();
+    for (const cell of papyrus.cells) {
+        const name = names[cell.glyph];
+        if (!papyrus.art.has(name))
+            continue;
+        if (!symbols.has(name))
+            symbols.set(name, { size: papyrus.art.size, paths: papyrus.art.paths(name) });
+        items.push({ kind: 'use', symbol: name, x: cell.left, y: cell.top, width: cellSize, height: cellSize });
+    }
+    const bytes = await writePdf({ title: DrawingTitle, symbols, sheets: [{ width, height, items }] });
+    return new Blob([bytes], { type: 'application/pdf' });
+}
+
+/**
  * Hands a file to the browser to save, under the given name.
  * @param {Blob} blob
  * @param {string} fileName
@@ -135,11 +207,11 @@ function download(blob, fileName) {
 /**
  * A file name with the chosen type's extension, as the desktop's save dialog does.
  * @param {string} typed
- * @param {'png' | 'svg'} type
+ * @param {'png' | 'svg' | 'pdf'} type
  */
 export function savedName(typed, type) {
     const name = typed.trim().replace(/[\\/:*?"<>|]/g, '_') || 'papiro';
-    return name.toLowerCase().endsWith(`.${type}`) ? name : `${name.replace(/\.(png|svg)$/i, '')}.${type}`;
+    return name.toLowerCase().endsWith(`.${type}`) ? name : `${name.replace(/\.(png|svg|pdf)$/i, '')}.${type}`;
 }
 
 export class SaveDialog {
@@ -174,10 +246,10 @@ export class SaveDialog {
         });
     }
 
-    /** @returns {'png' | 'svg'} */
+    /** @returns {'png' | 'svg' | 'pdf'} */
     get type() {
         const chosen = /** @type {RadioNodeList} */ (this.form.elements.namedItem('tipo')).value;
-        return chosen === 'svg' ? 'svg' : 'png';
+        return chosen === 'svg' || chosen === 'pdf' ? chosen : 'png';
     }
 
     typeChanged() {
@@ -193,9 +265,13 @@ export class SaveDialog {
     async save() {
         const fileName = savedName(this.name.value, this.type);
         try {
-            const blob = this.type === 'svg'
-                ? new Blob([await papyrusSvg(this.papyrus, this.background, true)], { type: 'image/svg+xml' })
-                : await papyrusPng(this.papyrus, this.background, Number(this.scale.value));
+            let blob;
+            if (this.type === 'svg')
+                blob = new Blob([await papyrusSvg(this.papyrus, this.background, true)], { type: 'image/svg+xml' });
+            else if (this.type === 'pdf')
+                blob = await papyrusPdf(this.papyrus, this.background);
+            else
+                blob = await papyrusPng(this.papyrus, this.background, Number(this.scale.value));
             download(blob, fileName);
             this.notify(t('save.done', fileName));
         } catch (error) {

@@ -13,11 +13,13 @@ const SvgNamespace = 'http://www.w3.org/2000/svg';
  * @property {number} size   the edge of a glyph drawing (its viewBox), which is the cell's edge
  * @property {(context: CanvasRenderingContext2D, name: string, left: number, top: number) => void} paint
  *     draws the glyph with its top left corner at (left, top) of the context's units
+ * @property {(name: string) => readonly Stroke[]} paths   the glyph's paths, for a drawing of another kind (PDF)
  */
 
 /**
  * One path of a drawing, with the paint the drawing gives it.
  * @typedef {object} Stroke
+ * @property {string} d             the path's data, as in SVG
  * @property {Path2D} path
  * @property {string} fill          'none' for no fill
  * @property {CanvasFillRule} fillRule
@@ -69,6 +71,7 @@ function strokesOf(name, body) {
         const attributes = attributesOf(rest);
         const attribute = (/** @type {string} */ key, /** @type {string} */ otherwise) => attributes.get(key) ?? otherwise;
         strokes.push({
+            d: attribute('d', ''),
             path: new Path2D(attribute('d', '')),
             fill: attribute('fill', '#000'),
             fillRule: /** @type {CanvasFillRule} */ (attribute('fill-rule', 'nonzero')),
@@ -119,6 +122,7 @@ export async function loadGlyphs(url, host) {
         size,
         has: (name) => markup.has(name),
         symbolMarkup: (name) => markup.get(name) ?? '',
+        paths: (name) => strokes.get(name) ?? [],
         attach() {
             if (holder)
                 return;

@@ -14,6 +14,7 @@ import { copyPapyrus } from './clipboard.mjs';
 import { printPapyrus, watchPrinting } from './print.mjs';
 import { CommandMenu } from './menu.mjs';
 import { keptFromSample, makeLink, parseLink, shareLink } from './share.mjs';
+import { Zoom } from './zoom.mjs';
 
 /** How long after starting the page waits for a first papyrus before readying the rest anyway, in ms. */
 const QuietDelay = 3000;
@@ -65,6 +66,15 @@ async function start() {
         canvas: byId('glifi'),
         layer: byId('strato'),
         tooltip: byId('suggerimento'),
+    });
+    new Zoom({
+        view: byId('vista'),
+        scroller: byId('scorri'),
+        papyrus: root,
+        controls: byId('ingrandimento'),
+        width: papyrus.width,
+        onZoom: (zoomed) => papyrus.setZoomed(zoomed),
+        onTap: (x, y) => papyrus.tapAt(x, y),
     });
     const background = new Background({
         image: byId('sfondo'),

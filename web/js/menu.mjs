@@ -43,6 +43,10 @@ export function commandMarkup() {
         menu += `<button type="button" id="${item.id}" role="menuitem" tabindex="-1" data-msg="${item.caption}"></button>`;
         toolbar += `<button type="button" data-command="${item.id}" data-msg="${item.caption}"></button>`;
     }
+    // Where the row has no room for every command (a phone), this button
+    // opens the same menu as a right click.
+    toolbar += '<button type="button" id="apriMenu" class="apri-menu" aria-haspopup="menu" aria-controls="PopupMenu" '
+        + 'aria-expanded="false" data-msg="command.menu"></button>';
     return { menu, toolbar };
 }
 
@@ -81,6 +85,20 @@ export class CommandMenu {
             if (button)
                 this.run(button.getAttribute('data-command') ?? '', false);
         });
+        this.menuButton = /** @type {HTMLButtonElement | null} */ (toolbar.querySelector('#apriMenu'));
+        this.menuButton?.addEventListener('click', () => {
+            const button = /** @type {HTMLButtonElement} */ (this.menuButton);
+            if (this.isOpen) {
+                this.close(true);
+                return;
+            }
+            // Below the button, right-aligned to it where the window allows.
+            const box = button.getBoundingClientRect();
+            this.fromKeyboard = true;
+            this.open(box.right, box.bottom + 2, button);
+            const menuBox = this.menu.getBoundingClientRect();
+            this.menu.style.left = `${Math.max(0, box.right - menuBox.width)}px`;
+        });
     }
 
     get items() {
@@ -105,13 +123,15 @@ export class CommandMenu {
     /**
      * @param {number} clientX
      * @param {number} clientY
+     * @param {HTMLElement} [opener]  where the focus goes back (default: what has it now)
      */
-    open(clientX, clientY) {
+    open(clientX, clientY, opener) {
         const active = document.activeElement;
-        this.opener = active instanceof HTMLElement || active instanceof SVGElement
+        this.opener = opener ?? (active instanceof HTMLElement || active instanceof SVGElement
             ? /** @type {HTMLElement} */ (active)
-            : this.owner;
+            : this.owner);
         this.menu.hidden = false;
+        this.menuButton?.setAttribute('aria-expanded', 'true');
         // Inside the window, as near the pointer as the menu's size allows.
         const box = this.menu.getBoundingClientRect();
         const left = Math.max(0, Math.min(clientX, window.innerWidth - box.width));
@@ -131,6 +151,7 @@ export class CommandMenu {
         if (!this.isOpen)
             return;
         this.menu.hidden = true;
+        this.menuButton?.setAttribute('aria-expanded', 'false');
         if (restoreFocus && this.opener?.isConnected)
             this.opener.focus();
         this.opener = null;
@@ -182,7 +203,9 @@ export class CommandMenu {
         });
         // A press anywhere else closes the menu, as a click outside a menu does.
         document.addEventListener('pointerdown', (event) => {
-            if (this.isOpen && !this.menu.contains(/** @type {Node} */ (event.target)))
+            const target = /** @type {Node} */ (event.target);
+            // The menu button closes the menu itself, on its click.
+            if (this.isOpen && !this.menu.contains(target) && !this.menuButton?.contains(target))
                 this.close(false);
         }, true);
         window.addEventListener('blur', () => this.close(false));

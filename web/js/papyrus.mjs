@@ -2,12 +2,14 @@
 // the papyrus's own pixels, so any scale of the page keeps the geometry. The
 // glyphs are painted on a canvas, each drawn from its vectors once per scale
 // and then copied to its cells: a full papyrus costs a few milliseconds and
-// nothing to the page's styles. Over it, one invisible SVG shape per cell
-// carries the cell's letter for assistive technology, the keyboard focus and
-// the tests. The core places every cell; this module only
-// draws what it gets.
+// nothing to the page's styles. Zoomed in, and on paper, the glyphs are SVG
+// <use>s of their drawings instead, vectors at any size, where a canvas would
+// need more memory than a phone has. Over them, one invisible SVG shape per
+// cell carries the cell's letter for assistive technology, the keyboard
+// focus and the tests. The core places every cell; this module only draws
+// what it gets.
 
-import { SvgNamespace } from './glyphs.mjs';
+import { glyphUse, SvgNamespace } from './glyphs.mjs';
 import { t } from './messages.mjs';
 
 /** @typedef {import('./core.mjs').Core} Core */
@@ -17,10 +19,6 @@ import { t } from './messages.mjs';
 
 /** How long the pointer rests on a cell before its letter shows, in ms. */
 const RestDelay = 300;
-/** How long a touched cell keeps its letter shown, in ms. */
-const TouchShow = 1600;
-/** Canvas pixels per papyrus pixel on paper: about 300 dpi across a page. */
-const PrintScale = 3;
 
 /**
  * The text as the desktop hands it to the layout: lines joined by CR LF (a
@@ -115,6 +113,10 @@ export class Papyrus {
         this.restTimer = undefined;
         /** @type {number} index of the cell whose letter shows, -1 for none */
         this.shownCell = -1;
+        /** Whether the glyphs are drawn as vectors (zoomed in). */
+        this.zoomed = false;
+        this.printing = false;
+        this.vectorGroup = /** @type {SVGGElement} */ (layer.querySelector('#segni'));
 
         // The built page has the layers' boxes, and the separators (written
         // by the build from the core's places): setting them again would only
@@ -140,7 +142,11 @@ export class Papyrus {
      * papyrus's scale, the zoom or the screen; and finer on paper.
      */
     followCanvasSize() {
-        const fit = () => this.sizeCanvas(...deviceSize(this.canvas));
+        // Hidden while zoomed in: the canvas keeps its fitted size and pixels.
+        const fit = () => {
+            if (this.canvas.clientWidth > 0)
+                this.sizeCanvas(...deviceSize(this.canvas));
+        };
         // The observer's first call comes with the page's first layout, before
         // its first paint: asking for the size here would force one more.
         new ResizeObserver(fit).observe(this.canvas);
@@ -156,13 +162,51 @@ export class Papyrus {
                 { once: true },
             );
         watchResolution();
-        /** @type {[number, number]} */
-        let screen = [this.canvas.width, this.canvas.height];
+        // On paper the glyphs are vectors (the print style sheet shows them
+        // and hides the canvas).
         window.addEventListener('beforeprint', () => {
-            screen = [this.canvas.width, this.canvas.height];
-            this.sizeCanvas(this.width * PrintScale, this.height * PrintScale);
+            this.printing = true;
+            this.drawVectors();
         });
-        window.addEventListener('afterprint', () => this.sizeCanvas(...screen));
+        window.addEventListener('afterprint', () => {
+            this.printing = false;
+            this.drawVectors();
+        });
+    }
+
+    /**
+     * Zoomed in, the glyphs are drawn as vectors; at the fitted size, on the canvas.
+     * @param {boolean} zoomed
+     */
+    setZoomed(zoomed) {
+        if (zoomed === this.zoomed)
+            return;
+        this.zoomed = zoomed;
+        this.drawVectors();
+    }
+
+    /** The vector glyphs, one <use> per cell, while zoomed in or printing; none otherwise. */
+    drawVectors() {
+        if (!this.zoomed && !this.printing) {
+            this.vectorGroup.replaceChildren();
+            return;
+        }
+        this.art.attach();
+        const names = this.core.glyphNames;
+        const size = String(this.cellSize);
+        const fragment = document.createDocumentFragment();
+        for (const cell of this.cells) {
+            const name = names[cell.glyph];
+            if (!this.art.has(name))
+                continue;
+            const use = glyphUse(name);
+            use.setAttribute('x', String(cell.left));
+            use.setAttribute('y', String(cell.top));
+            use.setAttribute('width', size);
+            use.setAttribute('height', size);
+            fragment.append(use);
+        }
+        this.vectorGroup.replaceChildren(fragment);
     }
 
     /**
@@ -288,6 +332,8 @@ export class Papyrus {
         });
         this.cellGroup.replaceChildren(fragment);
         this.paintGlyphs();
+        if (this.zoomed || this.printing)
+            this.drawVectors();
         this.focusRing.setAttribute('visibility', 'hidden');
         this.root.dispatchEvent(new CustomEvent('papyrus-written', { detail: { cells: this.cells.length } }));
     }
@@ -338,6 +384,21 @@ export class Papyrus {
         this.tooltip.hidden = false;
     }
 
+    /**
+     * A tap (touch or pen) on the page: a cell shows its letter, a second tap
+     * on it or a tap anywhere else hides it.
+     * @param {number} clientX
+     * @param {number} clientY
+     */
+    tapAt(clientX, clientY) {
+        const point = this.toPapyrus(clientX, clientY);
+        const position = this.cellAt(point.x, point.y);
+        if (position < 0 || position === this.shownCell)
+            this.hideLetter();
+        else
+            this.showLetter(position);
+    }
+
     hideLetter() {
         clearTimeout(this.restTimer);
         this.shownCell = -1;
@@ -373,17 +434,16 @@ export class Papyrus {
             }
             this.restTimer = window.setTimeout(() => this.showLetter(position), RestDelay);
         });
-        root.addEventListener('pointerleave', () => this.hideLetter());
-        root.addEventListener('pointerdown', (event) => {
+        // A finger "leaves" as it lifts: its letter stays until the next tap.
+        root.addEventListener('pointerleave', (event) => {
             if (event.pointerType !== 'touch')
-                return;
-            const point = this.toPapyrus(event.clientX, event.clientY);
-            const position = this.cellAt(point.x, point.y);
-            this.hideLetter();
-            if (position >= 0) {
-                this.showLetter(position);
-                this.restTimer = window.setTimeout(() => this.hideLetter(), TouchShow);
-            }
+                this.hideLetter();
+        });
+        // A tap beside the papyrus hides the letter a tap showed (taps on it
+        // come through tapAt).
+        document.addEventListener('pointerdown', (event) => {
+            if (event.pointerType !== 'mouse' && !root.contains(/** @type {Node} */ (event.target)))
+                this.hideLetter();
         });
 
         this.cellGroup.addEventListener('focusin', (event) => {

@@ -116,9 +116,15 @@ export class TextBox {
         const limit = this.core.maxTextLength;
         const length = this.core.countedLength(this.field.value);
         this.count.textContent = t('text.count', length, limit);
-        this.count.classList.toggle('pieno', length >= limit);
+        // The sample the page starts with is longer than the limit, as on the
+        // desktop: untouched, it is a plain fact and an invitation, not an error.
+        const sample = length > limit && this.field.value === this.field.defaultValue;
+        this.count.classList.toggle('pieno', length >= limit && !sample);
+        this.status.classList.toggle('invito', sample);
         let note = '';
-        if (length > limit)
+        if (sample)
+            note = t('text.sample', length, limit);
+        else if (length > limit)
             note = t('text.over', length - limit, limit);
         else if (heldBack || length === limit)
             note = t('text.full', limit);

@@ -71,7 +71,7 @@ mkdirSync(site, { recursive: true });
 // declarations.
 for (const file of filesUnder(web)) {
     const path = relative(web, file);
-    if (/^(bindings|tools)\//.test(path) || path === 'CMakeLists.txt' || path === 'sw.js') continue;
+    if (/^(bindings|tools)\//.test(path) || ['CMakeLists.txt', 'sw.js', 'jsconfig.json'].includes(path)) continue;
     if (path.endsWith('.d.mts') || path.endsWith('.md')) continue;
     copy(file, join(site, path));
 }
@@ -169,20 +169,29 @@ writeFileSync(join(site, 'index.html'), localizePage(page));
 
 // The page's modules go out as one file (js/main.mjs), so a first visit asks
 // for three scripts rather than sixteen. The core's module stays apart: the
-// page and anything else importing js/core.mjs then share one core.
+// page and anything else importing js/core.mjs then share one core. The PDF
+// writer (js/pdf.mjs) is a file of its own with its library, fetched only
+// when a PDF is saved.
 const pageModules = readdirSync(join(web, 'js')).filter((file) => file.endsWith('.mjs') && !['core.mjs', 'offline.mjs'].includes(file));
-execFileSync('esbuild', [
-    join(web, 'js', 'main.mjs'),
-    '--bundle',
-    '--format=esm',
-    '--target=es2022',
-    '--minify',
-    '--external:./core.mjs',
-    '--log-level=warning',
-    `--outfile=${join(site, 'js', 'main.mjs')}`,
-    '--allow-overwrite',
-], { stdio: 'inherit' });
-for (const file of pageModules) if (file !== 'main.mjs') rmSync(join(site, 'js', file));
+/** @param {string} module  under web/js/ */
+function bundle(module) {
+    execFileSync('esbuild', [
+        join(web, 'js', module),
+        '--bundle',
+        '--format=esm',
+        '--target=es2022',
+        '--minify',
+        '--external:./core.mjs',
+        '--external:./pdf.mjs',
+        `--alias:pdf-lib=${join(root, 'node_modules', 'pdf-lib', 'es', 'index.js')}`,
+        '--log-level=warning',
+        `--outfile=${join(site, 'js', module)}`,
+        '--allow-overwrite',
+    ], { stdio: 'inherit' });
+}
+bundle('main.mjs');
+bundle('pdf.mjs');
+for (const file of pageModules) if (!['main.mjs', 'pdf.mjs'].includes(file)) rmSync(join(site, 'js', file));
 
 copy(join(resources, 'papyrus', 'main@1080x722.webp'), join(site, 'img', 'papyrus.webp'));
 copy(join(resources, 'papyrus', 'chart@325x447.webp'), join(site, 'img', 'chart.webp'));
@@ -197,8 +206,10 @@ const files = filesUnder(site)
     .sort();
 const hash = createHash('sha256');
 for (const file of files) hash.update(file).update(readFileSync(join(site, file)));
+const later = ['js/pdf.mjs'];
 const worker = readFileSync(join(web, 'sw.js'), 'utf8')
     .replace("'__VERSION__'", JSON.stringify(hash.digest('hex').slice(0, 16)))
-    .replace("['__FILES__']", JSON.stringify(['./', ...files.filter((file) => file !== 'index.html')]));
+    .replace("['__FILES__']", JSON.stringify(['./', ...files.filter((file) => file !== 'index.html' && !later.includes(file))]))
+    .replace("['__LATER__']", JSON.stringify(later));
 writeFileSync(join(site, 'sw.js'), worker);
 console.log(`site: ${files.length + 1} files in ${site}`);
