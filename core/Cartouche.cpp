@@ -14,7 +14,7 @@ constexpr double BlankGap = 0.5; // a blank: a word gap, not a whole empty cell
 constexpr double PadAcross = 0.22; // inside the ring, beside the glyphs
 constexpr double PadAlong = 0.38; // inside the ring, before and after them, where it rounds
 constexpr double Stroke = 0.07;
-constexpr double MaxRadius = 0.7;
+constexpr double MaxRadius = 0.8;
 constexpr double BarThickness = 0.16;
 constexpr double BarOverhang = 0.12; // how far the bar reaches past the ring's line on each side
 
