@@ -211,7 +211,7 @@ int RunSheets(const CommandLine& commandLine, int argc, char** argv)
         return UsageErrorStatus;
     }
     if (const std::string notice = DroppedNotice(request.names); !notice.empty())
-        WriteError(ErrorLine(commandLine.program, FromUtf8(notice)));
+        WriteError(ErrorLine(commandLine.program, FromUtf8(notice) + QLatin1Char('.')));
     return 0;
 }
 

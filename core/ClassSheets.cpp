@@ -192,9 +192,9 @@ std::vector<SheetPage> KeyPages(const std::vector<Exercise>& exercises, PaperSiz
             answer += letter == u' ' ? u"\u2002" : std::u16string(1, letter);
         }
         answer += u"  (" + exercise.Word + u")";
-        pages.back().Texts.push_back(Text({left, y, 0.42 * width, KeyRow - 1}, who, 10));
+        pages.back().Texts.push_back(Text({left, y, 0.36 * width, KeyRow - 1}, who, 10));
         pages.back().Texts.push_back(
-            Text({left + 0.44 * width, y, 0.56 * width, KeyRow - 1}, answer, 10, true));
+            Text({left + 0.38 * width, y, 0.62 * width, KeyRow - 1}, answer, 10, true));
     }
     return pages;
 }

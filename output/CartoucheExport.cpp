@@ -62,6 +62,7 @@ void PaintNameText(QPainter& painter, const QString& name, const QRectF& area)
 {
     QFont font(SheetFontFamily());
     font.setPointSizeF(8);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     painter.save();
     painter.setFont(font);
     painter.setPen(QColor(0, 0, 0, 0));

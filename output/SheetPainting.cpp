@@ -33,6 +33,8 @@ void PaintText(QPainter& painter, const SheetText& text, qreal k)
     font.setPointSizeF(text.Points);
     font.setBold(text.Bold);
     font.setItalic(text.Italic);
+    // A ligature would put "ﬁ" in the file's text, where search and screen readers look for "fi".
+    font.setStyleStrategy(QFont::PreferNoShaping);
     const int flags = (text.Align == TextAlign::Centre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop
         | (text.Wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
     const QString string = Q(text.Text);
