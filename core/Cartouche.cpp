@@ -15,6 +15,7 @@ constexpr double PadAcross = 0.22; // inside the ring, beside the glyphs
 constexpr double PadAlong = 0.38; // inside the ring, before and after them, where it rounds
 constexpr double Stroke = 0.07;
 constexpr double MaxRadius = 0.8;
+constexpr double FootRounding = 0.35; // the foot's corners, as a share of the head's
 constexpr double BarThickness = 0.16;
 constexpr double BarOverhang = 0.12; // how far the bar reaches past the ring's line on each side
 
@@ -143,6 +144,7 @@ CartoucheResult LayoutCartouche(std::u16string_view name, double glyphMm, Cartou
         = double(lines.size()) * g + double(lines.size() - 1) * LineGap * g + 2 * PadAcross * g;
     const double along = longest + 2 * PadAlong * g;
     layout.RingRadius = std::min(across / 2, MaxRadius * g);
+    layout.FootRadius = FootRounding * layout.RingRadius;
     const double barThickness = BarThickness * g;
     const bool vertical = orientation == CartoucheOrientation::Vertical;
 

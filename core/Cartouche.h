@@ -52,9 +52,10 @@ struct NameGlyphs {
 NameGlyphs MapName(std::u16string_view name);
 
 /// A name laid out in its cartouche, in millimetres from the top-left corner
-/// of the whole drawing. The ring is drawn as a rounded rectangle stroked on
-/// `Ring` (its line centred on that outline); the bar is a filled rectangle
-/// across the ring's foot: below it when vertical, at its right end when horizontal.
+/// of the whole drawing. The ring is a rounded rectangle stroked on `Ring`
+/// (its line centred on that outline), its head round (`RingRadius`) and its
+/// foot flatter (`FootRadius`), where the bar, a filled rectangle, ties it:
+/// below the ring when vertical, at its right end when horizontal.
 struct CartoucheLayout {
     double Width = 0; ///< the whole drawing, ring line and bar included
     double Height = 0;
@@ -62,6 +63,7 @@ struct CartoucheLayout {
     CartoucheOrientation Orientation = CartoucheOrientation::Vertical;
     MmRect Ring;
     double RingRadius = 0;
+    double FootRadius = 0;
     double RingStroke = 0;
     MmRect Bar;
     std::vector<CartoucheCell> Cells; ///< reading order; a blank is a gap and has no cell

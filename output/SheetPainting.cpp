@@ -49,6 +49,31 @@ void PaintText(QPainter& painter, const SheetText& text, qreal k)
     painter.drawText(box, flags, string);
 }
 
+// The ring's outline: round at its head, flatter at its foot where the bar ties it.
+QPainterPath RingPath(const QRectF& rect, qreal head, qreal foot, bool vertical)
+{
+    // Corners clockwise from the top left; the foot is at the bottom, or at the right end.
+    const qreal topLeft = head;
+    const qreal topRight = head;
+    const qreal bottomRight = foot;
+    const qreal bottomLeft = vertical ? foot : head;
+    const qreal rightTop = vertical ? topRight : foot;
+    QPainterPath path;
+    path.moveTo(rect.left() + topLeft, rect.top());
+    path.lineTo(rect.right() - rightTop, rect.top());
+    path.arcTo(QRectF(rect.right() - 2 * rightTop, rect.top(), 2 * rightTop, 2 * rightTop), 90, -90);
+    path.lineTo(rect.right(), rect.bottom() - bottomRight);
+    path.arcTo(QRectF(rect.right() - 2 * bottomRight, rect.bottom() - 2 * bottomRight, 2 * bottomRight,
+                   2 * bottomRight),
+        0, -90);
+    path.lineTo(rect.left() + bottomLeft, rect.bottom());
+    path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * bottomLeft, 2 * bottomLeft, 2 * bottomLeft), 270, -90);
+    path.lineTo(rect.left(), rect.top() + topLeft);
+    path.arcTo(QRectF(rect.left(), rect.top(), 2 * topLeft, 2 * topLeft), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
 } // namespace
 
 QString SheetFontFamily()
@@ -64,13 +89,15 @@ void PaintCartouche(
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF ring = Scaled(cartouche.Ring, k, origin);
     const qreal radius = cartouche.RingRadius * k;
+    const qreal foot = cartouche.FootRadius * k;
+    const bool vertical = cartouche.Orientation == CartoucheOrientation::Vertical;
     const qreal stroke = cartouche.RingStroke * k;
     const QRectF bar = Scaled(cartouche.Bar, k, origin);
     if (style == InkStyle::Ink) {
         QPen pen(Qt::black, stroke);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(ring, radius, radius);
+        painter.drawPath(RingPath(ring, radius, foot, vertical));
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
         painter.drawRect(bar);
@@ -78,11 +105,13 @@ void PaintCartouche(
         // The rope and its tie as one band to colour: the ring's line and the bar, outlined.
         QPainterPath outer;
         const qreal half = stroke / 2;
-        outer.addRoundedRect(ring.adjusted(-half, -half, half, half), radius + half, radius + half);
+        outer.addPath(
+            RingPath(ring.adjusted(-half, -half, half, half), radius + half, foot + half, vertical));
         outer.addRect(bar);
         outer.setFillRule(Qt::WindingFill);
         QPainterPath inner;
-        inner.addRoundedRect(ring.adjusted(half, half, -half, -half), radius - half, radius - half);
+        inner.addPath(RingPath(
+            ring.adjusted(half, half, -half, -half), radius - half, std::max(foot - half, 0.0), vertical));
         painter.setPen(QPen(Qt::black, OutlineMm * k, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(outer.simplified());
