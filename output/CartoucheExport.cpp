@@ -16,6 +16,8 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
+#include <algorithm>
+
 namespace nerumbo {
 
 namespace {
@@ -181,6 +183,21 @@ QByteArray ClassSheetsPdf(const ClassSheets& sheets)
 void SaveClassSheets(const ClassSheets& sheets, const QString& fileName)
 {
     WriteFile(fileName, ClassSheetsPdf(sheets));
+}
+
+void PrintCartouche(const CartoucheLayout& cartouche, QPrinter& printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Error(QStringLiteral("Impossibile stampare: la stampante non è pronta."));
+    // At its size; a cartouche larger than the page is made smaller to fit it whole.
+    const QSizeF page = printer.pageRect(QPrinter::DevicePixel).size();
+    const QSizeF size = PageMm(cartouche);
+    const qreal k = std::min(
+        {printer.resolution() / MmPerInch, page.width() / size.width(), page.height() / size.height()});
+    PaintCartouche(
+        painter, cartouche, QPointF(CartoucheMarginMm * k, CartoucheMarginMm * k), k, InkStyle::Ink);
+    painter.end();
 }
 
 void PrintClassSheets(const ClassSheets& sheets, QPrinter& printer)

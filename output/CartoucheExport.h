@@ -34,6 +34,11 @@ QByteArray ClassSheetsPdf(const ClassSheets& sheets);
 /// The same written to `fileName` as SaveCartouche writes.
 void SaveClassSheets(const ClassSheets& sheets, const QString& fileName);
 
+/// The cartouche at its size on a printer set up by the caller, in the
+/// page's top-left corner within its margins; smaller if the page is. Throws Error when the printer cannot
+/// start.
+void PrintCartouche(const CartoucheLayout& cartouche, QPrinter& printer);
+
 /// The class sheets on a printer set up by the caller, a page each.
 /// Throws Error when the printer cannot start.
 void PrintClassSheets(const ClassSheets& sheets, QPrinter& printer);
