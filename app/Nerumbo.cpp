@@ -5,7 +5,6 @@
 #include "CartoucheExport.h"
 #include "ClassSheets.h"
 #include "CommandLine.h"
-#include "Fonts.h"
 #include "GlyphSet.h"
 #include "MessageRouting.h"
 #include "PapyrusExport.h"
@@ -14,6 +13,7 @@
 #include "Picture.h"
 #include "PictureTypes.h"
 #include "ScreenPlacement.h"
+#include "StandInFonts.h"
 
 #include <QDir>
 #include <QFileInfo>
