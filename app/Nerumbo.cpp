@@ -1,7 +1,6 @@
 #include "Nerumbo.h"
 
 #include "Application.h"
-#include "BackgroundView.h"
 #include "CartoucheExport.h"
 #include "ClassSheets.h"
 #include "CommandLine.h"
@@ -9,6 +8,7 @@
 #include "MessageRouting.h"
 #include "PapyrusExport.h"
 #include "PapyrusGeometry.h"
+#include "PapyrusScene.h"
 #include "PapyrusWindow.h"
 #include "Picture.h"
 #include "PictureTypes.h"
@@ -106,21 +106,19 @@ std::optional<PictureLoad> StartLoading(const PapyrusRequest& request)
     return load;
 }
 
-// The papyrus the window would show for the text, written to a file. The
-// window is made but never shown.
+// The papyrus the window would show for the text, written to a file.
 int WritePapyrus(const PapyrusRequest& request, const QString& program, std::optional<PictureLoad>& load)
 {
     try {
-        PapyrusWindow papyrus;
-        const QSize drawn = DrawnSize(papyrus.size(), request.format, request.scale);
+        PapyrusScene scene = StandardPapyrus(request.text);
+        const QSize drawn = DrawnSize(scene.client, request.format, request.scale);
         if (request.backgroundOff)
-            papyrus.hidePapyrus();
+            scene.background = PapyrusBackground();
         else if (load && load->drawn == drawn)
-            papyrus.background()->setPicture(load->picture.get());
+            scene.background = PapyrusBackground::FromPicture(load->picture.get());
         else if (!request.backgroundFile.isEmpty())
-            papyrus.background()->setPicture(LoadPicture(request.backgroundFile, drawn));
-        papyrus.translate(request.text);
-        SaveClientArea(papyrus, request.output, request.format, request.scale);
+            scene.background = PapyrusBackground::FromPicture(LoadPicture(request.backgroundFile, drawn));
+        SavePapyrus(scene, request.output, request.format, request.scale);
     } catch (const std::exception& error) {
         WriteError(ErrorLine(program, QString::fromUtf8(error.what())));
         return UsageErrorStatus;

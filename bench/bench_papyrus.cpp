@@ -10,8 +10,8 @@
 //   bench_papyrus --memory            resident memory after the first paint and
 //                                     after 1,000 translations, in a process of its own
 #include "Application.h"
-#include "GlyphPictures.h"
 #include "CreateWindows.h"
+#include "GlyphArt.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "ResidentMemory.h"
@@ -122,7 +122,7 @@ struct Measures {
     }
     void repaint() { PaintNow(*papyrus.window); }
     // Saving and copying the papyrus as it stands, with its text written.
-    void savePng() { nerumbo::SaveClientArea(*papyrus.window, savedFile, nerumbo::ImageFormat::Png); }
+    void savePng() { nerumbo::SavePapyrus(papyrus.window->scene(), savedFile, nerumbo::ImageFormat::Png); }
     void copy() { papyrus.window->copy(); }
 
     QString text;

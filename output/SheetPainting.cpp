@@ -1,6 +1,6 @@
 #include "SheetPainting.h"
 
-#include "GlyphDrawing.h"
+#include "SheetGlyph.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -118,7 +118,7 @@ void PaintCartouche(
         painter.drawPath(inner);
     }
     for (const CartoucheCell& cell : cartouche.Cells)
-        DrawGlyph(painter, cell.Glyph, Scaled(cell.Box, k, origin), style, OutlineMm * k);
+        PaintSheetGlyph(painter, cell.Glyph, Scaled(cell.Box, k, origin), style, OutlineMm * k);
     painter.restore();
 }
 
@@ -129,7 +129,7 @@ void PaintSheetPage(QPainter& painter, const SheetPage& page, qreal unitsPerMm)
         PaintCartouche(
             painter, cartouche.Layout, QPointF(cartouche.X * k, cartouche.Y * k), k, cartouche.Style);
     for (const SheetGlyph& glyph : page.Glyphs)
-        DrawGlyph(painter, glyph.Glyph, Scaled(glyph.Box, k), InkStyle::Ink);
+        PaintSheetGlyph(painter, glyph.Glyph, Scaled(glyph.Box, k), InkStyle::Ink);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(0x40, 0x40, 0x40), BoxLineMm * k));

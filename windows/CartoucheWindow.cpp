@@ -3,7 +3,7 @@
 #include "BusyCursor.h"
 #include "CartoucheExport.h"
 #include "ErrorReport.h"
-#include "Printing.h"
+#include "PrintSetupDialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>

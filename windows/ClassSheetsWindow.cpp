@@ -6,7 +6,7 @@
 #include "Error.h"
 #include "ErrorReport.h"
 #include "FileErrors.h"
-#include "Printing.h"
+#include "PrintSetupDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

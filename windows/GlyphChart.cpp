@@ -1,6 +1,6 @@
 #include "GlyphChart.h"
 
-#include "GlyphPictures.h"
+#include "GlyphArt.h"
 #include "GlyphSet.h"
 #include "GlyphView.h"
 #include "SignTable.h"

@@ -1,6 +1,6 @@
 #include "BackgroundView.h"
+#include "GlyphArt.h"
 #include "GlyphChart.h"
-#include "GlyphPictures.h"
 #include "GlyphSet.h"
 #include "GlyphView.h"
 #include "StandInFonts.h"

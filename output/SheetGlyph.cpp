@@ -1,17 +1,18 @@
+#include "SheetGlyph.h"
+
+#include "GlyphArt.h"
 #include "GlyphDrawing.h"
 
-#include <QCoreApplication>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QSvgRenderer>
 
 #include <array>
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -117,12 +118,12 @@ QString VectorFile(GlyphId id)
 }
 
 // The drawing's strokes and fills, in its 40-unit square.
-std::vector<PathCatcher::Shape> ShapesOf(QSvgRenderer& renderer)
+std::vector<PathCatcher::Shape> ShapesOf(GlyphId id)
 {
     PathDevice device;
     {
         QPainter painter(&device);
-        renderer.render(&painter, QRectF(0, 0, DrawingSize, DrawingSize));
+        PaintGlyph(painter, id, QRectF(0, 0, DrawingSize, DrawingSize));
     }
     return std::move(device.engine.shapes);
 }
@@ -155,64 +156,30 @@ void PaintOutline(QPainter& painter, const std::vector<PathCatcher::Shape>& shap
     }
 }
 
-// Loaded on first use; belongs to the application object, as QSvgRenderer must not outlive it.
-class GlyphDrawings : public QObject {
-public:
-    explicit GlyphDrawings(QObject* parent)
-        : QObject(parent)
-    {
-    }
-
-    QSvgRenderer* renderer(GlyphId id)
-    {
-        auto& renderer = m_renderers[static_cast<std::size_t>(id)];
-        if (!renderer && id != GlyphId::spazio) {
-            renderer = std::make_unique<QSvgRenderer>(VectorFile(id));
-            renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
-        }
-        return renderer && renderer->isValid() ? renderer.get() : nullptr;
-    }
-
-    const std::vector<PathCatcher::Shape>& shapes(GlyphId id)
-    {
-        const auto i = static_cast<std::size_t>(id);
-        if (!m_shapesMade[i]) {
-            m_shapesMade[i] = true;
-            if (QSvgRenderer* drawing = renderer(id))
-                m_shapes[i] = ShapesOf(*drawing);
-        }
-        return m_shapes[i];
-    }
-
-private:
-    std::array<std::unique_ptr<QSvgRenderer>, GlyphCount> m_renderers;
-    std::array<std::vector<PathCatcher::Shape>, GlyphCount> m_shapes;
-    std::array<bool, GlyphCount> m_shapesMade {};
-};
-
-GlyphDrawings& Drawings()
+// Taken apart once per glyph, on whichever thread first asks.
+const std::vector<PathCatcher::Shape>& Shapes(GlyphId id)
 {
-    static QPointer<GlyphDrawings> drawings;
-    if (!drawings)
-        drawings = new GlyphDrawings(QCoreApplication::instance());
-    return *drawings;
+    static std::array<std::vector<PathCatcher::Shape>, GlyphCount> shapes;
+    static std::array<std::once_flag, GlyphCount> made;
+    const auto i = static_cast<std::size_t>(id);
+    std::call_once(made[i], [id, i] { shapes[i] = ShapesOf(id); });
+    return shapes[i];
 }
 
 } // namespace
 
-void DrawGlyph(QPainter& painter, GlyphId glyph, const QRectF& target, InkStyle style, qreal lineWidth)
+void PaintSheetGlyph(QPainter& painter, GlyphId glyph, const QRectF& target, InkStyle style, qreal lineWidth)
 {
     if (glyph == GlyphId::spazio)
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (style == InkStyle::Ink) {
-        if (QSvgRenderer* renderer = Drawings().renderer(glyph))
-            renderer->render(&painter, target);
+        PaintGlyph(painter, glyph, target);
     } else {
         painter.translate(target.topLeft());
         painter.scale(target.width() / DrawingSize, target.height() / DrawingSize);
-        PaintOutline(painter, Drawings().shapes(glyph), lineWidth * DrawingSize / target.width());
+        PaintOutline(painter, Shapes(glyph), lineWidth * DrawingSize / target.width());
     }
     painter.restore();
 }

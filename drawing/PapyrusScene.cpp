@@ -1,0 +1,36 @@
+#include "PapyrusScene.h"
+
+#include "ColumnLayout.h"
+#include "PapyrusGeometry.h"
+
+#include <string_view>
+
+namespace nerumbo {
+
+PapyrusScene StandardPapyrus(const QString& text)
+{
+    PapyrusScene scene;
+    scene.client = QSize(PapyrusWidth, PapyrusHeight);
+    scene.cells = LayoutText(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())),
+        PapyrusHeight);
+    scene.background = PapyrusBackground::Stock(QString::fromLatin1(StockPapyrusTexture));
+    scene.rules = StandardRules();
+    scene.title = QString::fromLatin1(PapyrusCaption);
+    return scene;
+}
+
+QList<QRect> StandardRules()
+{
+    QList<QRect> rules;
+    for (const RuleRect& rule : Separators())
+        rules.append(QRect(rule.X, rule.Y, rule.Width, rule.Height));
+    return rules;
+}
+
+QRect CellRect(const PlacedCell& cell)
+{
+    return {cell.Position.Left, cell.Position.Top, CellSize, CellSize};
+}
+
+} // namespace nerumbo
