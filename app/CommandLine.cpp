@@ -46,14 +46,43 @@ struct Options {
         QStringLiteral("off|file")};
     QCommandLineOption unicode {QStringLiteral("unicode"),
         QStringLiteral("Scrive il testo in geroglifici Unicode sullo standard output.")};
+    QCommandLineOption cartouche {QStringLiteral("cartouche"),
+        QStringLiteral("Scrive il testo come un nome in un cartiglio (al massimo %1 caratteri), in --output.")
+            .arg(MaxCartoucheCharacters)};
+    QCommandLineOption horizontal {
+        QStringLiteral("horizontal"), QStringLiteral("Cartiglio orizzontale, da sinistra a destra.")};
+    QCommandLineOption glyphMm {QStringLiteral("glyph-mm"),
+        QStringLiteral("Altezza dei segni del cartiglio in millimetri, da %1 a %2 (predefinita: %3).")
+            .arg(MinGlyphMm)
+            .arg(MaxGlyphMm)
+            .arg(DefaultGlyphMm),
+        QStringLiteral("N")};
+    QCommandLineOption dpi {QStringLiteral("dpi"),
+        QStringLiteral("Punti per pollice del cartiglio PNG, da %1 a %2 (predefiniti: %3).")
+            .arg(MinCartoucheDpi)
+            .arg(MaxCartoucheDpi)
+            .arg(DefaultCartoucheDpi),
+        QStringLiteral("N")};
+    QCommandLineOption sheets {QStringLiteral("sheets"),
+        QStringLiteral(
+            "Schede per la classe da un elenco di nomi (.txt o .csv, UTF-8, uno per riga; - per lo "
+            "standard input), in un --output PDF."),
+        QStringLiteral("file")};
+    QCommandLineOption paper {QStringLiteral("paper"),
+        QStringLiteral("Formato delle schede: a4 (predefinito) o letter."), QStringLiteral("a4|letter")};
 
     /// The program's own options, in the order the help lists them.
     QList<QCommandLineOption> Own() const
     {
-        return {help, version, text, textFile, output, scale, papyrus, unicode};
+        return {help, version, text, textFile, output, scale, papyrus, unicode, cartouche, horizontal,
+            glyphMm, dpi, sheets, paper};
     }
-    /// The options that ask for a papyrus without the window.
-    QList<QCommandLineOption> Papyrus() const { return {text, textFile, output, scale, papyrus, unicode}; }
+    /// The options that ask for something without the window.
+    QList<QCommandLineOption> Papyrus() const
+    {
+        return {text, textFile, output, scale, papyrus, unicode, cartouche, horizontal, glyphMm, dpi, sheets,
+            paper};
+    }
 };
 
 // A command line that names its options rightly but asks for something that
@@ -111,7 +140,9 @@ QString HelpText(const QString& program, const QList<QCommandLineOption>& option
     text += QStringLiteral("\nEsempi:\n"
                            "  %1 --text \"Ciao Roma\" --output papiro.png\n"
                            "  %1 --text-file lettera.txt --papyrus off --output lettera.pdf\n"
-                           "  %1 --unicode --text \"Ciao\"\n")
+                           "  %1 --unicode --text \"Ciao\"\n"
+                           "  %1 --text \"Giulia\" --cartouche --output giulia.pdf\n"
+                           "  %1 --sheets nomi.txt --output classe.pdf\n")
                 .arg(program);
     text += QStringLiteral(
         "\nAccetta anche le opzioni che Qt legge da sé, come -platform, -style e -reverse.\n");
@@ -214,8 +245,181 @@ QString ReadTextFile(const QString& name)
     return text;
 }
 
+// Nothing longer can be a list of 200 names.
+constexpr qint64 MaxListFileBytes = 1024 * 1024;
+
+// All of a file, or of standard input for "-", at most `limit` bytes; more is an error.
+QByteArray ReadBytes(const QString& name, qint64 limit, const QString& what)
+{
+    const bool standardInput = name == QLatin1String("-");
+    const QString source = standardInput ? QStringLiteral("dallo standard input")
+                                         : QStringLiteral("da ") + QuotedFileName(name);
+    QFile file;
+    const auto cannotRead = [&] {
+        const QString reason = standardInput ? file.errorString() : ReadFailureReason(name, &file);
+        return BadRequest {QStringLiteral("Impossibile leggere %1 %2: %3.").arg(what, source, reason)};
+    };
+    if (standardInput) {
+        if (!file.open(stdin, QIODevice::ReadOnly))
+            throw cannotRead();
+    } else {
+        const QFileInfo info(name);
+        if (!info.exists() || info.isDir())
+            throw cannotRead();
+        file.setFileName(name);
+        if (!file.open(QIODevice::ReadOnly))
+            throw cannotRead();
+    }
+    QByteArray bytes;
+    while (bytes.size() <= limit) {
+        const QByteArray piece = file.read(limit + 1 - bytes.size());
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw cannotRead();
+    if (bytes.size() > limit)
+        throw BadRequest {
+            QStringLiteral("Il file %1 è troppo grande per essere %2.")
+                .arg(standardInput ? QStringLiteral("dello standard input") : QuotedFileName(name), what)};
+    return bytes;
+}
+
+std::u16string U16(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
+}
+
+// The options that belong to one kind of run only, with the option that they need.
+void RequireWith(const QCommandLineParser& parser, const QList<const QCommandLineOption*>& options,
+    const QCommandLineOption& needed)
+{
+    for (const QCommandLineOption* option : options) {
+        if (parser.isSet(*option) && !parser.isSet(needed))
+            throw BadRequest {QStringLiteral("--%1 vale solo con --%2.")
+                                  .arg(option->names().constFirst(), needed.names().constFirst()),
+                true};
+    }
+}
+
+void RefuseWith(const QCommandLineParser& parser, const QList<const QCommandLineOption*>& options,
+    const QCommandLineOption& main)
+{
+    for (const QCommandLineOption* option : options) {
+        if (parser.isSet(*option))
+            throw BadRequest {QStringLiteral("--%1 non va con --%2.")
+                                  .arg(option->names().constFirst(), main.names().constFirst()),
+                true};
+    }
+}
+
+SheetsRequest ReadSheetsRequest(const QCommandLineParser& parser, const Options& options)
+{
+    RefuseWith(parser,
+        {&options.text, &options.textFile, &options.cartouche, &options.unicode, &options.scale,
+            &options.papyrus, &options.horizontal, &options.glyphMm, &options.dpi},
+        options.sheets);
+    if (!parser.isSet(options.output))
+        throw BadRequest {QStringLiteral("Le schede vanno con --output, un file .pdf."), true};
+    SheetsRequest request;
+    request.output = parser.value(options.output);
+    if (ImageFormatForFile(request.output) != ImageFormat::Pdf)
+        throw BadRequest {
+            QStringLiteral("Le schede si salvano in PDF, non in %1.").arg(QuotedFileName(request.output))};
+    if (parser.isSet(options.paper)) {
+        const QString value = parser.value(options.paper).toLower();
+        if (value == QLatin1String("a4"))
+            request.paper = Paper::A4;
+        else if (value == QLatin1String("letter"))
+            request.paper = Paper::Letter;
+        else
+            throw BadRequest {
+                QStringLiteral("--paper vuole a4 o letter, non \"%1\".").arg(parser.value(options.paper))};
+    }
+    const QString file = parser.value(options.sheets);
+    const QByteArray bytes = ReadBytes(file, MaxListFileBytes, QStringLiteral("l'elenco dei nomi"));
+    const bool csv = QFileInfo(file).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+    NameList list = ReadNameList(
+        {bytes.constData(), std::size_t(bytes.size())}, csv ? NameListKind::Csv : NameListKind::Text);
+    if (list.Problem != NameListProblem::None) {
+        const std::string reason = NameListReason(list);
+        throw BadRequest {QStringLiteral("Elenco dei nomi %1: %2.")
+                              .arg(file == QLatin1String("-") ? QStringLiteral("dallo standard input")
+                                                              : QuotedFileName(file),
+                                  QString::fromUtf8(reason.data(), qsizetype(reason.size())))};
+    }
+    request.names = std::move(list.Names);
+    return request;
+}
+
+CartoucheRequest ReadCartoucheRequest(const QCommandLineParser& parser, const Options& options)
+{
+    RefuseWith(
+        parser, {&options.unicode, &options.scale, &options.papyrus, &options.paper}, options.cartouche);
+    const bool hasText = parser.isSet(options.text);
+    const bool hasTextFile = parser.isSet(options.textFile);
+    if (hasText && hasTextFile)
+        throw BadRequest {QStringLiteral("--text e --text-file non vanno insieme."), true};
+    if (!hasText && !hasTextFile)
+        throw BadRequest {QStringLiteral("Manca il nome del cartiglio: --text o --text-file."), true};
+    if (!parser.isSet(options.output))
+        throw BadRequest {QStringLiteral("Il cartiglio va con --output: un file .png, .svg o .pdf."), true};
+    CartoucheRequest request;
+    request.output = parser.value(options.output);
+    const auto format = ImageFormatForFile(request.output);
+    if (!format)
+        throw BadRequest {QStringLiteral("Tipo di file sconosciuto: %1 (si salva come .png, .svg o .pdf).")
+                              .arg(QuotedFileName(request.output))};
+    request.format = *format;
+    double glyphMm = DefaultGlyphMm;
+    if (parser.isSet(options.glyphMm)) {
+        const QString value = parser.value(options.glyphMm);
+        bool number = false;
+        // Italian writes a decimal comma.
+        glyphMm = QString(value).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);
+        if (!number || !(glyphMm >= MinGlyphMm && glyphMm <= MaxGlyphMm))
+            throw BadRequest {QStringLiteral("--glyph-mm vuole un numero da %1 a %2, non \"%3\".")
+                                  .arg(MinGlyphMm)
+                                  .arg(MaxGlyphMm)
+                                  .arg(value)};
+    }
+    if (parser.isSet(options.dpi)) {
+        if (request.format != ImageFormat::Png)
+            throw BadRequest {QStringLiteral("--dpi vale solo per le immagini PNG."), true};
+        bool number = false;
+        const QString value = parser.value(options.dpi);
+        request.dpi = value.toInt(&number);
+        if (!number || request.dpi < MinCartoucheDpi || request.dpi > MaxCartoucheDpi)
+            throw BadRequest {QStringLiteral("--dpi vuole un numero intero da %1 a %2, non \"%3\".")
+                                  .arg(MinCartoucheDpi)
+                                  .arg(MaxCartoucheDpi)
+                                  .arg(value)};
+    }
+    request.name = hasText ? parser.value(options.text) : ReadTextFile(parser.value(options.textFile));
+    const CartoucheResult result = LayoutCartouche(U16(request.name), glyphMm,
+        parser.isSet(options.horizontal) ? CartoucheOrientation::Horizontal : CartoucheOrientation::Vertical);
+    switch (result.Problem) {
+    case CartoucheProblem::None: break;
+    case CartoucheProblem::NothingToWrite:
+        throw BadRequest {QStringLiteral("Il nome non ha lettere da scrivere in geroglifici.")};
+    case CartoucheProblem::TooLong:
+        throw BadRequest {
+            QStringLiteral("Nome troppo lungo per un cartiglio: %1 caratteri da scrivere, al massimo %2.")
+                .arg(result.AcceptedCount)
+                .arg(MaxCartoucheCharacters)};
+    case CartoucheProblem::GlyphSizeOutOfRange:
+        throw BadRequest {
+            QStringLiteral("--glyph-mm vuole un numero da %1 a %2.").arg(MinGlyphMm).arg(MaxGlyphMm)};
+    }
+    request.layout = result.Layout;
+    return request;
+}
+
 PapyrusRequest ReadRequest(const QCommandLineParser& parser, const Options& options)
 {
+    RequireWith(parser, {&options.horizontal, &options.glyphMm, &options.dpi}, options.cartouche);
+    RequireWith(parser, {&options.paper}, options.sheets);
     const bool hasText = parser.isSet(options.text);
     const bool hasTextFile = parser.isSet(options.textFile);
     const bool hasOutput = parser.isSet(options.output);
@@ -352,7 +556,12 @@ CommandLine ParseCommandLine(const QStringList& arguments, QTextStream& out, QTe
             [&](const QCommandLineOption& option) { return parser.isSet(option); }))
         return commandLine;
     try {
-        commandLine.request = ReadRequest(parser, options);
+        if (parser.isSet(options.sheets))
+            commandLine.sheets = ReadSheetsRequest(parser, options);
+        else if (parser.isSet(options.cartouche))
+            commandLine.cartouche = ReadCartoucheRequest(parser, options);
+        else
+            commandLine.request = ReadRequest(parser, options);
     } catch (const BadRequest& bad) {
         err << ErrorLine(program, bad.usage ? bad.message + HelpHint(program) : bad.message);
         err.flush();

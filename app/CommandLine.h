@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Cartouche.h"
+#include "CartoucheExport.h"
+#include "ClassSheets.h"
+#include "NameList.h"
 #include "PapyrusExport.h"
 #include "TextRules.h"
 
@@ -29,6 +33,23 @@ struct PapyrusRequest {
     bool unicode = false; ///< print the text in hieroglyphs on standard output
 };
 
+/// A name in a cartouche, written to a file. Checked already: the name has
+/// something to write and not too much, the sizes are in range.
+struct CartoucheRequest {
+    QString name;
+    CartoucheLayout layout;
+    QString output;
+    ImageFormat format = ImageFormat::Png;
+    int dpi = DefaultCartoucheDpi;
+};
+
+/// The sheets for a class, written to a PDF file. The list is read and checked already.
+struct SheetsRequest {
+    std::vector<ListedName> names;
+    Paper paper = Paper::A4;
+    QString output;
+};
+
 /// What the command line asks of this run.
 struct CommandLine {
     /// Set when the run ends here, its output already written: help or version
@@ -36,6 +57,8 @@ struct CommandLine {
     std::optional<int> exitStatus;
     /// Set when the options ask for a papyrus without the window.
     std::optional<PapyrusRequest> request;
+    std::optional<CartoucheRequest> cartouche;
+    std::optional<SheetsRequest> sheets;
     /// Whether Qt's platform was named with -platform.
     bool platformChosen = false;
     /// The program's name as started, for the messages.

@@ -1,6 +1,8 @@
 #include "Nerumbo.h"
 
 #include "Application.h"
+#include "CartoucheExport.h"
+#include "ClassSheets.h"
 #include "CommandLine.h"
 #include "GlyphSet.h"
 #include "MessageRouting.h"
@@ -157,6 +159,59 @@ int RunRequest(const CommandLine& commandLine, int argc, char** argv)
     return 0;
 }
 
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// No window opens, so no display is needed: Qt's offscreen platform, unless
+// the user named another.
+void ChooseOffscreen(const CommandLine& commandLine)
+{
+    if (!commandLine.platformChosen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int RunCartouche(const CommandLine& commandLine, int argc, char** argv)
+{
+    const CartoucheRequest& request = *commandLine.cartouche;
+    ChooseOffscreen(commandLine);
+    const auto app = StartApplication(argc, argv);
+    RegisterStandInFonts();
+    try {
+        SaveCartouche(request.layout, request.name, request.output, request.format, request.dpi);
+    } catch (const std::exception& error) {
+        WriteError(ErrorLine(commandLine.program, QString::fromUtf8(error.what())));
+        return UsageErrorStatus;
+    }
+    if (!request.layout.Dropped.empty())
+        WriteError(ErrorLine(commandLine.program,
+            QStringLiteral("Tralasciati i caratteri senza geroglifico: %1")
+                .arg(QString::fromUtf16(
+                    request.layout.Dropped.data(), qsizetype(request.layout.Dropped.size())))));
+    return 0;
+}
+
+int RunSheets(const CommandLine& commandLine, int argc, char** argv)
+{
+    const SheetsRequest& request = *commandLine.sheets;
+    ChooseOffscreen(commandLine);
+    const auto app = StartApplication(argc, argv);
+    RegisterStandInFonts();
+    std::vector<std::u16string> names;
+    for (const ListedName& name : request.names)
+        names.push_back(name.Name);
+    try {
+        SaveClassSheets(LayoutClassSheets(names, request.paper), request.output);
+    } catch (const std::exception& error) {
+        WriteError(ErrorLine(commandLine.program, QString::fromUtf8(error.what())));
+        return UsageErrorStatus;
+    }
+    if (const std::string notice = DroppedNotice(request.names); !notice.empty())
+        WriteError(ErrorLine(commandLine.program, FromUtf8(notice) + QLatin1Char('.')));
+    return 0;
+}
+
 } // namespace
 
 std::unique_ptr<PapyrusWindow> ShowPapyrus(Application& app)
@@ -187,6 +242,10 @@ int RunNerumbo(int argc, char** argv)
     RouteMessages(commandLine.program);
     if (commandLine.request)
         return RunRequest(commandLine, argc, argv);
+    if (commandLine.cartouche)
+        return RunCartouche(commandLine, argc, argv);
+    if (commandLine.sheets)
+        return RunSheets(commandLine, argc, argv);
     const auto app = StartApplication(argc, argv);
     const auto papyrus = ShowPapyrus(*app);
     return QApplication::exec();

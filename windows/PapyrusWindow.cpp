@@ -1,4 +1,7 @@
 #include "PapyrusWindow.h"
+
+#include "CartoucheWindow.h"
+#include "ClassSheetsWindow.h"
 #include "ui_PapyrusWindow.h"
 
 #include "BackgroundView.h"
@@ -25,6 +28,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolTip>
@@ -73,6 +77,8 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
     bind(ui->cambiaPapiro1, &PapyrusWindow::changePapyrus);
     bind(ui->salvaImmagine1, &PapyrusWindow::saveImage);
     bind(ui->copia1, &PapyrusWindow::copy);
+    bind(ui->cartiglio1, &PapyrusWindow::showCartouche);
+    bind(ui->schedeClasse1, &PapyrusWindow::showClassSheets);
     // Ctrl+C works on the papyrus itself, not only while the menu is open.
     ui->copia1->setShortcuts(QKeySequence::Copy);
     addAction(ui->copia1);
@@ -233,6 +239,33 @@ void PapyrusWindow::print()
         return;
     const BusyCursor busy;
     PrintPapyrus(scene(), *m_printer);
+}
+
+void PapyrusWindow::showCartouche()
+{
+    const bool first = !m_cartouche;
+    if (first)
+        m_cartouche = new CartoucheWindow(this);
+    // The text's first line is the likeliest name; a name the user typed is kept.
+    if (first || m_cartouche->name().isEmpty()) {
+        qsizetype end = 0;
+        while (end < m_text.size() && m_text[end] != u'\r' && m_text[end] != u'\n'
+            && m_text[end] != QChar::LineSeparator && m_text[end] != QChar::ParagraphSeparator)
+            ++end;
+        m_cartouche->setName(m_text.left(end).trimmed());
+    }
+    m_cartouche->show();
+    m_cartouche->raise();
+    m_cartouche->activateWindow();
+}
+
+void PapyrusWindow::showClassSheets()
+{
+    if (!m_classSheets)
+        m_classSheets = new ClassSheetsWindow(this);
+    m_classSheets->show();
+    m_classSheets->raise();
+    m_classSheets->activateWindow();
 }
 
 void PapyrusWindow::changePapyrus()

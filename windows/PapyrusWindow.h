@@ -19,6 +19,8 @@ class PapyrusWindow;
 namespace nerumbo {
 
 class BackgroundView;
+class CartoucheWindow;
+class ClassSheetsWindow;
 class CellLayer;
 class GlyphChart;
 class OpenPictureDialog;
@@ -74,6 +76,10 @@ public slots:
     void saveImage();
     /// "Copia" and Ctrl+C: the picture and the text in hieroglyphs to the clipboard.
     void copy();
+    /// "Cartiglio…": a name in a cartouche, at first the text's first line.
+    void showCartouche();
+    /// "Schede per la classe…": printable sheets from a list of names.
+    void showClassSheets();
 
 signals:
     /// The window's content has been painted on screen for the first time.
@@ -100,6 +106,8 @@ private:
     std::unique_ptr<QPrinter> m_printer; // the printer chosen last, kept for later prints
     QPointer<OpenPictureDialog> m_openPicture; // `ApriSfondo`, made on first use
     QPointer<SaveImageDialog> m_saveImage; // `SalvaImmagine`, made on first use
+    QPointer<CartoucheWindow> m_cartouche; // made on first use
+    QPointer<ClassSheetsWindow> m_classSheets; // made on first use
     PictureLoader* m_backgroundLoader = nullptr;
     QString m_text;
 };

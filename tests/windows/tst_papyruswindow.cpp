@@ -189,7 +189,8 @@ void TestPapyrusWindow::menuItemsInOrder()
     QVERIFY(menu);
     const QStringList expected = {"alfabeto1:Ideogrammi", "N1:", "Traduci1:Traduci",
         "N2:", "PapiroON1:Papiro ON", "PapiroOFF1:Papiro OFF", "N3:", "Stampa1:Stampa",
-        "N4:", "cambiaPapiro1:Cambia Papiro", "N5:", "salvaImmagine1:Salva immagine…", "copia1:Copia"};
+        "N4:", "cambiaPapiro1:Cambia Papiro", "N5:", "salvaImmagine1:Salva immagine…", "copia1:Copia",
+        "N6:", "cartiglio1:Cartiglio…", "schedeClasse1:Schede per la classe…"};
     QStringList actual;
     QList<QKeySequence> letters;
     for (QAction* action : menu->actions()) {
