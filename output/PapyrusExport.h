@@ -39,14 +39,26 @@ QSize DrawnSize(QSize client, ImageFormat format, int pngScale = DefaultPngScale
 /// background from its source.
 QImage ClientAreaImage(QWidget& window, qreal scale);
 
+/// Whether `fileName` is, or links to, something a save writes into rather
+/// than replaces: a pipe, a terminal, a device (`/dev/stdout`). A regular
+/// file, a folder or a name that does not exist is not.
+bool IsStreamTarget(const QString& fileName);
+
+/// What a save into a pipe that nobody reads yet does: wait for a reader (the
+/// command line, whose reader may start after it) or fail at once (the
+/// window, which must not hang).
+enum class PipeReader { Wait, MustBeThere };
+
 /// Write the client area to `fileName` in the given format: PNG at `pngScale`
 /// times the window's size; SVG sized to the client area with glyphs and
 /// separators as paths; PDF on one page the size of the client area at 96
-/// pixels per inch. Written through a temporary file: on any failure it
-/// throws Error with the message for the user, and whatever was at
-/// `fileName` before is left as it was.
-void SaveClientArea(
-    QWidget& window, const QString& fileName, ImageFormat format, int pngScale = DefaultPngScale);
+/// pixels per inch. A regular file (or the one a symbolic link names) is
+/// written through a temporary file: on any failure it throws Error with the
+/// message for the user, and whatever was at `fileName` before is left as it
+/// was. A stream target is written into as it is and never replaced; on a
+/// failure part of the picture may have gone through it.
+void SaveClientArea(QWidget& window, const QString& fileName, ImageFormat format,
+    int pngScale = DefaultPngScale, PipeReader reader = PipeReader::Wait);
 
 /// The text in Unicode Egyptian hieroglyphs: each character that has a glyph
 /// becomes the classical sign its glyph shows, a blank stays a blank, each
