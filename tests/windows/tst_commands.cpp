@@ -15,6 +15,7 @@
 #include "PictureLoader.h"
 #include "PictureSamples.h"
 #include "SaveImageDialog.h"
+#include "StandInFonts.h"
 #include "WorkerHold.h"
 
 #include <QAction>
@@ -234,6 +235,7 @@ private:
 
 void TestCommands::initTestCase()
 {
+    nerumbo::RegisterStandInFonts(); // as the program does at start
     QVERIFY(m_dir.isValid());
 }
 

@@ -8,6 +8,7 @@
 #include "GlyphPictures.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
+#include "StandInFonts.h"
 #include "TextWindow.h"
 
 #include <QAction>
@@ -54,6 +55,7 @@ private:
 
 void TestHiDpi::initTestCase()
 {
+    nerumbo::RegisterStandInFonts(); // as the program does at start
     m_papyrus = nerumbo::CreateWindows();
     m_papyrus->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_papyrus.get()));

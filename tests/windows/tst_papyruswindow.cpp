@@ -6,6 +6,7 @@
 #include "PapyrusGeometry.h"
 #include "PapyrusWindow.h"
 #include "ScreenPlacement.h"
+#include "StandInFonts.h"
 #include "TextWindow.h"
 #include "TranslationRun.h"
 
@@ -98,6 +99,7 @@ private:
 
 void TestPapyrusWindow::initTestCase()
 {
+    nerumbo::RegisterStandInFonts(); // as the program does at start
     papyrus = nerumbo::CreateWindows();
     papyrus->show();
     QVERIFY(QTest::qWaitForWindowExposed(papyrus.get()));
