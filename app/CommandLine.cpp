@@ -439,7 +439,11 @@ PapyrusRequest ReadRequest(const QCommandLineParser& parser, const Options& opti
     request.unicode = parser.isSet(options.unicode);
     if (hasOutput) {
         request.output = parser.value(options.output);
-        const auto format = ImageFormatForFile(request.output);
+        auto format = ImageFormatForFile(request.output);
+        // A pipe or a device (--output /dev/stdout) has no extension to go
+        // by: it gets a PNG, like a file saved without a type.
+        if (!format && IsStreamTarget(request.output))
+            format = ImageFormat::Png;
         if (!format)
             throw BadRequest {
                 QStringLiteral("Tipo di file sconosciuto: %1 (si salva come .png, .svg o .pdf).")

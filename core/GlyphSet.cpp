@@ -90,15 +90,22 @@ std::optional<GlyphId> MapCharToGlyph(char16_t ch)
         return LetterGlyph(static_cast<char16_t>(ch - u'A' + u'a'));
     if (ch >= u'a' && ch <= u'z')
         return LetterGlyph(ch);
-    // Only the small accented vowels of Italian typing; the capitals and the
-    // acute forms other than é are deliberately not in the alphabet.
+    // The accented vowels of Italian typing, each capital as its small form
+    // like every other letter (a sentence may well begin with "È"). The acute
+    // forms other than é are not Italian spelling and stay out.
     switch (ch) {
     case u' ': return GlyphId::spazio;
+    case u'\u00C0': // À
     case u'\u00E0': return GlyphId::a; // à
-    case u'\u00E8': return GlyphId::e; // è
+    case u'\u00C8': // È
+    case u'\u00E8': // è
+    case u'\u00C9': // É
     case u'\u00E9': return GlyphId::e; // é
+    case u'\u00CC': // Ì
     case u'\u00EC': return GlyphId::i; // ì
+    case u'\u00D2': // Ò
     case u'\u00F2': return GlyphId::o; // ò
+    case u'\u00D9': // Ù
     case u'\u00F9': return GlyphId::u; // ù
     default: return std::nullopt;
     }

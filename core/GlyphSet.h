@@ -26,7 +26,8 @@ inline constexpr std::size_t GlyphCount = 30;
 std::string_view GlyphName(GlyphId id);
 
 /// The glyph that one UTF-16 unit of the text becomes, or nothing when the
-/// unit is skipped. Digraph glyphs are never produced: letters map one by one.
+/// unit is skipped. Capitals, the accented ones too, give their small form's
+/// glyph. Digraph glyphs are never produced: letters map one by one.
 std::optional<GlyphId> MapCharToGlyph(char16_t ch);
 
 } // namespace nerumbo

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QMimeData>
@@ -18,6 +19,16 @@
 #include <QSaveFile>
 
 #include <string_view>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace nerumbo {
 
@@ -76,7 +87,115 @@ void WriteAll(QSaveFile& file, const QByteArray& bytes)
     }
 }
 
+#ifdef Q_OS_UNIX
+// SIGPIPE held back while a pipe is written: a reader that goes away must
+// fail the save, not end the program. Whether one came is told by
+// brokePipe(), which also takes it out of the pending signals.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld()
+    {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe, &m_old);
+    }
+    ~PipeSignalHeld()
+    {
+        brokePipe();
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+    bool brokePipe()
+    {
+        if (m_wasPending)
+            return false;
+        sigset_t pending;
+        sigpending(&pending);
+        if (sigismember(&pending, SIGPIPE) != 1)
+            return false;
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        const timespec now {};
+        while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) { }
+        m_broke = true;
+        return true;
+    }
+    bool broke() const { return m_broke; }
+
+private:
+    sigset_t m_old {};
+    bool m_wasPending = false;
+    bool m_broke = false;
+};
+#endif
+
+// Writes into a pipe or a device as it is. False when `fileName` turned out
+// to be a regular file after all (replaced since it was looked at): the
+// caller then saves it the safe way.
+bool WriteInPlace(const QString& fileName, const QByteArray& bytes, PipeReader reader)
+{
+    QFile file(fileName);
+#ifdef Q_OS_UNIX
+    // Never created, never truncated: only what is there is written into.
+    // Without a reader a pipe does not open when the caller cannot wait.
+    const QByteArray path = QFile::encodeName(fileName);
+    const int nonBlocking = reader == PipeReader::MustBeThere ? O_NONBLOCK : 0;
+    int fd = -1;
+    do
+        fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | nonBlocking);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENXIO)
+            ThrowCannotSave(fileName, QStringLiteral("nessun programma sta leggendo dalla pipe"));
+        ThrowCannotSave(fileName, WriteFailureReason(fileName));
+    }
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // The reader is there: from now on writes wait for it to take the bytes.
+    if (nonBlocking != 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
+    }
+    PipeSignalHeld held;
+#else
+    Q_UNUSED(reader);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+        ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
+#endif
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
+        if (step <= 0) {
+#ifdef Q_OS_UNIX
+            if (held.brokePipe())
+                ThrowCannotSave(fileName, QStringLiteral("il programma che leggeva dalla pipe l'ha chiusa"));
+#endif
+            ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
+        }
+        written += step;
+    }
+    return true;
+}
+
 } // namespace
+
+bool IsStreamTarget(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
 
 std::optional<ImageFormat> ImageFormatForFile(const QString& fileName)
 {
@@ -118,7 +237,8 @@ QByteArray EncodePapyrus(const PapyrusScene& scene, ImageFormat format, int pngS
     return bytes;
 }
 
-void SavePapyrus(const PapyrusScene& scene, const QString& fileName, ImageFormat format, int pngScale)
+void SavePapyrus(
+    const PapyrusScene& scene, const QString& fileName, ImageFormat format, int pngScale, PipeReader reader)
 {
     QByteArray bytes;
     try {
@@ -126,6 +246,10 @@ void SavePapyrus(const PapyrusScene& scene, const QString& fileName, ImageFormat
     } catch (const Error& error) {
         ThrowCannotSave(fileName, QString::fromUtf8(error.what()));
     }
+    // A pipe or a device is written into: replacing it would take the
+    // picture away from whoever reads there, or the device from the system.
+    if (IsStreamTarget(fileName) && WriteInPlace(fileName, bytes, reader))
+        return;
     // QSaveFile writes beside the file and renames only once all went well:
     // a failure leaves neither a half-written file nor a lost old one.
     // Unbuffered, so that every failure shows in the write that met it.

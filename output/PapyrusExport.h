@@ -41,11 +41,24 @@ QSize DrawnSize(QSize client, ImageFormat format, int pngScale = DefaultPngScale
 /// name) when it cannot be made. Any thread.
 QByteArray EncodePapyrus(const PapyrusScene& scene, ImageFormat format, int pngScale = DefaultPngScale);
 
-/// Write the papyrus to `fileName` (see EncodePapyrus). Written through a
-/// temporary file: on any failure it throws Error with the message for the
-/// user, and whatever was at `fileName` before is left as it was. Any thread.
-void SavePapyrus(
-    const PapyrusScene& scene, const QString& fileName, ImageFormat format, int pngScale = DefaultPngScale);
+/// Whether `fileName` is, or links to, something a save writes into rather
+/// than replaces: a pipe, a terminal, a device (`/dev/stdout`). A regular
+/// file, a folder or a name that does not exist is not.
+bool IsStreamTarget(const QString& fileName);
+
+/// What a save into a pipe that nobody reads yet does: wait for a reader (the
+/// command line, whose reader may start after it) or fail at once (the
+/// window, which must not hang).
+enum class PipeReader { Wait, MustBeThere };
+
+/// Write the papyrus to `fileName` (see EncodePapyrus). A regular file (or the
+/// one a symbolic link names) is written through a temporary file: on any
+/// failure it throws Error with the message for the user, and whatever was at
+/// `fileName` before is left as it was. A stream target is written into as it
+/// is and never replaced; on a failure part of the picture may have gone
+/// through it. Any thread.
+void SavePapyrus(const PapyrusScene& scene, const QString& fileName, ImageFormat format,
+    int pngScale = DefaultPngScale, PipeReader reader = PipeReader::Wait);
 
 /// The text in Unicode Egyptian hieroglyphs: each character that has a glyph
 /// becomes the classical sign its glyph shows, a blank stays a blank, each

@@ -98,7 +98,7 @@ GlyphChart::GlyphChart(QWidget* parent)
                 Qt::FindDirectChildrenOnly);
         if (!view)
             continue;
-        view->setPicture(GlyphPicture(id));
+        view->setGlyph(id);
         // The classical sign each glyph stands for; the blank stands for none.
         if (id != GlyphId::spazio) {
             const std::string_view sign = SignOf(id).description;

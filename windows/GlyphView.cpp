@@ -1,5 +1,9 @@
 #include "GlyphView.h"
 
+#include "ColumnLayout.h"
+#include "GlyphArt.h"
+#include "PaintPapyrus.h"
+
 #include <QAccessibleWidget>
 #include <QPainter>
 
@@ -53,6 +57,12 @@ void GlyphView::setPicture(const QPixmap& picture)
     update();
 }
 
+void GlyphView::setGlyph(GlyphId id)
+{
+    m_glyph = id;
+    setPicture(GlyphPicture(id));
+}
+
 void GlyphView::setLetter(const QString& letter)
 {
     m_letter = letter;
@@ -64,6 +74,11 @@ void GlyphView::paintEvent(QPaintEvent*)
     if (m_picture.isNull())
         return;
     QPainter painter(this);
+    // A glyph of the alphabet is drawn as the papyrus draws its cells.
+    if (m_glyph && size() == QSize(CellSize, CellSize)) {
+        PaintGlyphs(painter, {PlacedCell {0, *m_glyph, {0, 0}, u' '}}, rect(), PaintTarget::Screen(devicePixelRatioF()));
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     // At its own size the plain copy is the fast path; otherwise stretch.
     if (m_picture.deviceIndependentSize().toSize() == size())

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "GlyphSet.h"
+
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace nerumbo {
 
@@ -14,6 +18,9 @@ public:
     explicit GlyphView(QWidget* parent = nullptr);
 
     void setPicture(const QPixmap& picture);
+    /// One glyph of the alphabet: its bitmap at a scale of 1, as the papyrus
+    /// shows it, and its vector drawing at any other, crisp on dense screens.
+    void setGlyph(GlyphId id);
     const QPixmap& picture() const { return m_picture; }
 
     /// The character the glyph stands for: its tooltip, and its name for
@@ -26,6 +33,7 @@ protected:
 
 private:
     QPixmap m_picture;
+    std::optional<GlyphId> m_glyph;
     QString m_letter;
 };
 

@@ -7,10 +7,18 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace nerumbo {
 
@@ -94,6 +102,15 @@ OpenPictureDialog::OpenPictureDialog(QWidget* parent)
     connect(m_previewLoader, &PictureLoader::failed, this,
         [this](const QString&, const QString&) { m_preview->setText(tr("Nessuna anteprima")); });
     connect(this, &QFileDialog::currentChanged, this, &OpenPictureDialog::showPreview);
+    // Each folder's entries come in after it is opened; the columns follow them.
+    if (auto* files = findChild<QFileSystemModel*>())
+        connect(files, &QFileSystemModel::directoryLoaded, this, &OpenPictureDialog::fitColumns);
+    // Wide and tall enough for the side bar, the four columns of the detail
+    // view and the preview to read whole; no larger than the screen.
+    QSize size = DefaultSize;
+    if (const QScreen* shown = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(shown->availableSize() * 9 / 10);
+    resize(size.expandedTo(minimumSizeHint()));
     // A typed name selects its file in the list without making it current;
     // show that file too.
     if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
@@ -103,6 +120,41 @@ OpenPictureDialog::OpenPictureDialog(QWidget* parent)
                 showPreview(typed.filePath());
         });
     }
+}
+
+void OpenPictureDialog::showEvent(QShowEvent* event)
+{
+    QFileDialog::showEvent(event);
+    fitSideBar();
+    fitColumns();
+}
+
+void OpenPictureDialog::fitSideBar()
+{
+    auto* sideBar = findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!sideBar || !splitter || splitter->count() != 2)
+        return;
+    const int needed = sideBar->sizeHintForColumn(0) + 2 * sideBar->frameWidth()
+        + (sideBar->verticalScrollBar()->isVisible() ? sideBar->verticalScrollBar()->width() : 0);
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (sizes.value(0) < needed && total > needed)
+        splitter->setSizes({needed, total - needed});
+}
+
+void OpenPictureDialog::fitColumns()
+{
+    auto* details = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!details)
+        return;
+    // Size, type and date as wide as their longest entry; the name column
+    // takes the rest of the width, whatever the dialog's size.
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        details->resizeColumnToContents(column);
 }
 
 std::optional<QString> OpenPictureDialog::execute()

@@ -27,14 +27,24 @@ public:
     /// Run modally; the chosen file, or nothing when the user cancels.
     std::optional<QString> execute();
 
+    /// The size it opens at, where the screen has room for it.
+    static constexpr QSize DefaultSize {1000, 560};
+
     /// Greatest size of the preview picture; larger pictures are scaled down.
     static constexpr QSize PreviewSize {200, 200};
 
     /// Whether the preview of the selected file is still being made.
     bool previewPending() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showPreview(const QString& path);
+    /// The side bar as wide as its longest place, the detail columns as wide
+    /// as what they show (the names take the rest).
+    void fitSideBar();
+    void fitColumns();
 
     QLabel* m_preview = nullptr;
     PictureLoader* m_previewLoader = nullptr;

@@ -20,6 +20,7 @@
 #include "ScreenPlacement.h"
 #include "TextWindow.h"
 
+#include <QActionGroup>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -79,9 +80,20 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
     bind(ui->copia1, &PapyrusWindow::copy);
     bind(ui->cartiglio1, &PapyrusWindow::showCartouche);
     bind(ui->schedeClasse1, &PapyrusWindow::showClassSheets);
-    // Ctrl+C works on the papyrus itself, not only while the menu is open.
+    // The usual keys, working on the papyrus itself, not only while the menu
+    // is open: Ctrl+C copies, Ctrl+S saves, Ctrl+P prints.
     ui->copia1->setShortcuts(QKeySequence::Copy);
-    addAction(ui->copia1);
+    ui->salvaImmagine1->setShortcuts(QKeySequence::Save);
+    ui->Stampa1->setShortcuts(QKeySequence::Print);
+    addActions({ui->copia1, ui->salvaImmagine1, ui->Stampa1});
+    // The menu shows which of Papiro ON and Papiro OFF is in force.
+    auto* backgroundShown = new QActionGroup(this);
+    backgroundShown->setExclusive(true);
+    for (QAction* action : {ui->PapiroON1, ui->PapiroOFF1}) {
+        action->setCheckable(true);
+        backgroundShown->addAction(action);
+    }
+    ui->PapiroON1->setChecked(true);
     // The menu from the keyboard: the Menu key opens it through the window
     // system; Shift+F10 is the same key on keyboards without one.
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
@@ -216,11 +228,13 @@ void PapyrusWindow::showTextWindow()
 void PapyrusWindow::showPapyrus()
 {
     ui->sfondo->show();
+    ui->PapiroON1->setChecked(true);
 }
 
 void PapyrusWindow::hidePapyrus()
 {
     ui->sfondo->hide();
+    ui->PapiroOFF1->setChecked(true);
 }
 
 void PapyrusWindow::print()
@@ -329,7 +343,8 @@ void PapyrusWindow::saveImage()
         m_saveImage = new SaveImageDialog(this);
     if (const auto choice = m_saveImage->execute()) {
         const BusyCursor busy;
-        SavePapyrus(scene(), choice->fileName, choice->format);
+        // A pipe nobody reads fails at once rather than hang the window.
+        SavePapyrus(scene(), choice->fileName, choice->format, DefaultPngScale, PipeReader::MustBeThere);
         m_saveImage->saved(choice->fileName);
     }
 }

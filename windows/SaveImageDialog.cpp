@@ -81,9 +81,13 @@ ImageFormat SaveImageDialog::chosenFormat() const
 void SaveImageDialog::accept()
 {
     // A name without one of the three extensions gets the chosen type's, so
-    // that the check for an existing file is made on the name written.
+    // that the check for an existing file is made on the name written. A pipe
+    // or a device keeps its name: the chosen type is written into it.
     const QStringList files = selectedFiles();
-    if (files.size() == 1 && !QFileInfo(files.constFirst()).isDir()
+    const bool stream = files.size() == 1 && IsStreamTarget(files.constFirst());
+    // Nothing is replaced there, so there is nothing to ask about.
+    setOption(QFileDialog::DontConfirmOverwrite, stream);
+    if (files.size() == 1 && !stream && !QFileInfo(files.constFirst()).isDir()
         && !ImageFormatForFile(files.constFirst())) {
         const QString named = files.constFirst() + QLatin1Char('.') + ImageExtension(chosenFormat());
         // selectFile() leaves the name field alone while it has the focus,

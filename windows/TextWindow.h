@@ -20,6 +20,10 @@ public:
     /// The memo's whole text as typed, lines joined by carriage return and line feed.
     QString text() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 signals:
     /// The button was pressed: the window has closed and this text is to be written.
     void translateRequested(const QString& text);

@@ -101,13 +101,15 @@ void TestGlyphSet::mapping_data()
     QTest::newRow("o grave") << 0xF2 << std::optional(GlyphId::o);
     QTest::newRow("u grave") << 0xF9 << std::optional(GlyphId::u);
 
-    QTest::newRow("capital A grave") << 0xC0 << none;
-    QTest::newRow("capital E grave") << 0xC8 << none;
-    QTest::newRow("capital E acute") << 0xC9 << none;
-    QTest::newRow("capital I grave") << 0xCC << none;
-    QTest::newRow("capital O grave") << 0xD2 << none;
-    QTest::newRow("capital U grave") << 0xD9 << none;
+    QTest::newRow("capital A grave") << 0xC0 << std::optional(GlyphId::a);
+    QTest::newRow("capital E grave") << 0xC8 << std::optional(GlyphId::e);
+    QTest::newRow("capital E acute") << 0xC9 << std::optional(GlyphId::e);
+    QTest::newRow("capital I grave") << 0xCC << std::optional(GlyphId::i);
+    QTest::newRow("capital O grave") << 0xD2 << std::optional(GlyphId::o);
+    QTest::newRow("capital U grave") << 0xD9 << std::optional(GlyphId::u);
     QTest::newRow("a acute") << 0xE1 << none;
+    QTest::newRow("capital A acute") << 0xC1 << none;
+    QTest::newRow("capital O acute") << 0xD3 << none;
     QTest::newRow("i acute") << 0xED << none;
     QTest::newRow("o acute") << 0xF3 << none;
     QTest::newRow("u acute") << 0xFA << none;
@@ -143,7 +145,7 @@ void TestGlyphSet::mapping()
     QCOMPARE(MapCharToGlyph(static_cast<char16_t>(unit)), expected);
 }
 
-// Exactly 26 × 2 letters, six small accented vowels and the blank have a glyph.
+// Exactly 26 × 2 letters, six accented vowels in both cases and the blank have a glyph.
 void TestGlyphSet::everyOtherUnitIsSkipped()
 {
     int accepted = 0;
@@ -151,7 +153,7 @@ void TestGlyphSet::everyOtherUnitIsSkipped()
         if (MapCharToGlyph(static_cast<char16_t>(unit)))
             ++accepted;
     }
-    QCOMPARE(accepted, 26 * 2 + 6 + 1);
+    QCOMPARE(accepted, 26 * 2 + 6 * 2 + 1);
 }
 
 void TestGlyphSet::digraphsAreNeverProduced()

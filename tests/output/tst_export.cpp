@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "CreateWindows.h"
+#include "FifoReader.h"
 #include "GlyphCheck.h"
 #include "PaintPapyrus.h"
 #include "PapyrusExport.h"
@@ -33,6 +34,8 @@
 using nerumbo::Error;
 using nerumbo::ImageFormat;
 using nerumbo::PapyrusWindow;
+
+Q_DECLARE_METATYPE(nerumbo::PipeReader)
 
 namespace {
 
@@ -246,6 +249,11 @@ private slots:
     void pdfPageIsTheClientArea();
     void failedSaveLeavesFilesAlone_data();
     void failedSaveLeavesFilesAlone();
+    void pipesAreWrittenIntoNotReplaced_data();
+    void pipesAreWrittenIntoNotReplaced();
+    void linkToFileReplacesItsTarget();
+    void pipeFailures_data();
+    void pipeFailures();
     void backgroundsEmbeddedAsDrawn_data();
     void backgroundsEmbeddedAsDrawn();
     void everyPictureTypeInEveryOutput_data();
@@ -523,6 +531,113 @@ void TestExport::failedSaveLeavesFilesAlone()
     if (!before.isEmpty())
         QCOMPARE(ReadAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+}
+
+void TestExport::pipesAreWrittenIntoNotReplaced_data()
+{
+    QTest::addColumn<QString>("name"); // what the save is given: the FIFO or a link to it
+    QTest::addColumn<ImageFormat>("format");
+    QTest::addColumn<nerumbo::PipeReader>("reader");
+
+    QTest::newRow("FIFO, PNG") << "tubo" << ImageFormat::Png << nerumbo::PipeReader::Wait;
+    QTest::newRow("link to a FIFO, SVG") << "link.svg" << ImageFormat::Svg << nerumbo::PipeReader::Wait;
+    QTest::newRow("FIFO, a reader required")
+        << "tubo" << ImageFormat::Png << nerumbo::PipeReader::MustBeThere;
+    QTest::newRow("link to a FIFO, a reader required")
+        << "link.png" << ImageFormat::Png << nerumbo::PipeReader::MustBeThere;
+}
+
+// The picture goes to the reader whole, exactly as a file would hold it, and
+// the FIFO (and the link to it) stay what they were.
+void TestExport::pipesAreWrittenIntoNotReplaced()
+{
+    QFETCH(QString, name);
+    QFETCH(ImageFormat, format);
+    QFETCH(nerumbo::PipeReader, reader);
+
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("tubo"));
+    const QString target = dir.filePath(name);
+    FifoReader read(fifo);
+    QVERIFY(read.ready());
+    if (target != fifo)
+        QVERIFY(QFile::link(fifo, target));
+    QVERIFY(nerumbo::IsStreamTarget(target));
+
+    nerumbo::SavePapyrus(m_papyrus->scene(), target, format, nerumbo::DefaultPngScale, reader);
+    const QByteArray got = read.finish();
+
+    const QString file = dir.filePath(QStringLiteral("file.") + nerumbo::ImageExtension(format));
+    nerumbo::SavePapyrus(m_papyrus->scene(), file, format);
+    QVERIFY(!got.isEmpty());
+    QVERIFY(got == ReadAll(file));
+    QVERIFY(read.stillFifo());
+    if (target != fifo)
+        QCOMPARE(QFileInfo(target).symLinkTarget(), fifo);
+}
+
+// A link to a regular file is followed, and its target replaced the safe way.
+void TestExport::linkToFileReplacesItsTarget()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("vero.png"));
+    const QString link = dir.filePath(QStringLiteral("link.png"));
+    QVERIFY(WriteAll(file, "old png"));
+    QVERIFY(QFile::link(file, link));
+    QVERIFY(!nerumbo::IsStreamTarget(link));
+
+    nerumbo::SavePapyrus(m_papyrus->scene(), link, ImageFormat::Png, 1);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), file);
+    QCOMPARE(QImage(file).size(), Client);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({"link.png", "vero.png"}));
+}
+
+void TestExport::pipeFailures_data()
+{
+    QTest::addColumn<qint64>("readerStopsAfter"); // -1: nobody reads
+    QTest::addColumn<nerumbo::PipeReader>("reader");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("nobody reads, a reader required")
+        << qint64(-1) << nerumbo::PipeReader::MustBeThere << "nessun programma sta leggendo dalla pipe.";
+    // The test goes on only if the broken pipe did not end the process.
+    QTest::newRow("the reader goes away early")
+        << qint64(100) << nerumbo::PipeReader::Wait << "il programma che leggeva dalla pipe l'ha chiusa.";
+    QTest::newRow("the reader goes away early, a reader required") << qint64(
+        100) << nerumbo::PipeReader::MustBeThere << "il programma che leggeva dalla pipe l'ha chiusa.";
+}
+
+void TestExport::pipeFailures()
+{
+    QFETCH(qint64, readerStopsAfter);
+    QFETCH(nerumbo::PipeReader, reader);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("tubo.png"));
+    std::unique_ptr<FifoReader> read;
+    if (readerStopsAfter >= 0) {
+        read = std::make_unique<FifoReader>(fifo, readerStopsAfter);
+        QVERIFY(read->ready());
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    }
+
+    QString message;
+    try {
+        nerumbo::SavePapyrus(m_papyrus->scene(), fifo, ImageFormat::Png, nerumbo::DefaultPngScale, reader);
+    } catch (const Error& error) {
+        message = QString::fromUtf8(error.what());
+    }
+    const QString start = QStringLiteral("Impossibile salvare l'immagine in \"%1\": ").arg(fifo);
+    QVERIFY2(message.startsWith(start), qPrintable(message));
+    QCOMPARE(message.mid(start.size()), reason);
+    if (read) {
+        QCOMPARE(read->finish().size(), readerStopsAfter);
+        QVERIFY(read->stillFifo());
+    }
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 }
 
 int main(int argc, char** argv)

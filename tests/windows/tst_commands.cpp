@@ -225,6 +225,8 @@ private slots:
     void printOffersAFileName();
     void copyPutsPictureAndText_data();
     void copyPutsPictureAndText();
+    void keysOpenTheirCommands_data();
+    void keysOpenTheirCommands();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -867,6 +869,31 @@ void TestCommands::copyPutsPictureAndText()
     // The picture is the papyrus as shown, at the screen's pixel ratio.
     const QImage picture = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture, Grab());
+}
+
+void TestCommands::keysOpenTheirCommands_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("dialog"); // the class of the dialog the key opens
+    QTest::newRow("Ctrl+S saves") << int(Qt::Key_S) << "nerumbo::SaveImageDialog";
+    QTest::newRow("Ctrl+P prints") << int(Qt::Key_P) << "QPrintDialog";
+}
+
+// On the papyrus itself, with no menu open.
+void TestCommands::keysOpenTheirCommands()
+{
+    QFETCH(int, key);
+    QFETCH(QString, dialog);
+    ModalDriver driver;
+    QString opened;
+    driver.onSaveImage
+        = [&](QDialog& shown) { opened = QString::fromLatin1(shown.metaObject()->className()); };
+    driver.onPrint = [&](QDialog& shown) { opened = QString::fromLatin1(shown.metaObject()->className()); };
+    Papyrus->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Papyrus.get()));
+    QTest::keyClick(Papyrus.get(), Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(opened, dialog);
+    QCOMPARE(driver.reports, 0);
 }
 
 QTEST_MAIN(TestCommands)

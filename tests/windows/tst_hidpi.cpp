@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "CreateWindows.h"
 #include "GlyphArt.h"
+#include "GlyphChart.h"
 #include "GlyphCheck.h"
 #include "PaintPapyrus.h"
 #include "PapyrusExport.h"
@@ -48,6 +49,8 @@ private slots:
     void initTestCase();
     void cellsDrawTheVectors_data();
     void cellsDrawTheVectors();
+    void chartDrawsTheVectors_data() { cellsDrawTheVectors_data(); }
+    void chartDrawsTheVectors();
     void copyAndSaveAtTheScreenRatio();
 
 private:
@@ -88,6 +91,27 @@ void TestHiDpi::cellsDrawTheVectors()
     QCOMPARE(glyphcheck::UnevenBlocks(BlockyOnWhite(glyph, 80)), 0);
     QVERIFY(glyphcheck::UnevenBlocks(cell) > 20);
     QVERIFY(glyphcheck::Greys(cell) > 20);
+}
+
+// The chart's glyphs are the same drawings as the papyrus' cells, not their
+// bitmaps enlarged.
+void TestHiDpi::chartDrawsTheVectors()
+{
+    QFETCH(GlyphId, glyph);
+    nerumbo::GlyphChart* chart = m_papyrus->chart();
+    chart->findChild<QWidget*>(QStringLiteral("sfondo"))->hide(); // on white, as the drawing is compared
+    chart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart));
+    const auto name = nerumbo::GlyphName(glyph);
+    auto* view = chart->findChild<QWidget*>(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    QVERIFY(view);
+
+    const QImage shot = Rgb(chart->grab(view->geometry()).toImage());
+    chart->hide();
+    chart->findChild<QWidget*>(QStringLiteral("sfondo"))->show();
+    QCOMPARE(shot.size(), QSize(80, 80));
+    QVERIFY(glyphcheck::MaxDifference(shot, glyphcheck::VectorOnWhite(glyph, 80)) <= 2);
+    QVERIFY(glyphcheck::UnevenBlocks(shot) > 20);
 }
 
 void TestHiDpi::copyAndSaveAtTheScreenRatio()

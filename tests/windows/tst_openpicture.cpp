@@ -1,4 +1,5 @@
 #include "LargePng.h"
+#include "OffscreenScreen.h"
 #include "OpenPictureDialog.h"
 #include "PictureLoader.h"
 #include "StandInFonts.h"
@@ -11,15 +12,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 #include <functional>
@@ -112,6 +117,7 @@ private slots:
     void execute_data();
     void execute();
     void completionListClosesWithTheDialog();
+    void sideBarAndColumnsReadWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -411,5 +417,51 @@ void TestOpenPicture::completionListClosesWithTheDialog()
     QVERIFY(!QApplication::activePopupWidget());
 }
 
-QTEST_MAIN(TestOpenPicture)
+// Opened on the detail view of a folder with a photo of 799 KB, on a screen
+// of 1920 × 1080: every place of the side bar and every column's entries are
+// whole, without scrolling sideways, and the dialog is on the screen.
+void TestOpenPicture::sideBarAndColumnsReadWhole()
+{
+    QTemporaryDir folder;
+    WriteBytes(QDir(folder.path()).filePath("foto del mare.png"), QByteArray(818000, 'x'));
+    OpenPictureDialog dialog;
+    dialog.setDirectory(folder.path());
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.screen()->availableGeometry().size().boundedTo(dialog.size()) == dialog.size());
+
+    auto* sideBar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(sideBar && details && details->isVisible());
+    QVERIFY(sideBar->model()->rowCount() > 0);
+    QVERIFY2(sideBar->viewport()->width() >= sideBar->sizeHintForColumn(0),
+        qPrintable(
+            QStringLiteral("%1 < %2").arg(sideBar->viewport()->width()).arg(sideBar->sizeHintForColumn(0))));
+
+    const QHeaderView* header = details->header();
+    // What the entries of a column need (protected in the tree view itself).
+    const auto entries = [view = static_cast<const QAbstractItemView*>(details)](
+                             int column) { return view->sizeHintForColumn(column); };
+    QTRY_VERIFY(details->model()->rowCount(details->rootIndex()) == 1 && entries(1) > 0);
+    QTRY_VERIFY(header->sectionSize(1) >= entries(1));
+    for (int column = 0; column < header->count(); ++column) {
+        const int needed = std::max(entries(column), header->sectionSizeHint(column));
+        QVERIFY2(header->sectionSize(column) >= needed,
+            qPrintable(QStringLiteral("column %1: %2 < %3")
+                           .arg(column)
+                           .arg(header->sectionSize(column))
+                           .arg(needed)));
+    }
+    QVERIFY(!details->horizontalScrollBar()->isVisible());
+}
+
+int main(int argc, char** argv)
+{
+    // The screen of the report: the dialog has room for its full size there.
+    UseOffscreenScreen({1920, 1080});
+    QApplication app(argc, argv);
+    TestOpenPicture test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_openpicture.moc"

@@ -5,11 +5,13 @@
 #include "GlyphChart.h"
 #include "PapyrusGeometry.h"
 #include "PapyrusWindow.h"
+#include "ScreenPlacement.h"
 #include "StandInFonts.h"
 #include "TextWindow.h"
 #include "TranslationRun.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QHelpEvent>
@@ -83,6 +85,8 @@ private slots:
     void hiddenButtonTranslatesTheText();
     void dialogsOpenCentredOnTheScreen_data();
     void dialogsOpenCentredOnTheScreen();
+    void placementKeepsTheTitleBarOnScreen_data();
+    void placementKeepsTheTitleBarOnScreen();
     void sampleTextFillsThePapyrus();
     void backgroundOnOff();
     void backgroundAtEverySize_data();
@@ -193,12 +197,15 @@ void TestPapyrusWindow::menuItemsInOrder()
         "N6:", "cartiglio1:Cartiglio…", "schedeClasse1:Schede per la classe…"};
     QStringList actual;
     QList<QKeySequence> letters;
+    // The usual keys; the two background commands show which is in force.
+    const QHash<QString, QKeySequence> keys = {{"copia1", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"salvaImmagine1", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Stampa1", QKeySequence(Qt::CTRL | Qt::Key_P)}};
+    const QStringList checks = {"PapiroON1", "PapiroOFF1"};
     for (QAction* action : menu->actions()) {
         QVERIFY(action->isEnabled());
-        QVERIFY(!action->isCheckable());
-        // Only copying has a key, the usual one.
-        const bool copy = action->objectName() == QLatin1String("copia1");
-        QCOMPARE(action->shortcut(), copy ? QKeySequence(Qt::CTRL | Qt::Key_C) : QKeySequence());
+        QCOMPARE(action->isCheckable(), checks.contains(action->objectName()));
+        QCOMPARE(action->shortcut(), keys.value(action->objectName()));
         // Each item has a letter of its own, underlined in the caption.
         QString caption = action->text();
         if (!action->isSeparator()) {
@@ -437,6 +444,34 @@ void TestPapyrusWindow::dialogsOpenCentredOnTheScreen()
     }
 }
 
+void TestPapyrusWindow::placementKeepsTheTitleBarOnScreen_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("placed");
+
+    // The papyrus with a title bar of 30 and borders of 1, on 1920 × 1080 at
+    // scales 1, 1.5 and 2 (a 40-pixel panel at the bottom).
+    const QRect papyrus(0, 0, 1082, 753);
+    QTest::newRow("fits: centred") << papyrus << QRect(0, 0, 1920, 1040) << QPoint(419, 143);
+    QTest::newRow("too tall at 1.5: centred across, at the top")
+        << papyrus << QRect(0, 0, 1280, 693) << QPoint(99, 0);
+    QTest::newRow("too large at 2: the top left corner") << papyrus << QRect(0, 0, 960, 520) << QPoint(0, 0);
+    QTest::newRow("too wide only: at the left, centred down")
+        << QRect(0, 0, 1200, 400) << QRect(0, 0, 1000, 800) << QPoint(0, 200);
+    QTest::newRow("a second screen, panel at the top")
+        << papyrus << QRect(1920, 30, 960, 510) << QPoint(1920, 30);
+    QTest::newRow("exactly the area") << QRect(5, 5, 960, 520) << QRect(0, 0, 960, 520) << QPoint(0, 0);
+}
+
+void TestPapyrusWindow::placementKeepsTheTitleBarOnScreen()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, placed);
+    QCOMPARE(nerumbo::PlacedFrameTopLeft(frame, available), placed);
+}
+
 // The papyrus as the user sees it after the sample text: every glyph exactly
 // where the layout puts it, nothing anywhere else.
 void TestPapyrusWindow::sampleTextFillsThePapyrus()
@@ -480,16 +515,27 @@ void TestPapyrusWindow::sampleTextFillsThePapyrus()
 void TestPapyrusWindow::backgroundOnOff()
 {
     auto* background = papyrus->background();
-    papyrus->hidePapyrus();
-    papyrus->hidePapyrus();
+    auto* on = papyrus->findChild<QAction*>(QStringLiteral("PapiroON1"));
+    auto* off = papyrus->findChild<QAction*>(QStringLiteral("PapiroOFF1"));
+    QVERIFY(on && off);
+    // The menu shows the one in force, however it came to be.
+    QVERIFY(on->isChecked() && !off->isChecked());
+    off->trigger();
+    off->trigger();
     QVERIFY(!background->isVisible());
+    QVERIFY(!on->isChecked() && off->isChecked());
     papyrus->translate(QString(40, QLatin1Char('a')));
     // Hidden, the background still sets the height of the columns.
     QCOMPARE(TopLeft(papyrus->cells()[18]), QPoint(55, 0));
     QCOMPARE(papyrus->grab().toImage().pixel(600, 700), qRgb(255, 255, 255));
-    papyrus->showPapyrus();
-    papyrus->showPapyrus();
+    on->trigger();
+    on->trigger();
     QVERIFY(background->isVisible());
+    QVERIFY(on->isChecked() && !off->isChecked());
+    papyrus->hidePapyrus();
+    QVERIFY(!on->isChecked() && off->isChecked());
+    papyrus->showPapyrus();
+    QVERIFY(on->isChecked() && !off->isChecked());
     QVERIFY(!background->picture().isNull());
     QVERIFY(papyrus->grab().toImage().pixel(600, 700) != qRgb(255, 255, 255));
 }

@@ -64,6 +64,9 @@ private slots:
     void closing_data();
     void closing();
     void buttonWithoutPapyrus();
+    void reopenedForTyping_data();
+    void reopenedForTyping();
+    void focusedButtonLooksFocused();
 
 private:
     LimitedTextEdit* memo() const { return dialog->findChild<LimitedTextEdit*>(QStringLiteral("Testo")); }
@@ -434,6 +437,74 @@ void TestTextWindow::buttonWithoutPapyrus()
     button()->click();
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
+}
+
+void TestTextWindow::reopenedForTyping_data()
+{
+    QTest::addColumn<CloseBy>("closeBy");
+    QTest::addColumn<int>("key"); // the button reached with Tab and pressed with it; 0: clicked
+    QTest::newRow("button clicked") << CloseBy::Button << 0;
+    QTest::newRow("button pressed with Space") << CloseBy::Button << int(Qt::Key_Space);
+    QTest::newRow("button pressed with Enter") << CloseBy::Button << int(Qt::Key_Return);
+    QTest::newRow("title bar") << CloseBy::TitleBar << 0;
+}
+
+// Whichever way it closed, the window opens with the text box taking the
+// keys: Ctrl+A selects its text, typing replaces it, Space is a blank.
+void TestTextWindow::reopenedForTyping()
+{
+    QFETCH(CloseBy, closeBy);
+    QFETCH(int, key);
+    QStringList requested;
+    connect(dialog.get(), &nerumbo::TextWindow::translateRequested, this,
+        [&requested](const QString& asked) { requested << asked; });
+
+    QTimer::singleShot(0, dialog.get(), [&] {
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        if (closeBy == CloseBy::TitleBar) {
+            dialog->close();
+        } else if (key != 0) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), button());
+            QTest::keyClick(button(), Qt::Key(key));
+        } else {
+            QTest::mouseClick(button(), Qt::LeftButton);
+        }
+    });
+    QTimer::singleShot(5000, dialog.get(), [&] { dialog->done(-1); });
+    QCOMPARE(dialog->exec(), closeBy == CloseBy::Button ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(requested.size(), closeBy == CloseBy::Button ? 1 : 0);
+
+    QWidget* focused = nullptr;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        focused = QApplication::focusWidget();
+        if (!focused)
+            return;
+        QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused, QStringLiteral("Ciao Roma"));
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QTimer::singleShot(5000, dialog.get(), [&] { dialog->done(-1); });
+    QCOMPARE(dialog->exec(), int(QDialog::Rejected));
+    QCOMPARE(focused, memo());
+    QCOMPARE(dialog->text(), QStringLiteral("Ciao Roma"));
+    QCOMPARE(requested.size(), closeBy == CloseBy::Button ? 1 : 0);
+}
+
+// The focus on the button shows, however the button got it.
+void TestTextWindow::focusedButtonLooksFocused()
+{
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QCOMPARE(QApplication::focusWidget(), memo());
+    const QImage unfocused = button()->grab().toImage();
+    button()->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), button());
+    QVERIFY(button()->grab().toImage() != unfocused);
+    memo()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(button()->grab().toImage(), unfocused);
 }
 
 QTEST_MAIN(TestTextWindow)
