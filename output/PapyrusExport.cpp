@@ -1,10 +1,13 @@
 #include "PapyrusExport.h"
 
 #include "ClientArea.h"
+#include "CoreText.h"
 #include "FileErrors.h"
 #include "PngEncoder.h"
 #include "SignTable.h"
 #include "SvgImages.h"
+#include "Texts.h"
+#include "Wording.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -34,8 +37,7 @@ constexpr int EmbeddedScale = 2;
 
 [[noreturn]] void ThrowCannotSave(const QString& fileName, const QString& reason)
 {
-    throw Error(
-        QStringLiteral("Impossibile salvare l'immagine in %1: %2.").arg(QuotedFileName(fileName), reason));
+    throw Error(Say(Text::CannotSaveImage, QuotedFileName(fileName), reason));
 }
 
 // Thrown while encoding, caught in SaveClientArea, which knows the file's name.
@@ -98,7 +100,7 @@ void WriteAll(QSaveFile& file, const QByteArray& bytes)
     while (written < bytes.size()) {
         const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
         if (step <= 0)
-            ThrowCannotSave(file.fileName(), WriteFailureReason(file.fileName(), &file));
+            ThrowCannotSave(file.fileName(), WriteFailureReason(file.fileName(), FileFailure::Of(file)));
         written += step;
     }
 }
@@ -158,33 +160,24 @@ void SaveClientArea(QWidget& window, const QString& fileName, ImageFormat format
         }
     } catch (const DrawingFailed&) {
         // Never a file with less than the window shows.
-        ThrowCannotSave(fileName, QStringLiteral("non è stato possibile disegnare tutto il papiro"));
+        ThrowCannotSave(fileName, Say(Text::NotAllDrawn));
     }
     if (bytes.isEmpty())
-        ThrowCannotSave(fileName, QStringLiteral("memoria insufficiente"));
+        ThrowCannotSave(fileName, Say(Text::OutOfMemory));
     // QSaveFile writes beside the file and renames only once all went well:
     // a failure leaves neither a half-written file nor a lost old one.
     // Unbuffered, so that every failure shows in the write that met it.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
+        ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::Of(file)));
     WriteAll(file, bytes);
     if (!file.commit())
-        ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
+        ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::Of(file)));
 }
 
 QString HieroglyphText(const QString& text)
 {
-    // Every kind of line break the text window takes becomes the one line
-    // end the rest of a terminal's or a document's text uses.
-    QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    for (const QChar lineBreak :
-        {QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
-        lines.replace(lineBreak, QLatin1Char('\n'));
-    const std::u32string signs = ToHieroglyphs(
-        std::u16string_view(reinterpret_cast<const char16_t*>(lines.utf16()), std::size_t(lines.size())));
-    return QString::fromUcs4(signs.data(), qsizetype(signs.size()));
+    return FromCoreText(ToHieroglyphs(CoreText(text)));
 }
 
 std::unique_ptr<QMimeData> PapyrusMimeData(QWidget& window, const QString& text)

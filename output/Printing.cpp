@@ -2,6 +2,8 @@
 
 #include "ClientArea.h"
 #include "FileErrors.h"
+#include "Texts.h"
+#include "Wording.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,15 +26,10 @@ namespace {
 
 constexpr int ScreenDpi = 96;
 
-const char* const NoPrinter = "Nessuna stampante disponibile.";
-const char* const JobRefused = "La stampante non ha accettato la stampa.";
-const char* const JobFailed = "Impossibile completare la stampa.";
-
 // A print to a file fails as a save does: naming the file and why.
 [[noreturn]] void ThrowCannotPrintTo(const QString& fileName)
 {
-    throw Error(QStringLiteral("Impossibile stampare in %1: %2.")
-                    .arg(QuotedFileName(fileName), WriteFailureReason(fileName)));
+    throw Error(Say(Text::CannotPrintTo, QuotedFileName(fileName), WriteFailureReason(fileName)));
 }
 
 // n × dpi / 96 to the nearest whole pixel, halves upwards.
@@ -200,7 +197,7 @@ void PrintWidget(QWidget& window, QPrinter& printer)
     // Without any printer Qt falls back to PDF output, which needs a file.
     if (!printer.isValid()
         || (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()))
-        throw Error(NoPrinter);
+        throw Error(Say(Text::NoPrinter));
 
     const QSize client = window.size();
     // Pictures are recorded at the printer's resolution, no finer.
@@ -211,15 +208,15 @@ void PrintWidget(QWidget& window, QPrinter& printer)
     if (!painter.begin(&printer)) {
         if (printer.outputFormat() == QPrinter::PdfFormat)
             ThrowCannotPrintTo(printer.outputFileName());
-        throw Error(JobRefused);
+        throw Error(Say(Text::PrintRefused));
     }
     const JobGuard guard(painter);
     if (!PlayClientArea(painter, content, client,
             PrintedSize(client, printer.logicalDpiX(), printer.logicalDpiY()), pixelsPerPixel))
-        throw Error(JobFailed);
+        throw Error(Say(Text::PrintFailed));
 
     if (!painter.end() || printer.printerState() == QPrinter::Error)
-        throw Error(JobFailed);
+        throw Error(Say(Text::PrintFailed));
 }
 
 bool RunPrintSetup(QPrinter& printer, QWidget* parent)

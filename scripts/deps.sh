@@ -21,6 +21,11 @@ NERUMBO_TEST_PACKAGES=(
     clang libclang-rt-14-dev libbenchmark-dev
 )
 
+# The checks of scripts/lint.sh: formatting and static analysis of the C++.
+NERUMBO_LINT_PACKAGES=(
+    clang-format clang-tidy clazy
+)
+
 # The web edition: the core compiled to WebAssembly and the site assembled and
 # served by small node scripts (scripts/web.sh).
 NERUMBO_WEB_PACKAGES=(

@@ -1,6 +1,7 @@
 #include "RuleView.h"
 
 #include "PaintTarget.h"
+#include "PapyrusGeometry.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -15,11 +16,11 @@ namespace {
 void DrawRule(QPainter& painter, const QRectF& area)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1));
+    painter.setPen(QPen(Qt::black, RuleOutlineWidth));
     painter.setBrush(Qt::black);
-    // Corner radius of a quarter of the shorter side, as rounded shapes have.
-    const qreal radius = std::min(area.width(), area.height()) / 4.0;
-    painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    const RuleOutline outline = OutlineOf(area.x(), area.y(), area.width(), area.height());
+    painter.drawRoundedRect(
+        QRectF(outline.X, outline.Y, outline.Width, outline.Height), outline.Radius, outline.Radius);
 }
 
 // All twenty rules have one size: they share one drawing of it, made once

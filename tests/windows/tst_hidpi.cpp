@@ -3,9 +3,9 @@
 // screen's ratio give what the screen shows.
 
 #include "Application.h"
+#include "CreateWindows.h"
 #include "GlyphCheck.h"
 #include "GlyphPictures.h"
-#include "CreateWindows.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "TextWindow.h"
