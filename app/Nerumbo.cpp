@@ -1,17 +1,17 @@
 #include "Nerumbo.h"
 
 #include "Application.h"
-#include "BackgroundView.h"
 #include "CommandLine.h"
-#include "Fonts.h"
 #include "GlyphSet.h"
 #include "MessageRouting.h"
 #include "PapyrusExport.h"
 #include "PapyrusGeometry.h"
+#include "PapyrusScene.h"
 #include "PapyrusWindow.h"
 #include "Picture.h"
 #include "PictureTypes.h"
 #include "ScreenPlacement.h"
+#include "StandInFonts.h"
 #include "Texts.h"
 #include "Wording.h"
 
@@ -106,21 +106,19 @@ std::optional<PictureLoad> StartLoading(const PapyrusRequest& request)
     return load;
 }
 
-// The papyrus the window would show for the text, written to a file. The
-// window is made but never shown.
+// The papyrus the window would show for the text, written to a file.
 int WritePapyrus(const PapyrusRequest& request, const QString& program, std::optional<PictureLoad>& load)
 {
     try {
-        PapyrusWindow papyrus;
-        const QSize drawn = DrawnSize(papyrus.size(), request.format, request.scale);
+        PapyrusScene scene = StandardPapyrus(request.text);
+        const QSize drawn = DrawnSize(scene.client, request.format, request.scale);
         if (request.backgroundOff)
-            papyrus.hidePapyrus();
+            scene.background = PapyrusBackground();
         else if (load && load->drawn == drawn)
-            papyrus.background()->setPicture(load->picture.get());
+            scene.background = PapyrusBackground::FromPicture(load->picture.get());
         else if (!request.backgroundFile.isEmpty())
-            papyrus.background()->setPicture(LoadPicture(request.backgroundFile, drawn));
-        papyrus.translate(request.text);
-        SaveClientArea(papyrus, request.output, request.format, request.scale);
+            scene.background = PapyrusBackground::FromPicture(LoadPicture(request.backgroundFile, drawn));
+        SavePapyrus(scene, request.output, request.format, request.scale);
     } catch (const std::exception&) {
         WriteError(ErrorLine(program, CommandLineMessageOf(std::current_exception())));
         return UsageErrorStatus;

@@ -12,7 +12,7 @@
 #include "Application.h"
 #include "CoreText.h"
 #include "CreateWindows.h"
-#include "GlyphPictures.h"
+#include "GlyphArt.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "ResidentMemory.h"
@@ -121,7 +121,7 @@ struct Measures {
     }
     void repaint() { PaintNow(*papyrus.window); }
     // Saving and copying the papyrus as it stands, with its text written.
-    void savePng() { nerumbo::SaveClientArea(*papyrus.window, savedFile, nerumbo::ImageFormat::Png); }
+    void savePng() { nerumbo::SavePapyrus(papyrus.window->scene(), savedFile, nerumbo::ImageFormat::Png); }
     void copy() { papyrus.window->copy(); }
 
     QString text;

@@ -10,7 +10,6 @@ QString Words(Text text)
     case Text::UnknownError: return QStringLiteral("Errore sconosciuto");
     case Text::CannotSaveImage: return QStringLiteral("Impossibile salvare l'immagine in %1: %2.");
     case Text::CannotPrintTo: return QStringLiteral("Impossibile stampare in %1: %2.");
-    case Text::NotAllDrawn: return QStringLiteral("non è stato possibile disegnare tutto il papiro");
     case Text::NoPrinter: return QStringLiteral("Nessuna stampante disponibile.");
     case Text::PrintRefused: return QStringLiteral("La stampante non ha accettato la stampa.");
     case Text::PrintFailed: return QStringLiteral("Impossibile completare la stampa.");

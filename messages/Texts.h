@@ -13,7 +13,6 @@ enum class Text {
     UnknownError,
     CannotSaveImage, ///< %1 the quoted file, %2 the reason
     CannotPrintTo, ///< %1 the quoted file, %2 the reason
-    NotAllDrawn,
     NoPrinter,
     PrintRefused,
     PrintFailed,

@@ -1,11 +1,11 @@
 #include "PapyrusExport.h"
 
-#include "ClientArea.h"
 #include "CoreText.h"
 #include "FileErrors.h"
+#include "PaintPapyrus.h"
+#include "PapyrusSvg.h"
 #include "PngEncoder.h"
 #include "SignTable.h"
-#include "SvgImages.h"
 #include "Texts.h"
 #include "Wording.h"
 
@@ -18,10 +18,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPicture>
 #include <QSaveFile>
-#include <QSvgGenerator>
-#include <QWidget>
 
 #include <string_view>
 
@@ -31,7 +28,6 @@ namespace {
 
 constexpr qreal ScreenDpi = 96;
 constexpr qreal PointsPerInch = 72;
-constexpr qreal MetresPerInch = 0.0254;
 // Pictures in SVG and PDF files are embedded at this many pixels a pixel of the drawing.
 constexpr int EmbeddedScale = 2;
 
@@ -40,41 +36,17 @@ constexpr int EmbeddedScale = 2;
     throw Error(Say(Text::CannotSaveImage, QuotedFileName(fileName), reason));
 }
 
-// Thrown while encoding, caught in SaveClientArea, which knows the file's name.
-struct DrawingFailed { };
-
-QByteArray EncodeSvg(QWidget& window)
+QByteArray EncodePdf(const PapyrusScene& scene)
 {
-    const QSize client = window.size();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    // At 96 dots per inch the drawing's physical size is the client area's
-    // size in CSS pixels, which is how browsers and editors size it.
-    generator.setResolution(int(ScreenDpi));
-    generator.setSize(client);
-    generator.setViewBox(QRect(QPoint(), client));
-    generator.setTitle(window.windowTitle());
-    QPainter painter(&generator);
-    const bool played
-        = PlayClientArea(painter, RecordClientArea(window, EmbeddedScale), client, client, EmbeddedScale);
-    painter.end();
-    if (!played)
-        throw DrawingFailed();
-    return CompactSvgImages(bytes);
-}
-
-QByteArray EncodePdf(QWidget& window)
-{
-    const QSizeF client = window.size();
+    const QSizeF client = scene.client;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setResolution(int(ScreenDpi));
-    writer.setTitle(window.windowTitle());
+    // Device pixels at the resolution pictures are embedded at: a picture
+    // is stored with as many pixels as it covers there, no more.
+    writer.setResolution(int(ScreenDpi) * EmbeddedScale);
+    writer.setTitle(scene.title);
     writer.setCreator(QStringLiteral("Nerumbo"));
     // One page the size of the client area at 96 pixels per inch, without
     // margins. PDF page boxes from Qt come in whole points, so the drawing is
@@ -82,13 +54,14 @@ QByteArray EncodePdf(QWidget& window)
     const QPageSize page(
         client * PointsPerInch / ScreenDpi, QPageSize::Point, QString(), QPageSize::ExactMatch);
     writer.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF()));
-    const QSizeF target = QSizeF(writer.pageLayout().fullRectPoints().size()) * ScreenDpi / PointsPerInch;
+    const QSizeF target
+        = QSizeF(writer.pageLayout().fullRectPoints().size()) * ScreenDpi * EmbeddedScale / PointsPerInch;
     QPainter painter(&writer);
-    const bool played
-        = PlayClientArea(painter, RecordClientArea(window, EmbeddedScale), client, target, EmbeddedScale);
+    if (!client.isEmpty()) {
+        painter.scale(target.width() / client.width(), target.height() / client.height());
+        PaintPapyrus(painter, scene, PaintTarget::Vector(EmbeddedScale));
+    }
     painter.end();
-    if (!played)
-        throw DrawingFailed();
     return bytes;
 }
 
@@ -134,36 +107,27 @@ QSize DrawnSize(QSize client, ImageFormat format, int pngScale)
     return client * (format == ImageFormat::Png ? pngScale : EmbeddedScale);
 }
 
-QImage ClientAreaImage(QWidget& window, qreal scale)
+QByteArray EncodePapyrus(const PapyrusScene& scene, ImageFormat format, int pngScale)
 {
-    QImage image((QSizeF(window.size()) * scale).toSize(), QImage::Format_RGB32);
-    // Painted through the image's pixel ratio, so the window's children see
-    // the scale in the painter's transform and choose how to draw for it.
-    image.setDevicePixelRatio(scale);
-    const int dotsPerMetre = qRound(ScreenDpi * scale / MetresPerInch);
-    image.setDotsPerMeterX(dotsPerMetre);
-    image.setDotsPerMeterY(dotsPerMetre);
-    QPainter painter(&image);
-    PaintClientArea(window, painter);
-    painter.end();
-    return image;
+    QByteArray bytes;
+    switch (format) {
+    case ImageFormat::Png: bytes = EncodePng(PapyrusImage(scene, pngScale)); break;
+    case ImageFormat::Svg: bytes = PapyrusSvg(scene, EmbeddedScale); break;
+    case ImageFormat::Pdf: bytes = EncodePdf(scene); break;
+    }
+    if (bytes.isEmpty())
+        throw Error(Say(Text::OutOfMemory));
+    return bytes;
 }
 
-void SaveClientArea(QWidget& window, const QString& fileName, ImageFormat format, int pngScale)
+void SavePapyrus(const PapyrusScene& scene, const QString& fileName, ImageFormat format, int pngScale)
 {
     QByteArray bytes;
     try {
-        switch (format) {
-        case ImageFormat::Png: bytes = EncodePng(ClientAreaImage(window, pngScale)); break;
-        case ImageFormat::Svg: bytes = EncodeSvg(window); break;
-        case ImageFormat::Pdf: bytes = EncodePdf(window); break;
-        }
-    } catch (const DrawingFailed&) {
-        // Never a file with less than the window shows.
-        ThrowCannotSave(fileName, Say(Text::NotAllDrawn));
+        bytes = EncodePapyrus(scene, format, pngScale);
+    } catch (const Error& error) {
+        ThrowCannotSave(fileName, QString::fromUtf8(error.what()));
     }
-    if (bytes.isEmpty())
-        ThrowCannotSave(fileName, Say(Text::OutOfMemory));
     // QSaveFile writes beside the file and renames only once all went well:
     // a failure leaves neither a half-written file nor a lost old one.
     // Unbuffered, so that every failure shows in the write that met it.
@@ -180,10 +144,11 @@ QString HieroglyphText(const QString& text)
     return FromCoreText(ToHieroglyphs(CoreText(text)));
 }
 
-std::unique_ptr<QMimeData> PapyrusMimeData(QWidget& window, const QString& text)
+std::unique_ptr<QMimeData> PapyrusMimeData(
+    const PapyrusScene& scene, const QString& text, qreal devicePixelRatio)
 {
     auto data = std::make_unique<QMimeData>();
-    data->setImageData(ClientAreaImage(window, window.devicePixelRatioF()));
+    data->setImageData(PapyrusImage(scene, devicePixelRatio));
     data->setText(HieroglyphText(text));
     return data;
 }

@@ -9,9 +9,10 @@
 #include <optional>
 
 class QMimeData;
-class QWidget;
 
 namespace nerumbo {
+
+struct PapyrusScene;
 
 /// The kinds of file a papyrus is saved as.
 enum class ImageFormat { Png, Svg, Pdf };
@@ -32,29 +33,28 @@ inline constexpr int MaxPngScale = 8;
 /// they stay sharp when zoomed in or printed.
 QSize DrawnSize(QSize client, ImageFormat format, int pngScale = DefaultPngScale);
 
-/// The client area as a picture of `scale` times its size, with that pixel
-/// ratio and the matching resolution (96 dpi times the scale). At the
-/// window's own pixel ratio it is what the screen shows, pixel for pixel; at
-/// any other, glyphs and separators come from their vectors and the
-/// background from its source.
-QImage ClientAreaImage(QWidget& window, qreal scale);
+/// The papyrus as the bytes of a file in the given format: PNG at
+/// `pngScale` times the client area (what a screen of that ratio shows); SVG
+/// sized to the client area with glyphs and separators as shapes; PDF on one
+/// page the size of the client area at 96 pixels per inch, glyphs and
+/// separators as outlines. Throws Error with the reason (without the file's
+/// name) when it cannot be made. Any thread.
+QByteArray EncodePapyrus(const PapyrusScene& scene, ImageFormat format, int pngScale = DefaultPngScale);
 
-/// Write the client area to `fileName` in the given format: PNG at `pngScale`
-/// times the window's size; SVG sized to the client area with glyphs and
-/// separators as paths; PDF on one page the size of the client area at 96
-/// pixels per inch. Written through a temporary file: on any failure it
-/// throws Error with the message for the user, and whatever was at
-/// `fileName` before is left as it was.
-void SaveClientArea(
-    QWidget& window, const QString& fileName, ImageFormat format, int pngScale = DefaultPngScale);
+/// Write the papyrus to `fileName` (see EncodePapyrus). Written through a
+/// temporary file: on any failure it throws Error with the message for the
+/// user, and whatever was at `fileName` before is left as it was. Any thread.
+void SavePapyrus(
+    const PapyrusScene& scene, const QString& fileName, ImageFormat format, int pngScale = DefaultPngScale);
 
 /// The text in Unicode Egyptian hieroglyphs, as the core's ToHieroglyphs
 /// writes it: each line break one LF, characters without a glyph dropped. Qt writes LF as the platform's line
 /// end where one is needed (the clipboard on Windows).
 QString HieroglyphText(const QString& text);
 
-/// What "Copia" puts on the clipboard: the client area as a picture at the
-/// window's pixel ratio, and `text` in hieroglyphs as plain text.
-std::unique_ptr<QMimeData> PapyrusMimeData(QWidget& window, const QString& text);
+/// What "Copia" puts on the clipboard: the papyrus as a picture at the
+/// screen's pixel ratio, and `text` in hieroglyphs as plain text.
+std::unique_ptr<QMimeData> PapyrusMimeData(
+    const PapyrusScene& scene, const QString& text, qreal devicePixelRatio);
 
 } // namespace nerumbo

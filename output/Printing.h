@@ -5,25 +5,23 @@
 #include <QSize>
 
 class QPrinter;
-class QWidget;
 
 namespace nerumbo {
+
+struct PapyrusScene;
 
 /// Size in printer pixels of a client area of `client` screen pixels (96 per
 /// inch) printed at its physical size on a printer of dpiX × dpiY pixels per
 /// inch: each side scaled and rounded to the nearest pixel, halves upwards.
 QSize PrintedSize(QSize client, int dpiX, int dpiY);
 
-/// Print one page holding the widget as it is shown: white, then the widget's
-/// background and its visible children, clipped to its rectangle, from the top
-/// left printable corner, at the size PrintedSize gives for the printer's
-/// resolution. Throws Error when there is no printer or the job fails;
-/// the job is ended either way.
-void PrintWidget(QWidget& window, QPrinter& printer);
-
-/// The printer setup dialog `DialogoStampa`, shown modally over `parent`.
-/// The choice is stored in `printer`, which the caller keeps for later prints.
-/// False when the user cancels.
-bool RunPrintSetup(QPrinter& printer, QWidget* parent);
+/// Print one page holding the papyrus: white, the background if shown, the
+/// rules and the glyphs, clipped to its client area, from the top left
+/// printable corner, at the size PrintedSize gives for the printer's
+/// resolution. Glyphs and rules are outlines; a picture is sent at the
+/// printer's resolution, no finer. Throws Error when there is no printer or
+/// the job fails; the job is ended either way. Any thread, so long as
+/// nothing else uses the printer meanwhile.
+void PrintPapyrus(const PapyrusScene& scene, QPrinter& printer);
 
 } // namespace nerumbo

@@ -1,84 +1,120 @@
 #include "SvgImages.h"
 
+#include "Picture.h"
+
 #include <QBuffer>
-#include <QImage>
 #include <QImageWriter>
-#include <QSet>
+#include <QPainter>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace nerumbo {
 
 namespace {
 
 constexpr int JpegQuality = 90;
+constexpr int MaxPaletteColours = 256;
 
-bool IsPhoto(const QImage& image)
+bool Opaque(const QImage& image)
 {
-    if (image.hasAlphaChannel()) {
-        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < argb.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            for (int x = 0; x < argb.width(); ++x)
-                if (qAlpha(line[x]) != 255)
-                    return false;
-        }
+    if (!image.hasAlphaChannel())
+        return true;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
     }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    QSet<QRgb> colours;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            colours.insert(line[x]);
-            if (colours.size() > 256)
-                return true;
-        }
-    }
-    return false;
+    return true;
 }
 
-// The picture as JPEG when it is a photo and that is smaller; empty otherwise.
-QByteArray AsJpeg(const QByteArray& png)
+// The opaque image with at most 256 colours as an indexed one; null when it has more.
+QImage Paletted(const QImage& rgb)
 {
-    const QImage image = QImage::fromData(png, "png");
-    if (image.isNull() || !IsPhoto(image))
+    std::unordered_map<QRgb, int> index;
+    QList<QRgb> palette;
+    QImage indexed(rgb.size(), QImage::Format_Indexed8);
+    if (indexed.isNull())
         return {};
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* out = indexed.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb colour = line[x] | 0xff000000u;
+            auto [at, added] = index.try_emplace(colour, int(palette.size()));
+            if (added) {
+                if (palette.size() == MaxPaletteColours)
+                    return {};
+                palette.append(colour);
+            }
+            out[x] = uchar(at->second);
+        }
+    }
+    indexed.setColorTable(palette);
+    return indexed;
+}
+
+QByteArray Encoded(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(JpegQuality);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)) || jpeg.size() >= png.size())
+    QImageWriter writer(&buffer, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (!writer.write(image))
         return {};
-    return jpeg;
+    return bytes;
 }
 
 } // namespace
 
-QByteArray CompactSvgImages(const QByteArray& svg)
+SvgImage EncodeForSvg(const QImage& image)
 {
-    static const QByteArray pngStart("data:image/png;base64,");
-    static const QByteArray jpegStart("data:image/jpeg;base64,");
-    QByteArray out;
-    out.reserve(svg.size());
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype start = svg.indexOf(pngStart, from);
-        const qsizetype data = start + pngStart.size();
-        const qsizetype end = start < 0 ? -1 : svg.indexOf('"', data);
-        if (end < 0)
-            break;
-        const QByteArray png = QByteArray::fromBase64(svg.mid(data, end - data));
-        const QByteArray jpeg = AsJpeg(png);
-        if (jpeg.isEmpty()) {
-            out.append(svg.mid(from, end - from));
-        } else {
-            out.append(svg.mid(from, start - from));
-            out.append(jpegStart);
-            out.append(jpeg.toBase64());
-        }
-        from = end;
-    }
-    out.append(svg.mid(from));
-    return out;
+    if (image.isNull())
+        return {};
+    if (!Opaque(image))
+        return {"image/png", Encoded(image.convertToFormat(QImage::Format_ARGB32), "png")};
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (const QImage indexed = Paletted(rgb); !indexed.isNull())
+        return {"image/png", Encoded(indexed, "png")};
+    return EncodeAsJpeg(rgb);
+}
+
+SvgImage EncodeAsJpeg(const QImage& image)
+{
+    return {"image/jpeg", Encoded(image.convertToFormat(QImage::Format_RGB32), "jpeg", JpegQuality)};
+}
+
+SvgImage EmbeddedRaster(const Picture& picture, QSize drawnPixels)
+{
+    const QSize size = picture.size().boundedTo(drawnPixels);
+    return EncodeForSvg(picture.rendered(size));
+}
+
+QByteArray VectorPictureSvg(const Picture& picture, QSize size)
+{
+    // Qt's own SVG writer turns the drawing into shapes; its body is taken
+    // over as it is, without its header.
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(), size));
+    QPainter painter(&generator);
+    picture.paint(painter, QRectF(QPoint(), size));
+    painter.end();
+    const qsizetype defs = svg.indexOf("</defs>");
+    const qsizetype end = svg.lastIndexOf("</svg>");
+    if (defs < 0 || end < defs)
+        return {};
+    const qsizetype body = defs + qsizetype(sizeof("</defs>") - 1);
+    return svg.mid(body, end - body).trimmed();
 }
 
 } // namespace nerumbo

@@ -1,8 +1,9 @@
 #include "CellLayer.h"
 
 #include "BackgroundView.h"
-#include "GlyphPictures.h"
+#include "PaintPapyrus.h"
 #include "RuleView.h"
+#include "Rules.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -66,9 +67,9 @@ void CellLayer::paintEvent(QPaintEvent* event)
                     rules.append(area);
             }
         }
-        DrawRules(painter, rules, dpr);
+        PaintRules(painter, rules, PaintTarget::Screen(dpr));
     }
-    DrawGlyphs(painter, m_cells, dirty, dpr);
+    PaintGlyphs(painter, m_cells, dirty, PaintTarget::Screen(dpr));
     painter.end();
     emit painted();
 }

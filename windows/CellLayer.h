@@ -1,6 +1,5 @@
 #pragma once
 
-#include "GlyphPictures.h"
 #include "TranslationRun.h"
 
 #include <QList>

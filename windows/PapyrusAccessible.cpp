@@ -1,6 +1,7 @@
 #include "PapyrusAccessible.h"
 
 #include "CellLayer.h"
+#include "PapyrusScene.h"
 #include "PapyrusWindow.h"
 
 #include <QAccessibleWidget>

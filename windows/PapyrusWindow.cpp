@@ -11,6 +11,7 @@
 #include "PapyrusAccessible.h"
 #include "PapyrusExport.h"
 #include "PictureLoader.h"
+#include "PrintSetupDialog.h"
 #include "Printing.h"
 #include "RuleView.h"
 #include "SaveImageDialog.h"
@@ -38,6 +39,7 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
 {
     InstallPapyrusAccessibility();
     ui->setupUi(this);
+    setWindowTitle(QString::fromLatin1(PapyrusCaption));
     // The window's font is 11 pixels of Tahoma. Designer fonts come in points
     // only, and a style sheet would send the window through the slow
     // style-sheet style, so it is set here.
@@ -128,6 +130,20 @@ const PlacedCell* PapyrusWindow::cellAt(QPoint point) const
     return m_cells->cellAt(point);
 }
 
+PapyrusScene PapyrusWindow::scene() const
+{
+    PapyrusScene scene;
+    scene.client = size();
+    scene.cells = m_cells->cells();
+    if (ui->sfondo->isVisibleTo(this))
+        scene.background = ui->sfondo->content();
+    for (const RuleView* rule : findChildren<RuleView*>(QString(), Qt::FindDirectChildrenOnly))
+        if (rule->isVisibleTo(this))
+            scene.rules.append(rule->geometry());
+    scene.title = windowTitle();
+    return scene;
+}
+
 bool PapyrusWindow::event(QEvent* event)
 {
     // The cells are drawn, not widgets: the tooltip of the one under the
@@ -206,12 +222,18 @@ void PapyrusWindow::print()
 {
     // One printer for the whole run, so the user's choice of printer, paper
     // and orientation holds for the next print too.
-    if (!m_printer)
+    if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // A papyrus wider than tall starts on a sideways page: upright, its
+        // proportional print would lose its right third. The user may still
+        // turn the page.
+        if (width() > height())
+            m_printer->setPageOrientation(QPageLayout::Landscape);
+    }
     if (!RunPrintSetup(*m_printer, this))
         return;
     const BusyCursor busy;
-    PrintWidget(*this, *m_printer);
+    PrintPapyrus(scene(), *m_printer);
 }
 
 void PapyrusWindow::changePapyrus()
@@ -250,7 +272,7 @@ void PapyrusWindow::loadBackground(const QString& fileName)
     m_backgroundLoader->start(fileName, [drawn, shown](const QString& name, const std::stop_token& stop) {
         LoadedPicture loaded {LoadPicture(name, drawn, stop), {}};
         if (!shown.isEmpty())
-            loaded.image = BackgroundView::ScreenCopy(loaded.picture, shown);
+            loaded.image = ScreenCopy(loaded.picture, shown);
         return loaded;
     });
 }
@@ -275,14 +297,15 @@ void PapyrusWindow::saveImage()
         m_saveImage = new SaveImageDialog(this);
     if (const auto choice = m_saveImage->execute()) {
         const BusyCursor busy;
-        SaveClientArea(*this, choice->fileName, choice->format);
+        SavePapyrus(scene(), choice->fileName, choice->format);
         m_saveImage->saved(choice->fileName);
     }
 }
 
 void PapyrusWindow::copy()
 {
-    QGuiApplication::clipboard()->setMimeData(PapyrusMimeData(*this, m_text).release());
+    QGuiApplication::clipboard()->setMimeData(
+        PapyrusMimeData(scene(), m_text, devicePixelRatioF()).release());
 }
 
 } // namespace nerumbo

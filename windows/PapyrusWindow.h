@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PapyrusScene.h"
 #include "TranslationRun.h"
 
 #include <QPointer>
@@ -46,6 +47,8 @@ public:
     const std::vector<PlacedCell>& cells() const;
     /// The cell under a point of the client area, if any (the topmost one).
     const PlacedCell* cellAt(QPoint point) const;
+    /// What the window shows, as a value to paint, save or print elsewhere.
+    PapyrusScene scene() const;
     /// The text of the latest run, as it was handed over.
     const QString& text() const { return m_text; }
     /// Whether a background picture is being loaded.

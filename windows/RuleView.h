@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QList>
-#include <QRect>
 #include <QWidget>
-
-class QPainter;
 
 namespace nerumbo {
 
 /// A column separator of the papyrus: a black rounded rule with a thin black
-/// outline, drawn as vectors so that it prints sharp.
+/// outline (drawn by PaintRules).
 class RuleView : public QWidget {
     Q_OBJECT
 public:
@@ -25,9 +21,5 @@ protected:
 private:
     bool m_drawnAbove = false;
 };
-
-/// Draw rules at the given rectangles, as RuleView draws itself: from one
-/// shared cached drawing on a screen at its own scale, as vectors otherwise.
-void DrawRules(QPainter& painter, const QList<QRect>& rules, qreal devicePixelRatio);
 
 } // namespace nerumbo

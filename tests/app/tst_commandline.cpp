@@ -1,5 +1,6 @@
 // Runs the built program with command lines, as a user at a terminal would.
 #include "BackgroundView.h"
+#include "PaintPapyrus.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "Picture.h"
@@ -427,7 +428,7 @@ void TestCommandLine::pictureIsWhatTheWindowShows()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.translate(text);
-    QImage expected = scale == 1 ? window.grab().toImage() : nerumbo::ClientAreaImage(window, scale);
+    QImage expected = scale == 1 ? window.grab().toImage() : nerumbo::PapyrusImage(window.scene(), scale);
     expected = expected.convertToFormat(QImage::Format_RGB32);
     expected.setDevicePixelRatio(1); // a file has pixels only
     QCOMPARE(QImage(file).convertToFormat(QImage::Format_RGB32), expected);

@@ -1,3 +1,4 @@
+#include "PapyrusScene.h"
 #include "PdfCheck.h"
 #include "Printing.h"
 
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QWidget>
 #include <QtTest>
 
 // Prints through a real CUPS queue that writes PDF files (printer-driver-cups-pdf),
@@ -94,14 +94,13 @@ void TestCups::printsThroughTheQueue()
         QSKIP(qPrintable(why));
     }
 
-    QWidget window;
-    window.resize(300, 200);
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, QColor(233, 205, 149));
-    window.setPalette(palette);
-    auto* cell = new QWidget(&window);
-    cell->setGeometry(40, 40, 40, 40);
-    cell->setStyleSheet(QStringLiteral("background: black"));
+    // A beige papyrus of 300 × 200 with one black rule of 40 × 40 near its top left.
+    QImage beige(300, 200, QImage::Format_RGB32);
+    beige.fill(QColor(233, 205, 149));
+    nerumbo::PapyrusScene papyrus;
+    papyrus.client = beige.size();
+    papyrus.background = nerumbo::PapyrusBackground::FromPicture(nerumbo::Picture(beige));
+    papyrus.rules = {QRect(40, 40, 40, 40)};
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(queue);
@@ -110,7 +109,7 @@ void TestCups::printsThroughTheQueue()
     QVERIFY(printer.isValid());
 
     const QSet<QString> before = PdfFiles();
-    nerumbo::PrintWidget(window, printer);
+    nerumbo::PrintPapyrus(papyrus, printer);
 
     QString written;
     QElapsedTimer clock;
@@ -127,7 +126,7 @@ void TestCups::printsThroughTheQueue()
             "no new PDF within 30 s in " + OutputFolders().join(", ") + "; see /var/log/cups/error_log"));
     QCOMPARE(pdfcheck::PageCount(written), 1);
 
-    // The page carries the window: beige with the black cell near the top left.
+    // The page carries the papyrus: beige with the black rule near the top left.
     const QImage page = pdfcheck::RenderFirstPage(written, 96);
     QVERIFY(!page.isNull());
     const QRect ink = pdfcheck::InkBounds(page);

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "CreateWindows.h"
 #include "GlyphCheck.h"
+#include "PaintPapyrus.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "PdfCheck.h"
@@ -14,6 +15,7 @@
 #include "TextWindow.h"
 
 #include "BackgroundView.h"
+#include "StandInFonts.h"
 
 #include <QDir>
 #include <QFile>
@@ -257,6 +259,7 @@ private:
 
 void TestExport::initTestCase()
 {
+    nerumbo::RegisterStandInFonts(); // as the program does at start
     QVERIFY(m_dir.isValid());
     m_papyrus = nerumbo::CreateWindows();
     m_papyrus->show();
@@ -296,10 +299,10 @@ void TestExport::pngAtScreenScaleIsTheGrab()
 
     const QImage shown = Rgb(m_papyrus->grab().toImage());
     QCOMPARE(shown.size(), size);
-    QCOMPARE(Rgb(nerumbo::ClientAreaImage(*m_papyrus, 1)), shown);
+    QCOMPARE(Rgb(nerumbo::PapyrusImage(m_papyrus->scene(), 1)), shown);
 
     const QString file = m_dir.filePath(QStringLiteral("screen.png"));
-    nerumbo::SaveClientArea(*m_papyrus, file, ImageFormat::Png, 1);
+    nerumbo::SavePapyrus(m_papyrus->scene(), file, ImageFormat::Png, 1);
     QCOMPARE(Rgb(QImage(file)), shown);
 }
 
@@ -307,7 +310,7 @@ void TestExport::pngAtTwiceDrawsFromVectorsAndSource()
 {
     m_papyrus->translate(QStringLiteral("a"));
     const QString file = m_dir.filePath(QStringLiteral("twice.png"));
-    nerumbo::SaveClientArea(*m_papyrus, file, ImageFormat::Png);
+    nerumbo::SavePapyrus(m_papyrus->scene(), file, ImageFormat::Png);
     const QImage saved = Rgb(QImage(file));
     QCOMPARE(saved.size(), Client * 2);
     // The file says 192 dots per inch, so it prints at the window's size.
@@ -322,7 +325,7 @@ void TestExport::pngAtTwiceDrawsFromVectorsAndSource()
 
     // On white, the glyph and the separators are their vector drawings.
     m_papyrus->hidePapyrus();
-    const QImage plain = Rgb(nerumbo::ClientAreaImage(*m_papyrus, 2));
+    const QImage plain = Rgb(nerumbo::PapyrusImage(m_papyrus->scene(), 2));
     const QImage cell = plain.copy(2, 0, 80, 80);
     QVERIFY(glyphcheck::MaxDifference(cell, glyphcheck::VectorOnWhite(nerumbo::GlyphId::a, 80)) <= 2);
     QVERIFY(glyphcheck::UnevenBlocks(cell) > 20);
@@ -391,9 +394,9 @@ void TestExport::vectorFilesMatchThePng()
     QFETCH(bool, background);
     m_papyrus->background()->setVisible(background);
 
-    const QImage png = Rgb(nerumbo::ClientAreaImage(*m_papyrus, 2));
+    const QImage png = Rgb(nerumbo::PapyrusImage(m_papyrus->scene(), 2));
     const QString file = m_dir.filePath(QStringLiteral("match.") + nerumbo::ImageExtension(format));
-    nerumbo::SaveClientArea(*m_papyrus, file, format);
+    nerumbo::SavePapyrus(m_papyrus->scene(), file, format);
     const QImage rendered
         = format == ImageFormat::Svg ? RenderSvg(file, png.size()) : RenderPdf(file, png.size());
     QCOMPARE(rendered.size(), png.size());
@@ -431,15 +434,21 @@ void TestExport::svgKeepsVectors()
             R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" viewBox="0 0 20 10">)"
             R"(<rect width="20" height="10" fill="#c8a060"/><circle cx="10" cy="5" r="4" fill="#806030"/></svg>)",
             QSize(20, 10)));
-    m_papyrus->translate(QStringLiteral("ab"));
+    m_papyrus->translate(QStringLiteral("aba"));
 
     const QString file = m_dir.filePath(QStringLiteral("vectors.svg"));
-    nerumbo::SaveClientArea(*m_papyrus, file, ImageFormat::Svg);
+    nerumbo::SavePapyrus(m_papyrus->scene(), file, ImageFormat::Svg);
     const QString svg = QString::fromUtf8(ReadAll(file));
     QCOMPARE(svg.count(QStringLiteral("<image")), images);
     QVERIFY(svg.contains(QStringLiteral("viewBox=\"0 0 1080 722\"")));
-    // Two glyphs and twenty rules, each at least one path.
-    QVERIFY(svg.count(QStringLiteral("<path")) >= 22);
+    // Each glyph drawn once, used by each of its cells with the letter as title.
+    QCOMPARE(svg.count(QStringLiteral("id=\"g-a\"")), 1);
+    QCOMPARE(svg.count(QStringLiteral("id=\"g-b\"")), 1);
+    QCOMPARE(svg.count(QStringLiteral("<use ")), 3);
+    QCOMPARE(svg.count(QStringLiteral("<title>a</title>")), 2);
+    QCOMPARE(svg.count(QStringLiteral("<title>b</title>")), 1);
+    // The twenty rules as rounded rectangles.
+    QCOMPARE(svg.count(QStringLiteral(" rx=\"")), 20);
     // Sized to the client area at 96 dpi: 1080 px is 285.75 mm.
     QVERIFY(svg.contains(QStringLiteral("width=\"285.75mm\"")));
     QSvgRenderer renderer(file);
@@ -450,7 +459,7 @@ void TestExport::svgKeepsVectors()
 void TestExport::pdfPageIsTheClientArea()
 {
     const QString file = m_dir.filePath(QStringLiteral("page.pdf"));
-    nerumbo::SaveClientArea(*m_papyrus, file, ImageFormat::Pdf);
+    nerumbo::SavePapyrus(m_papyrus->scene(), file, ImageFormat::Pdf);
     QCOMPARE(pdfcheck::PageCount(file), 1);
     // 1080 × 722 pixels at 96 per inch are 810 × 541.5 points; PDF pages from
     // Qt come in whole points.
@@ -503,7 +512,7 @@ void TestExport::failedSaveLeavesFilesAlone()
     QString message;
     try {
         const std::unique_ptr<FullDisk> full = diskFull ? std::make_unique<FullDisk>(4096) : nullptr;
-        nerumbo::SaveClientArea(*m_papyrus, path, format);
+        nerumbo::SavePapyrus(m_papyrus->scene(), path, format);
     } catch (const Error& error) {
         message = QString::fromUtf8(error.what());
     }
@@ -528,9 +537,10 @@ void TestExport::backgroundsEmbeddedAsDrawn_data()
     QTest::addColumn<QString>("kind"); // "texture", "photo" or "drawing"
     QTest::addColumn<QString>("mime");
     QTest::addColumn<int>("maxSvgKilobytes");
-    // Its 215 colours stay PNG, at its own size (less than twice the window's).
+    // At its own size (less than twice the window's), as JPEG: a fifth of
+    // its palette PNG, and as faithful to the eye.
     QTest::newRow("standard texture") << "texture"
-                                      << "image/png" << 2560;
+                                      << "image/jpeg" << 400;
     QTest::newRow("photo larger than drawn") << "photo"
                                              << "image/jpeg" << 3072;
     QTest::newRow("transparent drawing of few colours") << "drawing"
@@ -550,11 +560,11 @@ void TestExport::backgroundsEmbeddedAsDrawn()
     else if (kind == QLatin1String("drawing"))
         m_papyrus->background()->setPicture(nerumbo::Picture(FewColoursWithTransparency(QSize(2400, 1600))));
 
-    const QImage png = Rgb(nerumbo::ClientAreaImage(*m_papyrus, 2));
+    const QImage png = Rgb(nerumbo::PapyrusImage(m_papyrus->scene(), 2));
     const QString svgFile = m_dir.filePath(QStringLiteral("embedded.svg"));
     const QString pdfFile = m_dir.filePath(QStringLiteral("embedded.pdf"));
-    nerumbo::SaveClientArea(*m_papyrus, svgFile, ImageFormat::Svg);
-    nerumbo::SaveClientArea(*m_papyrus, pdfFile, ImageFormat::Pdf);
+    nerumbo::SavePapyrus(m_papyrus->scene(), svgFile, ImageFormat::Svg);
+    nerumbo::SavePapyrus(m_papyrus->scene(), pdfFile, ImageFormat::Pdf);
 
     const QByteArray svg = ReadAll(svgFile);
     QVERIFY2(
@@ -609,19 +619,19 @@ void TestExport::everyPictureTypeInEveryOutput()
     QVERIFY(WriteAll(picture, bytes));
     m_papyrus->background()->setPicture(nerumbo::LoadPicture(picture, Client * 2));
 
-    const QImage png = Rgb(nerumbo::ClientAreaImage(*m_papyrus, 2));
+    const QImage png = Rgb(nerumbo::PapyrusImage(m_papyrus->scene(), 2));
     const QString svgFile = m_dir.filePath(QStringLiteral("every.svg"));
     const QString pdfFile = m_dir.filePath(QStringLiteral("every.pdf"));
     const QString printFile = m_dir.filePath(QStringLiteral("printed.pdf"));
-    nerumbo::SaveClientArea(*m_papyrus, svgFile, ImageFormat::Svg);
-    nerumbo::SaveClientArea(*m_papyrus, pdfFile, ImageFormat::Pdf);
+    nerumbo::SavePapyrus(m_papyrus->scene(), svgFile, ImageFormat::Svg);
+    nerumbo::SavePapyrus(m_papyrus->scene(), pdfFile, ImageFormat::Pdf);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(printFile);
     printer.setPageLayout(QPageLayout(
         QPageSize(QSizeF(Client) * 72 / 96, QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
     printer.setFullPage(true);
-    nerumbo::PrintWidget(*m_papyrus, printer);
+    nerumbo::PrintPapyrus(m_papyrus->scene(), printer);
 
     const struct {
         const char* output;

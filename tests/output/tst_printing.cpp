@@ -1,4 +1,6 @@
+#include "PapyrusScene.h"
 #include "PdfCheck.h"
+#include "PrintSetupDialog.h"
 #include "Printing.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -22,47 +25,32 @@
 
 using nerumbo::Error;
 using nerumbo::PrintedSize;
-using nerumbo::PrintWidget;
+using nerumbo::PrintPapyrus;
 using nerumbo::RunPrintSetup;
 
 namespace {
 
 const QColor Beige(233, 205, 149);
 const QColor Blue(20, 40, 220);
-const QColor Red(220, 20, 20);
-const QColor Green(20, 200, 40);
-const QColor Magenta(230, 0, 230);
 
-QWidget* Patch(QWidget* parent, QRect geometry, QColor colour)
+// A small stand-in for the papyrus, 240 × 160: a beige background with a
+// blue patch at (20, 30) of 40 × 40, a rule across the right edge and one
+// wholly outside the client area.
+nerumbo::PapyrusScene Scene(bool backgroundShown, QSize client = {240, 160})
 {
-    auto* patch = new QWidget(parent);
-    patch->setGeometry(geometry);
-    QPalette palette = patch->palette();
-    palette.setColor(QPalette::Window, colour);
-    patch->setPalette(palette);
-    patch->setAutoFillBackground(true);
-    return patch;
-}
-
-// A small stand-in for the papyrus: a background filling the window, a cell,
-// a cell partly and one wholly outside the window, and a hidden cell.
-struct Scene {
-    explicit Scene(QColor windowColour)
-    {
-        window.resize(240, 160);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, windowColour);
-        window.setPalette(palette);
-        background = Patch(&window, {0, 0, 240, 160}, Beige);
-        Patch(&window, {20, 30, 40, 40}, Blue);
-        Patch(&window, {220, 100, 40, 40}, Red);
-        Patch(&window, {300, 10, 30, 30}, Green);
-        Patch(&window, {100, 110, 20, 20}, Magenta)->hide();
+    nerumbo::PapyrusScene scene;
+    scene.client = client;
+    if (backgroundShown) {
+        QImage picture(client, QImage::Format_RGB32);
+        picture.fill(Beige);
+        QPainter painter(&picture);
+        painter.fillRect(QRect(20, 30, 40, 40), Blue);
+        painter.end();
+        scene.background = nerumbo::PapyrusBackground::FromPicture(nerumbo::Picture(picture));
     }
-
-    QWidget window;
-    QWidget* background = nullptr;
-};
+    scene.rules = {QRect(220, 100, 40, 40), QRect(300, 10, 30, 30)};
+    return scene;
+}
 
 std::unique_ptr<QPrinter> PdfPrinter(const QString& fileName, int dpi)
 {
@@ -146,51 +134,51 @@ void TestPrinting::printsTheClientArea_data()
 {
     QTest::addColumn<int>("dpi");
     QTest::addColumn<bool>("backgroundShown");
-    QTest::addColumn<QColor>("windowColour");
-    QTest::addColumn<QColor>("fill"); // what shows where no cell lies
+    QTest::addColumn<QColor>("fill"); // what shows where nothing is drawn
 
-    QTest::newRow("background shown, 600 dpi") << 600 << true << QColor(Qt::white) << Beige;
-    QTest::newRow("background hidden, 300 dpi") << 300 << false << QColor(Qt::white) << QColor(Qt::white);
-    QTest::newRow("window colour, odd dpi") << 203 << false << QColor(120, 200, 210) << QColor(120, 200, 210);
+    QTest::newRow("background shown, 600 dpi") << 600 << true << Beige;
+    QTest::newRow("background hidden, 300 dpi") << 300 << false << QColor(Qt::white);
+    QTest::newRow("background shown, odd dpi") << 203 << true << Beige;
 }
 
 void TestPrinting::printsTheClientArea()
 {
     QFETCH(int, dpi);
     QFETCH(bool, backgroundShown);
-    QFETCH(QColor, windowColour);
     QFETCH(QColor, fill);
 
-    Scene scene(windowColour);
-    scene.background->setVisible(backgroundShown);
     const QString pdf = m_dir.filePath(QStringLiteral("client-%1.pdf").arg(dpi));
     const auto printer = PdfPrinter(pdf, dpi);
     const QPoint origin = printer->pageLayout().paintRectPixels(dpi).topLeft();
     QVERIFY(origin.x() > 0 && origin.y() > 0 && origin.x() != origin.y());
 
-    PrintWidget(scene.window, *printer);
+    PrintPapyrus(Scene(backgroundShown), *printer);
 
     QCOMPARE(pdfcheck::PageCount(pdf), 1);
     const QImage page = pdfcheck::RenderFirstPage(pdf, dpi);
     QVERIFY(!page.isNull());
-    // Window pixel (x, y) lands at origin + (x, y) · dpi / 96.
+    // Client pixel (x, y) lands at origin + (x, y) · dpi / 96.
     const auto at
         = [&](double x, double y) { return origin + QPoint(qRound(x * dpi / 96), qRound(y * dpi / 96)); };
     const QSize printed = PrintedSize({240, 160}, dpi, dpi);
 
     const QRect blue = pdfcheck::BoundsOf(page, Blue);
-    QCOMPARE_NEAR(blue.left(), at(20, 30).x(), 2);
-    QCOMPARE_NEAR(blue.top(), at(20, 30).y(), 2);
-    QCOMPARE_NEAR(blue.right() + 1, at(60, 70).x(), 2);
-    QCOMPARE_NEAR(blue.bottom() + 1, at(60, 70).y(), 2);
+    if (backgroundShown) {
+        QCOMPARE_NEAR(blue.left(), at(20, 30).x(), 2);
+        QCOMPARE_NEAR(blue.top(), at(20, 30).y(), 2);
+        QCOMPARE_NEAR(blue.right() + 1, at(60, 70).x(), 2);
+        QCOMPARE_NEAR(blue.bottom() + 1, at(60, 70).y(), 2);
+    } else {
+        QVERIFY(blue.isNull());
+    }
 
-    // The cell across the right edge is cut at the edge of the window.
-    const QRect red = pdfcheck::BoundsOf(page, Red);
-    QCOMPARE_NEAR(red.left(), at(220, 100).x(), 2);
-    QCOMPARE_NEAR(red.right() + 1, origin.x() + printed.width(), 2);
-    QCOMPARE_NEAR(red.bottom() + 1, at(240, 140).y(), 2);
-    QVERIFY(pdfcheck::BoundsOf(page, Green).isNull());
-    QVERIFY(pdfcheck::BoundsOf(page, Magenta).isNull());
+    // The rule across the right edge is cut at the edge of the client area,
+    // and the one outside it is not printed.
+    const QRect black = pdfcheck::BoundsOf(page, Qt::black, 40);
+    QCOMPARE_NEAR(black.left(), at(220, 100).x(), 2);
+    QCOMPARE_NEAR(black.top(), at(220, 100).y(), 2);
+    QCOMPARE_NEAR(black.right() + 1, origin.x() + printed.width(), 2);
+    QCOMPARE_NEAR(black.bottom() + 1, at(240, 140).y(), 2);
 
     QVERIFY(pdfcheck::Near(page.pixelColor(at(150, 60)), fill, 12));
     QVERIFY(pdfcheck::Near(page.pixelColor(at(110, 120)), fill, 12));
@@ -205,14 +193,11 @@ void TestPrinting::printsTheClientArea()
 
 void TestPrinting::printsAResizedWindow()
 {
-    Scene scene(Qt::white);
-    scene.window.resize(120, 60);
-    scene.background->resize(scene.window.size());
     const QString pdf = m_dir.filePath(QStringLiteral("resized.pdf"));
     const auto printer = PdfPrinter(pdf, 600);
     const QPoint origin = printer->pageLayout().paintRectPixels(600).topLeft();
 
-    PrintWidget(scene.window, *printer);
+    PrintPapyrus(Scene(true, {120, 60}), *printer);
 
     const QRect ink = pdfcheck::InkBounds(pdfcheck::RenderFirstPage(pdf, 600));
     QCOMPARE_NEAR(ink.left(), origin.x(), 2);
@@ -240,13 +225,13 @@ void TestPrinting::failures()
     QFETCH(QString, fileName);
     QFETCH(QString, message);
 
-    Scene scene(Qt::white);
+    const nerumbo::PapyrusScene scene = Scene(true);
     const QString path = fileName.isEmpty() ? QString() : m_dir.filePath(fileName);
     if (fileName == QLatin1String("folder.pdf"))
         QVERIFY(QDir(m_dir.path()).mkpath(fileName));
     const auto printer = PdfPrinter(path, 300);
     try {
-        PrintWidget(scene.window, *printer);
+        PrintPapyrus(scene, *printer);
         QFAIL("printed without a working printer");
     } catch (const Error& error) {
         QCOMPARE(QString::fromStdString(error.what()),
@@ -256,7 +241,7 @@ void TestPrinting::failures()
         QVERIFY(!QFileInfo(path).isFile());
     // The printer is free again: a later print to a good file works.
     printer->setOutputFileName(m_dir.filePath(QStringLiteral("after-failure.pdf")));
-    PrintWidget(scene.window, *printer);
+    PrintPapyrus(scene, *printer);
     QCOMPARE(pdfcheck::PageCount(printer->outputFileName()), 1);
 }
 

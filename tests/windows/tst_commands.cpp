@@ -8,6 +8,7 @@
 #include "CreateWindows.h"
 #include "LargePng.h"
 #include "OpenPictureDialog.h"
+#include "PaintPapyrus.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
 #include "PdfCheck.h"
@@ -15,6 +16,7 @@
 #include "PictureLoader.h"
 #include "PictureSamples.h"
 #include "SaveImageDialog.h"
+#include "StandInFonts.h"
 #include "WorkerHold.h"
 
 #include <QAction>
@@ -26,7 +28,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPageLayout>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -232,6 +236,7 @@ private:
 
 void TestCommands::initTestCase()
 {
+    nerumbo::RegisterStandInFonts(); // as the program does at start
     QVERIFY(m_dir.isValid());
 }
 
@@ -454,7 +459,7 @@ void TestCommands::commandsDuringALoad()
         // What is saved, printed or copied meanwhile is the papyrus as shown.
         QVERIFY(Papyrus->loadingBackground());
         QCOMPARE(Papyrus->background()->picture().size(), pictureBefore);
-        const QColor during = nerumbo::ClientAreaImage(*Papyrus, 1.0)
+        const QColor during = nerumbo::PapyrusImage(Papyrus->scene(), 1.0)
                                   .convertToFormat(QImage::Format_RGB32)
                                   .pixelColor(OpenPapyrus);
         QVERIFY2(pdfcheck::Near(during, shown ? texture : hidden, 4), qPrintable(during.name()));
@@ -580,19 +585,26 @@ void TestCommands::printsThePapyrus()
 
     const QString first = m_dir.filePath(QStringLiteral("papyrus.pdf"));
     ModalDriver driver;
-    driver.onPrint = [&](QPrintDialog& dialog) { PrintToFile(dialog, first); };
+    QPageLayout::Orientation offered = QPageLayout::Portrait;
+    driver.onPrint = [&](QPrintDialog& dialog) {
+        offered = dialog.printer()->pageLayout().orientation();
+        PrintToFile(dialog, first);
+    };
     MenuAction("Stampa1")->trigger();
     QCOMPARE(driver.reports, 0);
     QCOMPARE(pdfcheck::PageCount(first), 1);
+    // Wider than tall, the papyrus starts on a sideways sheet, where it fits whole.
+    QCOMPARE(offered, QPageLayout::Landscape);
 
     // At 96 dpi the page holds the papyrus at its screen size, top-left at
     // the printable corner: it matches the window pixel for pixel, give or
-    // take the smoothing of the texture. On the default portrait sheet the
-    // right part falls off the paper, as on a real printer.
+    // take the smoothing of the texture. Whatever the sheet cannot hold falls
+    // off the paper, as on a real printer.
     const QImage page = pdfcheck::RenderFirstPage(first, 96);
     QVERIFY(!page.isNull());
     const QRect ink = pdfcheck::InkBounds(page);
     const int fitting = std::min(1080, page.width() - ink.left());
+    QCOMPARE(fitting, 1080);
     QVERIFY2(std::abs(ink.width() - fitting) <= 14 && std::abs(ink.height() - 722) <= 1,
         qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
                        .arg(ink.width())

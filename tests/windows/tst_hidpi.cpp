@@ -4,10 +4,12 @@
 
 #include "Application.h"
 #include "CreateWindows.h"
+#include "GlyphArt.h"
 #include "GlyphCheck.h"
-#include "GlyphPictures.h"
+#include "PaintPapyrus.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
+#include "StandInFonts.h"
 #include "TextWindow.h"
 
 #include <QAction>
@@ -54,6 +56,7 @@ private:
 
 void TestHiDpi::initTestCase()
 {
+    nerumbo::RegisterStandInFonts(); // as the program does at start
     m_papyrus = nerumbo::CreateWindows();
     m_papyrus->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_papyrus.get()));
@@ -92,7 +95,7 @@ void TestHiDpi::copyAndSaveAtTheScreenRatio()
     m_papyrus->showPapyrus();
     m_papyrus->translate(m_papyrus->textWindow()->text());
     const QImage shown = Rgb(m_papyrus->grab().toImage());
-    QCOMPARE(Rgb(nerumbo::ClientAreaImage(*m_papyrus, 2)), shown);
+    QCOMPARE(Rgb(nerumbo::PapyrusImage(m_papyrus->scene(), 2)), shown);
 
     m_papyrus->findChild<QAction*>(QStringLiteral("copia1"))->trigger();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();

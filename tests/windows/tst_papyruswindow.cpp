@@ -2,10 +2,11 @@
 #include "BackgroundView.h"
 #include "CoreText.h"
 #include "CreateWindows.h"
+#include "GlyphArt.h"
 #include "GlyphChart.h"
-#include "GlyphPictures.h"
 #include "PapyrusGeometry.h"
 #include "PapyrusWindow.h"
+#include "StandInFonts.h"
 #include "TextWindow.h"
 #include "TranslationRun.h"
 
@@ -95,6 +96,7 @@ private:
 
 void TestPapyrusWindow::initTestCase()
 {
+    nerumbo::RegisterStandInFonts(); // as the program does at start
     papyrus = nerumbo::CreateWindows();
     papyrus->show();
     QVERIFY(QTest::qWaitForWindowExposed(papyrus.get()));

@@ -3,6 +3,7 @@
 #include "GlyphSet.h"
 #include "LimitedTextEdit.h"
 #include "PapyrusWindow.h"
+#include "StandInFonts.h"
 #include "TextWindow.h"
 #include "TranslationRun.h"
 
@@ -46,6 +47,7 @@ public:
     Q_ENUM(Entry)
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -72,6 +74,11 @@ private:
 
     std::unique_ptr<nerumbo::TextWindow> dialog;
 };
+
+void TestTextWindow::initTestCase()
+{
+    nerumbo::RegisterStandInFonts(); // as the program does at start
+}
 
 void TestTextWindow::init()
 {

@@ -1,0 +1,109 @@
+#include "PapyrusSvg.h"
+
+#include "GlyphArt.h"
+#include "PapyrusScene.h"
+#include "Rules.h"
+#include "SvgImages.h"
+
+#include <QHash>
+
+#include <array>
+#include <mutex>
+
+namespace nerumbo {
+
+namespace {
+
+constexpr qreal ScreenDpi = 96;
+constexpr qreal MillimetresPerInch = 25.4;
+
+QByteArray Number(qreal value)
+{
+    return QByteArray::number(value, 'g', 10);
+}
+
+// A stock texture is encoded once for the whole program, at its own size,
+// as JPEG. Measured on the papyrus texture (1280 × 768, 215 colours): a
+// palette PNG is 709 KB, JPEG at quality 90 is 152 KB and differs from it
+// by 1.1 grey levels on average, less than the texture's own grain.
+SvgImage StockImage(const PapyrusBackground& background)
+{
+    static std::mutex lock;
+    static QHash<QString, SvgImage> encoded;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto found = encoded.find(background.source());
+    if (found == encoded.end()) {
+        const Picture texture = background.picture();
+        found = encoded.insert(background.source(), EncodeAsJpeg(texture.rendered(texture.size())));
+    }
+    return *found;
+}
+
+QByteArray BackgroundSvg(const PapyrusBackground& background, QSize client, int embeddedScale)
+{
+    const Picture picture = background.picture();
+    if (picture.isNull())
+        return {};
+    if (picture.isVector())
+        return "<g>\n" + VectorPictureSvg(picture, client) + "\n</g>\n";
+    const SvgImage image = background.kind() == PapyrusBackground::Kind::Stock
+        ? StockImage(background)
+        : EmbeddedRaster(picture, client * embeddedScale);
+    if (image.bytes.isEmpty())
+        return {};
+    return "<image width=\"" + Number(client.width()) + "\" height=\"" + Number(client.height())
+        + "\" preserveAspectRatio=\"none\" xlink:href=\"data:" + image.mime + ";base64,"
+        + image.bytes.toBase64() + "\"/>\n";
+}
+
+} // namespace
+
+QByteArray PapyrusSvg(const PapyrusScene& scene, int embeddedScale)
+{
+    const QSize client = scene.client;
+    QByteArray svg;
+    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+           " version=\"1.1\"";
+    // At 96 dots per inch the drawing's physical size is the client area's
+    // size in CSS pixels, which is how browsers and editors size it.
+    svg += " width=\"" + Number(client.width() * MillimetresPerInch / ScreenDpi) + "mm\" height=\""
+        + Number(client.height() * MillimetresPerInch / ScreenDpi) + "mm\" viewBox=\"0 0 "
+        + Number(client.width()) + ' ' + Number(client.height()) + "\">\n";
+    if (!scene.title.isEmpty())
+        svg += "<title>" + EscapedXml(scene.title).toUtf8() + "</title>\n";
+
+    // The glyphs used, once each.
+    std::array<bool, GlyphCount> used {};
+    for (const PlacedCell& cell : scene.cells)
+        used[static_cast<std::size_t>(cell.Glyph)] = cell.Glyph != GlyphId::spazio;
+    svg += "<defs>\n";
+    for (std::size_t i = 0; i < GlyphCount; ++i)
+        if (used[i])
+            svg += GlyphSvgDefinition(static_cast<GlyphId>(i));
+    svg += "</defs>\n";
+
+    // Wherever the picture is hidden or transparent, the window's white shows.
+    svg += "<rect width=\"" + Number(client.width()) + "\" height=\"" + Number(client.height())
+        + "\" fill=\"#fff\"/>\n";
+    if (scene.background.shown())
+        svg += BackgroundSvg(scene.background, client, embeddedScale);
+
+    if (!scene.rules.isEmpty()) {
+        svg += "<g fill=\"#000\" stroke=\"#000\" stroke-width=\"1\">\n";
+        for (const QRect& rule : scene.rules) {
+            const qreal radius = RuleRadius(rule);
+            svg += "<rect x=\"" + Number(rule.x() + 0.5) + "\" y=\"" + Number(rule.y() + 0.5) + "\" width=\""
+                + Number(rule.width() - 1) + "\" height=\"" + Number(rule.height() - 1) + "\" rx=\""
+                + Number(radius) + "\" ry=\"" + Number(radius) + "\"/>\n";
+        }
+        svg += "</g>\n";
+    }
+
+    for (const PlacedCell& cell : scene.cells)
+        svg += GlyphSvgUse(cell.Glyph, QRectF(CellRect(cell)), QString(QChar(cell.Hint)));
+    svg += "</svg>\n";
+    return svg;
+}
+
+} // namespace nerumbo
