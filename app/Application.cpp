@@ -2,6 +2,7 @@
 
 #include "ErrorReport.h"
 #include "NerumboVersion.h"
+#include "Wording.h"
 
 namespace nerumbo {
 

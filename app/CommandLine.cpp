@@ -1,89 +1,166 @@
 #include "CommandLine.h"
 
-#include "ErrorReport.h"
+#include "CoreText.h"
 #include "FileErrors.h"
 #include "NerumboVersion.h"
+#include "Texts.h"
+#include "Wording.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace nerumbo {
 
 namespace {
 
+// One option the command line knows: its names (a letter, a word or both),
+// and the name of its value, empty for an option that takes none.
+struct Option {
+    QStringList names;
+    QString description;
+    QString valueName;
+
+    QString key() const { return names.constLast(); }
+};
+
 struct Options {
-    QCommandLineOption help {
-        {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra questo aiuto ed esce.")};
-    QCommandLineOption version {{QStringLiteral("v"), QStringLiteral("version")},
-        QStringLiteral("Mostra la versione del programma ed esce.")};
-    QCommandLineOption text {QStringLiteral("text"),
-        QStringLiteral("Il testo da scrivere (al massimo %1 caratteri, un a capo conta due).")
-            .arg(MaxTextLength),
-        QStringLiteral("testo")};
-    QCommandLineOption textFile {QStringLiteral("text-file"),
-        QStringLiteral("Legge il testo da un file UTF-8; - per lo standard input."), QStringLiteral("file")};
-    QCommandLineOption output {QStringLiteral("output"),
-        QStringLiteral("Salva il papiro in un file senza aprire la finestra: .png, .svg o .pdf."),
-        QStringLiteral("file")};
-    QCommandLineOption scale {QStringLiteral("scale"),
-        QStringLiteral("Scala dell'immagine PNG, da 1 a %1 (predefinita: %2).")
-            .arg(MaxPngScale)
-            .arg(DefaultPngScale),
-        QStringLiteral("N")};
-    QCommandLineOption papyrus {QStringLiteral("papyrus"),
-        QStringLiteral(
-            "Sfondo del papiro salvato: off per nessuno, o un'immagine come in \"Cambia Papiro\"."),
-        QStringLiteral("off|file")};
-    QCommandLineOption unicode {QStringLiteral("unicode"),
-        QStringLiteral("Scrive il testo in geroglifici Unicode sullo standard output.")};
-    QCommandLineOption cartouche {QStringLiteral("cartouche"),
-        QStringLiteral("Scrive il testo come un nome in un cartiglio (al massimo %1 caratteri), in --output.")
-            .arg(MaxCartoucheCharacters)};
-    QCommandLineOption horizontal {
-        QStringLiteral("horizontal"), QStringLiteral("Cartiglio orizzontale, da sinistra a destra.")};
-    QCommandLineOption glyphMm {QStringLiteral("glyph-mm"),
-        QStringLiteral("Altezza dei segni del cartiglio in millimetri, da %1 a %2 (predefinita: %3).")
-            .arg(MinGlyphMm)
-            .arg(MaxGlyphMm)
-            .arg(DefaultGlyphMm),
-        QStringLiteral("N")};
-    QCommandLineOption dpi {QStringLiteral("dpi"),
-        QStringLiteral("Punti per pollice del cartiglio PNG, da %1 a %2 (predefiniti: %3).")
-            .arg(MinCartoucheDpi)
-            .arg(MaxCartoucheDpi)
-            .arg(DefaultCartoucheDpi),
-        QStringLiteral("N")};
-    QCommandLineOption sheets {QStringLiteral("sheets"),
-        QStringLiteral(
-            "Schede per la classe da un elenco di nomi (.txt o .csv, UTF-8, uno per riga; - per lo "
-            "standard input), in un --output PDF."),
-        QStringLiteral("file")};
-    QCommandLineOption paper {QStringLiteral("paper"),
-        QStringLiteral("Formato delle schede: a4 (predefinito) o letter."), QStringLiteral("a4|letter")};
+    Option help {{QStringLiteral("h"), QStringLiteral("help")}, Say(Text::OptionHelp), {}};
+    Option version {{QStringLiteral("v"), QStringLiteral("version")}, Say(Text::OptionVersion), {}};
+    Option text {{QStringLiteral("text")}, Say(Text::OptionText, QString::number(MaxTextLength)),
+        Say(Text::ValueText)};
+    Option textFile {{QStringLiteral("text-file")}, Say(Text::OptionTextFile), Say(Text::ValueFile)};
+    Option output {{QStringLiteral("output")}, Say(Text::OptionOutput), Say(Text::ValueFile)};
+    Option scale {{QStringLiteral("scale")},
+        Say(Text::OptionScale, QString::number(MaxPngScale), QString::number(DefaultPngScale)),
+        Say(Text::ValueNumber)};
+    Option papyrus {{QStringLiteral("papyrus")}, Say(Text::OptionPapyrus), Say(Text::ValuePapyrus)};
+    Option unicode {{QStringLiteral("unicode")}, Say(Text::OptionUnicode), {}};
+    Option cartouche {{QStringLiteral("cartouche")},
+        Say(Text::OptionCartouche, QString::number(MaxCartoucheCharacters)), {}};
+    Option horizontal {{QStringLiteral("horizontal")}, Say(Text::OptionHorizontal), {}};
+    Option glyphMm {{QStringLiteral("glyph-mm")},
+        Say(Text::OptionGlyphMm, QString::number(MinGlyphMm), QString::number(MaxGlyphMm),
+            QString::number(DefaultGlyphMm)),
+        Say(Text::ValueNumber)};
+    Option dpi {{QStringLiteral("dpi")},
+        Say(Text::OptionDpi, QString::number(MinCartoucheDpi), QString::number(MaxCartoucheDpi),
+            QString::number(DefaultCartoucheDpi)),
+        Say(Text::ValueNumber)};
+    Option sheets {{QStringLiteral("sheets")}, Say(Text::OptionSheets), Say(Text::ValueFile)};
+    Option paper {{QStringLiteral("paper")}, Say(Text::OptionPaper), Say(Text::ValuePaper)};
 
     /// The program's own options, in the order the help lists them.
-    QList<QCommandLineOption> Own() const
+    QList<Option> Own() const
     {
-        return {help, version, text, textFile, output, scale, papyrus, unicode, cartouche, horizontal,
-            glyphMm, dpi, sheets, paper};
+        return {help, version, text, textFile, output, scale, papyrus, unicode, cartouche, horizontal, glyphMm,
+            dpi, sheets, paper};
     }
     /// The options that ask for something without the window.
-    QList<QCommandLineOption> Papyrus() const
+    QList<Option> Papyrus() const
     {
         return {text, textFile, output, scale, papyrus, unicode, cartouche, horizontal, glyphMm, dpi, sheets,
             paper};
     }
 };
+
+// Options that QApplication reads and takes out of argv itself: accepted
+// here so that the usual ways of starting a Qt program keep working.
+QList<Option> QtOptions()
+{
+    QList<Option> options;
+    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb"})
+        options.append({{QString::fromLatin1(name)}, {}, {}});
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+             "qwindowicon", "qwindowtitle", "session", "style", "stylesheet", "display", "geometry"})
+        options.append({{QString::fromLatin1(name)}, {}, Say(Text::ValueQt)});
+    return options;
+}
+
+// The arguments read against the options: which were given, with their
+// values, or the first mistake. Options are "--name", "--name=value" or
+// "--name value"; a single dash works as two ("-platform", "-h"), as Qt's
+// own options are written; "--" ends the options. Each of the program's own
+// options may be given once: a second --text would silently win otherwise.
+struct ParsedArguments {
+    QHash<QString, QString> values; ///< by the option's key; empty for an option without a value
+    QString error; ///< the one line for the user; empty when all is well
+
+    bool isSet(const Option& option) const { return values.contains(option.key()); }
+    QString value(const Option& option) const { return values.value(option.key()); }
+};
+
+ParsedArguments ParseArguments(
+    const QStringList& arguments, const QList<Option>& own, const QList<Option>& qt)
+{
+    ParsedArguments parsed;
+    QStringList unknown;
+    QString mistake; // the first mistake in a known option
+    QString stray; // the first argument that is no option
+    const auto find = [&](const QString& name) -> std::optional<std::pair<Option, bool>> {
+        for (const Option& option : own) {
+            if (option.names.contains(name))
+                return std::pair {option, true};
+        }
+        for (const Option& option : qt) {
+            if (option.names.contains(name))
+                return std::pair {option, false};
+        }
+        return std::nullopt;
+    };
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (optionsEnded || argument.size() < 2 || !argument.startsWith(QLatin1Char('-'))) {
+            if (stray.isEmpty())
+                stray = argument;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const QString typed = equals < 0 ? argument : argument.left(equals);
+        const QString name = typed.mid(typed.startsWith(QLatin1String("--")) ? 2 : 1);
+        const auto found = find(name);
+        if (!found) {
+            unknown << typed;
+            continue;
+        }
+        const auto& [option, ownOption] = *found;
+        QString value;
+        if (option.valueName.isEmpty()) {
+            if (equals >= 0 && mistake.isEmpty())
+                mistake = Say(Text::UnexpectedValue, typed);
+        } else if (equals >= 0) {
+            value = argument.mid(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments.at(++i);
+        } else if (mistake.isEmpty()) {
+            mistake = Say(Text::MissingValue, typed);
+            continue;
+        }
+        if (ownOption && parsed.values.contains(option.key()) && mistake.isEmpty())
+            mistake = Say(Text::RepeatedOption, typed);
+        parsed.values.insert(option.key(), value);
+    }
+    if (!unknown.isEmpty())
+        parsed.error = Say(unknown.size() == 1 ? Text::UnknownOption : Text::UnknownOptions,
+            unknown.join(QStringLiteral(", ")));
+    else if (!mistake.isEmpty())
+        parsed.error = mistake;
+    else if (!stray.isEmpty())
+        parsed.error = Say(Text::UnexpectedArgument, stray);
+    return parsed;
+}
 
 // A command line that names its options rightly but asks for something that
 // cannot be done; the message is the one line the user sees. A usage mistake
@@ -96,113 +173,56 @@ struct BadRequest {
 // Nothing longer can hold a text within the limit, whatever its characters.
 constexpr qint64 MaxTextFileBytes = 64 * 1024;
 
-// Options that QApplication reads and takes out of argv itself: accepted
-// here so that the usual ways of starting a Qt program keep working.
-QList<QCommandLineOption> QtOptions()
-{
-    QList<QCommandLineOption> options;
-    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb"})
-        options.append(QCommandLineOption(QString::fromLatin1(name)));
-    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-             "qwindowicon", "qwindowtitle", "session", "style", "stylesheet", "display", "geometry"})
-        options.append(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("valore")));
-    return options;
-}
-
 QString ProgramName(const QStringList& arguments)
 {
     const QString name = QFileInfo(arguments.value(0)).fileName();
     return name.isEmpty() ? QStringLiteral("nerumbo") : name;
 }
 
-QString OptionSyntax(const QCommandLineOption& option)
+QString OptionSyntax(const Option& option)
 {
     QStringList names;
-    for (const QString& name : option.names())
+    for (const QString& name : option.names)
         names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
     QString syntax = names.join(QStringLiteral(", "));
-    if (!option.valueName().isEmpty())
-        syntax += QStringLiteral(" <%1>").arg(option.valueName());
+    if (!option.valueName.isEmpty())
+        syntax += QStringLiteral(" <%1>").arg(option.valueName);
     return syntax;
 }
 
-QString HelpText(const QString& program, const QList<QCommandLineOption>& options)
+QString HelpText(const QString& program, const QList<Option>& options)
 {
-    QString text = QStringLiteral("Uso: %1 [opzioni]\n").arg(program);
-    text += QStringLiteral("Scrive un testo italiano in geroglifici su un papiro. Senza opzioni apre il "
-                           "papiro.\n\nOpzioni:\n");
+    QString text = Say(Text::HelpUsage, program) + Say(Text::HelpAbout) + Say(Text::HelpOptions);
     qsizetype width = 0;
-    for (const QCommandLineOption& option : options)
+    for (const Option& option : options)
         width = std::max(width, OptionSyntax(option).size());
-    for (const QCommandLineOption& option : options)
+    for (const Option& option : options)
         text += QStringLiteral("  %1  %2\n")
-                    .arg(OptionSyntax(option).leftJustified(width), option.description());
-    text += QStringLiteral("\nEsempi:\n"
-                           "  %1 --text \"Ciao Roma\" --output papiro.png\n"
-                           "  %1 --text-file lettera.txt --papyrus off --output lettera.pdf\n"
-                           "  %1 --unicode --text \"Ciao\"\n"
-                           "  %1 --text \"Giulia\" --cartouche --output giulia.pdf\n"
-                           "  %1 --sheets nomi.txt --output classe.pdf\n")
-                .arg(program);
-    text += QStringLiteral(
-        "\nAccetta anche le opzioni che Qt legge da sé, come -platform, -style e -reverse.\n");
+                    .arg(OptionSyntax(option).leftJustified(width), option.description);
+    text += Say(Text::HelpExamples, program);
+    text += Say(Text::HelpQtOptions);
     return text;
-}
-
-// An option as the user typed it (without any "=value"), for the error message.
-QString AsTyped(const QString& name, const QStringList& arguments)
-{
-    for (const QString& argument : arguments.mid(1)) {
-        if (!argument.startsWith(QLatin1Char('-')))
-            continue;
-        const QString typed = argument.section(QLatin1Char('='), 0, 0);
-        QString bare = typed;
-        while (bare.startsWith(QLatin1Char('-')))
-            bare.remove(0, 1);
-        if (bare == name)
-            return typed;
-    }
-    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-}
-
-// QCommandLineParser words its errors in English; the interface is Italian.
-QString ErrorText(const QCommandLineParser& parser, const QStringList& arguments)
-{
-    const QStringList unknown = parser.unknownOptionNames();
-    if (!unknown.isEmpty()) {
-        QStringList typed;
-        for (const QString& name : unknown)
-            typed << AsTyped(name, arguments);
-        return (unknown.size() == 1 ? QStringLiteral("Opzione sconosciuta: ")
-                                    : QStringLiteral("Opzioni sconosciute: "))
-            + typed.join(QStringLiteral(", ")) + QLatin1Char('.');
-    }
-    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
-    static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
-    const QString error = parser.errorText();
-    if (const QRegularExpressionMatch match = missing.match(error); match.hasMatch())
-        return QStringLiteral("Manca il valore di %1.").arg(match.captured(1));
-    if (const QRegularExpressionMatch match = unexpected.match(error); match.hasMatch())
-        return QStringLiteral("%1 non vuole un valore.").arg(match.captured(1));
-    return error;
 }
 
 // Points from a usage mistake to the list of options.
 QString HelpHint(const QString& program)
 {
-    return QStringLiteral(" Usare \"%1 --help\" per ulteriori informazioni.").arg(program);
+    return Say(Text::HelpHint, program);
 }
 
 // All of a text file, or of standard input for "-", as UTF-8.
 QString ReadTextFile(const QString& name)
 {
     const bool standardInput = name == QLatin1String("-");
-    const QString source = standardInput ? QStringLiteral("dallo standard input")
-                                         : QStringLiteral("da ") + QuotedFileName(name);
+    const QString source
+        = standardInput ? Say(Text::FromStandardInput) : Say(Text::FromFile, QuotedFileName(name));
     QFile file;
+    // Called right after the call that failed, while errno still tells why.
     const auto cannotRead = [&] {
-        const QString reason = standardInput ? file.errorString() : ReadFailureReason(name, &file);
-        return BadRequest {QStringLiteral("Impossibile leggere il testo %1: %2.").arg(source, reason)};
+        const FileFailure failure = FileFailure::Of(file);
+        const QString reason = standardInput ? ReasonForCode(failure.code) : ReadFailureReason(name, failure);
+        return BadRequest {Say(Text::CannotReadText, source,
+            reason.isEmpty() ? Say(Text::ReasonSystem, QString::number(failure.code)) : reason)};
     };
     if (standardInput) {
         if (!file.open(stdin, QIODevice::ReadOnly))
@@ -227,15 +247,13 @@ QString ReadTextFile(const QString& name)
     if (file.error() != QFileDevice::NoError)
         throw cannotRead();
     if (bytes.size() > MaxTextFileBytes)
-        throw BadRequest {QStringLiteral("Testo troppo lungo: più di %1 caratteri (un a capo conta due).")
-                              .arg(MaxTextLength)};
+        throw BadRequest {Say(Text::TextFileTooLong, QString::number(MaxTextLength))};
     // Stateless, so that a sequence cut off at the end is an error too.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);
     if (decoder.hasError())
-        throw BadRequest {QStringLiteral("Il testo %1 non è UTF-8 valido.")
-                              .arg(standardInput ? QStringLiteral("dello standard input")
-                                                 : QStringLiteral("di ") + QuotedFileName(name))};
+        throw BadRequest {Say(Text::TextNotUtf8,
+            standardInput ? Say(Text::OfStandardInput) : Say(Text::OfFile, QuotedFileName(name)))};
     // The line break that ends the last line of a text file is not part of
     // the text.
     if (text.endsWith(QLatin1String("\r\n")))
@@ -255,9 +273,14 @@ QByteArray ReadBytes(const QString& name, qint64 limit, const QString& what)
     const QString source = standardInput ? QStringLiteral("dallo standard input")
                                          : QStringLiteral("da ") + QuotedFileName(name);
     QFile file;
+    // Called right after the call that failed, while errno still tells why.
     const auto cannotRead = [&] {
-        const QString reason = standardInput ? file.errorString() : ReadFailureReason(name, &file);
-        return BadRequest {QStringLiteral("Impossibile leggere %1 %2: %3.").arg(what, source, reason)};
+        const FileFailure failure = FileFailure::Of(file);
+        const QString reason = standardInput ? ReasonForCode(failure.code) : ReadFailureReason(name, failure);
+        return BadRequest {QStringLiteral("Impossibile leggere %1 %2: %3.")
+                               .arg(what, source,
+                                   reason.isEmpty() ? Say(Text::ReasonSystem, QString::number(failure.code))
+                                                    : reason)};
     };
     if (standardInput) {
         if (!file.open(stdin, QIODevice::ReadOnly))
@@ -286,35 +309,30 @@ QByteArray ReadBytes(const QString& name, qint64 limit, const QString& what)
     return bytes;
 }
 
-std::u16string U16(const QString& text)
-{
-    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
-}
-
 // The options that belong to one kind of run only, with the option that they need.
-void RequireWith(const QCommandLineParser& parser, const QList<const QCommandLineOption*>& options,
-    const QCommandLineOption& needed)
+void RequireWith(const ParsedArguments& parser, const QList<const Option*>& options,
+    const Option& needed)
 {
-    for (const QCommandLineOption* option : options) {
+    for (const Option* option : options) {
         if (parser.isSet(*option) && !parser.isSet(needed))
             throw BadRequest {QStringLiteral("--%1 vale solo con --%2.")
-                                  .arg(option->names().constFirst(), needed.names().constFirst()),
+                                  .arg(option->key(), needed.key()),
                 true};
     }
 }
 
-void RefuseWith(const QCommandLineParser& parser, const QList<const QCommandLineOption*>& options,
-    const QCommandLineOption& main)
+void RefuseWith(const ParsedArguments& parser, const QList<const Option*>& options,
+    const Option& main)
 {
-    for (const QCommandLineOption* option : options) {
+    for (const Option* option : options) {
         if (parser.isSet(*option))
             throw BadRequest {QStringLiteral("--%1 non va con --%2.")
-                                  .arg(option->names().constFirst(), main.names().constFirst()),
+                                  .arg(option->key(), main.key()),
                 true};
     }
 }
 
-SheetsRequest ReadSheetsRequest(const QCommandLineParser& parser, const Options& options)
+SheetsRequest ReadSheetsRequest(const ParsedArguments& parser, const Options& options)
 {
     RefuseWith(parser,
         {&options.text, &options.textFile, &options.cartouche, &options.unicode, &options.scale,
@@ -353,7 +371,7 @@ SheetsRequest ReadSheetsRequest(const QCommandLineParser& parser, const Options&
     return request;
 }
 
-CartoucheRequest ReadCartoucheRequest(const QCommandLineParser& parser, const Options& options)
+CartoucheRequest ReadCartoucheRequest(const ParsedArguments& parser, const Options& options)
 {
     RefuseWith(
         parser, {&options.unicode, &options.scale, &options.papyrus, &options.paper}, options.cartouche);
@@ -397,7 +415,7 @@ CartoucheRequest ReadCartoucheRequest(const QCommandLineParser& parser, const Op
                                   .arg(value)};
     }
     request.name = hasText ? parser.value(options.text) : ReadTextFile(parser.value(options.textFile));
-    const CartoucheResult result = LayoutCartouche(U16(request.name), glyphMm,
+    const CartoucheResult result = LayoutCartouche(CoreText(request.name), glyphMm,
         parser.isSet(options.horizontal) ? CartoucheOrientation::Horizontal : CartoucheOrientation::Vertical);
     switch (result.Problem) {
     case CartoucheProblem::None: break;
@@ -416,7 +434,7 @@ CartoucheRequest ReadCartoucheRequest(const QCommandLineParser& parser, const Op
     return request;
 }
 
-PapyrusRequest ReadRequest(const QCommandLineParser& parser, const Options& options)
+PapyrusRequest ReadRequest(const ParsedArguments& parser, const Options& options)
 {
     RequireWith(parser, {&options.horizontal, &options.glyphMm, &options.dpi}, options.cartouche);
     RequireWith(parser, {&options.paper}, options.sheets);
@@ -424,47 +442,46 @@ PapyrusRequest ReadRequest(const QCommandLineParser& parser, const Options& opti
     const bool hasTextFile = parser.isSet(options.textFile);
     const bool hasOutput = parser.isSet(options.output);
     if (hasText && hasTextFile)
-        throw BadRequest {QStringLiteral("--text e --text-file non vanno insieme."), true};
+        throw BadRequest {Say(Text::TextAndTextFile), true};
     if (!hasText && !hasTextFile)
-        throw BadRequest {QStringLiteral("Manca il testo: --text o --text-file."), true};
+        throw BadRequest {Say(Text::NoText), true};
     if (!hasOutput && !parser.isSet(options.unicode))
-        throw BadRequest {QStringLiteral("Il testo va con --output o con --unicode."), true};
-    for (const QCommandLineOption* option : {&options.scale, &options.papyrus}) {
+        throw BadRequest {Say(Text::TextWithoutOutput), true};
+    for (const Option* option : {&options.scale, &options.papyrus}) {
         if (parser.isSet(*option) && !hasOutput)
-            throw BadRequest {
-                QStringLiteral("--%1 vale solo con --output.").arg(option->names().constFirst()), true};
+            throw BadRequest {Say(Text::OnlyWithOutput, option->key()), true};
     }
 
     PapyrusRequest request;
     request.unicode = parser.isSet(options.unicode);
     if (hasOutput) {
         request.output = parser.value(options.output);
+        // A folder is named as one, whatever its name looks like.
+        if (QFileInfo(request.output).isDir())
+            throw BadRequest {
+                Say(Text::CannotSaveImage, QuotedFileName(request.output), Say(Text::ReasonFolder))};
         auto format = ImageFormatForFile(request.output);
         // A pipe or a device (--output /dev/stdout) has no extension to go
         // by: it gets a PNG, like a file saved without a type.
         if (!format && IsStreamTarget(request.output))
             format = ImageFormat::Png;
         if (!format)
-            throw BadRequest {
-                QStringLiteral("Tipo di file sconosciuto: %1 (si salva come .png, .svg o .pdf).")
-                    .arg(QuotedFileName(request.output))};
+            throw BadRequest {Say(Text::UnknownOutputType, QuotedFileName(request.output))};
         request.format = *format;
     }
     if (parser.isSet(options.scale)) {
         if (request.format != ImageFormat::Png)
-            throw BadRequest {QStringLiteral("--scale vale solo per le immagini PNG."), true};
+            throw BadRequest {Say(Text::ScaleOnlyPng), true};
         bool number = false;
         const QString value = parser.value(options.scale);
         request.scale = value.toInt(&number);
         if (!number || request.scale < 1 || request.scale > MaxPngScale)
-            throw BadRequest {QStringLiteral("--scale vuole un numero intero da 1 a %1, non \"%2\".")
-                                  .arg(MaxPngScale)
-                                  .arg(value)};
+            throw BadRequest {Say(Text::BadScale, QString::number(MaxPngScale), value)};
     }
     if (parser.isSet(options.papyrus)) {
         const QString value = parser.value(options.papyrus);
         if (value.isEmpty())
-            throw BadRequest {QStringLiteral("--papyrus vuole off o il file di un'immagine.")};
+            throw BadRequest {Say(Text::BadPapyrus)};
         if (value.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
             request.backgroundOff = true;
         else
@@ -474,68 +491,28 @@ PapyrusRequest ReadRequest(const QCommandLineParser& parser, const Options& opti
     request.text = hasText ? parser.value(options.text) : ReadTextFile(parser.value(options.textFile));
     // Refused whole, never cut: a cut text would say something else.
     if (const qsizetype length = CountedTextLength(request.text); length > MaxTextLength)
-        throw BadRequest {
-            QStringLiteral("Testo troppo lungo: %1 caratteri, al massimo %2 (un a capo conta due).")
-                .arg(length)
-                .arg(MaxTextLength)};
+        throw BadRequest {Say(Text::TextTooLong, QString::number(length), QString::number(MaxTextLength))};
     return request;
 }
 
 } // namespace
 
-QString EscapedControls(const QString& text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t unit = ch.unicode();
-        if (unit == u'\n')
-            escaped += QLatin1String("\\n");
-        else if (unit == u'\r')
-            escaped += QLatin1String("\\r");
-        else if (unit == u'\t')
-            escaped += QLatin1String("\\t");
-        else if (ch.category() == QChar::Other_Control)
-            escaped += QStringLiteral("\\x%1").arg(unit, 2, 16, QLatin1Char('0'));
-        else if (ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
-            escaped += QStringLiteral("\\u%1").arg(unit, 4, 16, QLatin1Char('0'));
-        else
-            escaped += ch;
-    }
-    return escaped;
-}
-
-QString ErrorLine(const QString& program, const QString& message)
-{
-    return EscapedControls(program + QStringLiteral(": ") + ErrorReportText(message)) + QLatin1Char('\n');
-}
-
 qsizetype CountedTextLength(const QString& text)
 {
-    return static_cast<qsizetype>(CountedLength(
-        {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())}));
+    return static_cast<qsizetype>(CountedLength(CoreText(text)));
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     const Options options;
-    QCommandLineParser parser;
-    // Qt's own options are single-dash words (-platform, -style).
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions(options.Own());
-    parser.addOptions(QtOptions());
+    const ParsedArguments parser = ParseArguments(arguments, options.Own(), QtOptions());
 
     CommandLine commandLine;
     const QString program = ProgramName(arguments);
     commandLine.program = program;
-    QString error;
-    if (!parser.parse(arguments))
-        error = ErrorText(parser, arguments);
-    else if (!parser.positionalArguments().isEmpty())
-        error = QStringLiteral("Argomento inatteso: %1.").arg(parser.positionalArguments().constFirst());
-    if (!error.isEmpty()) {
+    if (!parser.error.isEmpty()) {
         // The one line, and where to look; the whole help would bury it.
-        err << ErrorLine(program, error + HelpHint(program));
+        err << ErrorLine(program, parser.error + HelpHint(program));
         err.flush();
         commandLine.exitStatus = UsageErrorStatus;
         return commandLine;
@@ -554,10 +531,10 @@ CommandLine ParseCommandLine(const QStringList& arguments, QTextStream& out, QTe
         return commandLine;
     }
 
-    commandLine.platformChosen = parser.isSet(QStringLiteral("platform"));
+    commandLine.platformChosen = parser.values.contains(QStringLiteral("platform"));
     const auto papyrusOptions = options.Papyrus();
     if (std::none_of(papyrusOptions.begin(), papyrusOptions.end(),
-            [&](const QCommandLineOption& option) { return parser.isSet(option); }))
+            [&](const Option& option) { return parser.isSet(option); }))
         return commandLine;
     try {
         if (parser.isSet(options.sheets))

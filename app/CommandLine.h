@@ -65,16 +65,6 @@ struct CommandLine {
     QString program;
 };
 
-/// A line for standard error: the program's name, then the message with a
-/// full stop as the error report adds one, every control character (a line
-/// break in a file name, say) written as an escape such as \n, so that the
-/// message stays on one line.
-QString ErrorLine(const QString& program, const QString& message);
-
-/// The text with each control character written as an escape: \n, \r, \t,
-/// \xHH below U+0100, \uHHHH above (the line and paragraph separators).
-QString EscapedControls(const QString& text);
-
 /// The length of a text as the papyrus counts it: UTF-16 units, each line
 /// break (CR LF, lone CR or LF, or a Unicode line or paragraph separator)
 /// counting as two.

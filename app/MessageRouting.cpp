@@ -1,6 +1,7 @@
 #include "MessageRouting.h"
 
 #include "Application.h"
+#include "Texts.h"
 
 #include <QByteArray>
 
@@ -58,8 +59,7 @@ std::unique_ptr<Application> StartApplication(int& argc, char** argv)
 
 QString NoDisplayMessage()
 {
-    return QStringLiteral("Nessuno schermo trovato: la finestra non può aprirsi. Senza schermo il papiro "
-                          "si salva in un file con --output.");
+    return Say(Text::NoScreen);
 }
 
 } // namespace nerumbo

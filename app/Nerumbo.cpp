@@ -14,6 +14,8 @@
 #include "PictureTypes.h"
 #include "ScreenPlacement.h"
 #include "StandInFonts.h"
+#include "Texts.h"
+#include "Wording.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,8 +120,8 @@ int WritePapyrus(const PapyrusRequest& request, const QString& program, std::opt
         else if (!request.backgroundFile.isEmpty())
             scene.background = PapyrusBackground::FromPicture(LoadPicture(request.backgroundFile, drawn));
         SavePapyrus(scene, request.output, request.format, request.scale);
-    } catch (const std::exception& error) {
-        WriteError(ErrorLine(program, QString::fromUtf8(error.what())));
+    } catch (const std::exception&) {
+        WriteError(ErrorLine(program, CommandLineMessageOf(std::current_exception())));
         return UsageErrorStatus;
     }
     return 0;
@@ -130,12 +132,11 @@ int WritePapyrus(const PapyrusRequest& request, const QString& program, std::opt
 QString NothingToWrite(const QString& text)
 {
     if (text.isEmpty())
-        return QStringLiteral("Il testo è vuoto: non c'è nulla da scrivere.");
+        return Say(Text::EmptyText);
     const bool writable = std::any_of(
         text.cbegin(), text.cend(), [](QChar ch) { return MapCharToGlyph(ch.unicode()).has_value(); });
     if (!writable)
-        return QStringLiteral(
-            "Il testo non ha lettere, vocali accentate né spazi: non c'è nulla da scrivere.");
+        return Say(Text::NothingWritable);
     return {};
 }
 

@@ -10,6 +10,7 @@
 //   bench_papyrus --memory            resident memory after the first paint and
 //                                     after 1,000 translations, in a process of its own
 #include "Application.h"
+#include "CoreText.h"
 #include "CreateWindows.h"
 #include "GlyphArt.h"
 #include "PapyrusExport.h"
@@ -71,9 +72,7 @@ void PaintNow(QWidget& widget)
 class FloorWidget : public QWidget {
 public:
     explicit FloorWidget(const QString& text)
-        : m_cells(nerumbo::LayoutText(
-            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())),
-            722))
+        : m_cells(nerumbo::LayoutText(nerumbo::CoreText(text), 722))
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         resize(1080, 722);

@@ -2,6 +2,8 @@
 
 #include "ColumnLayout.h"
 
+#include <algorithm>
+
 namespace nerumbo {
 
 namespace {
@@ -17,6 +19,12 @@ constexpr std::array<RuleRect, SeparatorCount> MakeSeparators()
 constexpr std::array<RuleRect, SeparatorCount> Rules = MakeSeparators();
 
 } // namespace
+
+RuleOutline OutlineOf(double x, double y, double width, double height)
+{
+    const double inset = RuleOutlineWidth / 2;
+    return {x + inset, y + inset, width - 2 * inset, height - 2 * inset, std::min(width, height) / 4};
+}
 
 const std::array<RuleRect, SeparatorCount>& Separators()
 {

@@ -19,6 +19,27 @@ struct RuleRect {
     friend bool operator==(const RuleRect&, const RuleRect&) = default;
 };
 
+/// How a separator's area is painted: a black rounded rectangle whose
+/// one-pixel black outline runs half a pixel inside the area's edges, so the
+/// ink covers the area exactly; its corners are rounded by a quarter of the
+/// narrow side.
+struct RuleOutline {
+    double X;
+    double Y;
+    double Width;
+    double Height;
+    double Radius;
+
+    friend bool operator==(const RuleOutline&, const RuleOutline&) = default;
+};
+
+/// The width of a separator's outline, in the papyrus's pixels.
+inline constexpr double RuleOutlineWidth = 1.0;
+
+/// The outline of a separator drawn over the given area (any origin and
+/// scale: the papyrus's pixels, or a cached drawing of one rule).
+RuleOutline OutlineOf(double x, double y, double width, double height);
+
 inline constexpr std::size_t SeparatorCount = 20;
 
 /// The black separators, left to right: one in the margin right of each

@@ -1,5 +1,7 @@
 #include "SignTable.h"
 
+#include "TextRules.h"
+
 #include <array>
 
 namespace nerumbo {
@@ -55,9 +57,12 @@ std::u32string ToHieroglyphs(std::u16string_view text)
 {
     std::u32string out;
     out.reserve(text.size());
-    for (const char16_t ch : text) {
-        if (ch == u'\r' || ch == u'\n') {
-            out.push_back(ch);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i];
+        if (IsLineBreak(ch)) {
+            if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            out.push_back(U'\n');
             continue;
         }
         if (const auto glyph = MapCharToGlyph(ch))

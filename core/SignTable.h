@@ -20,8 +20,9 @@ struct Sign {
 const Sign& SignOf(GlyphId id);
 
 /// The text written in Unicode hieroglyphs: every character that has a glyph
-/// becomes its sign's code point (the blank stays a blank), CR and LF are
-/// kept as they are, and everything else is dropped.
+/// becomes its sign's code point (the blank stays a blank), each line break
+/// (CR LF, a lone CR or LF, U+2028, U+2029) becomes one LF, the line end of
+/// a terminal's or a document's text, and everything else is dropped.
 std::u32string ToHieroglyphs(std::u16string_view text);
 
 } // namespace nerumbo

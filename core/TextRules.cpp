@@ -4,11 +4,6 @@ namespace nerumbo {
 
 namespace {
 
-bool IsBreak(char16_t ch)
-{
-    return ch == u'\r' || ch == u'\n' || ch == u'\u2028' || ch == u'\u2029';
-}
-
 bool IsHighSurrogate(char16_t ch)
 {
     return ch >= 0xD800 && ch <= 0xDBFF;
@@ -21,13 +16,39 @@ bool IsLowSurrogate(char16_t ch)
 
 } // namespace
 
+bool IsLineBreak(char16_t unit)
+{
+    return unit == u'\r' || unit == u'\n' || unit == u'\u2028' || unit == u'\u2029';
+}
+
+std::u16string WithLineEnds(std::u16string_view text, std::u16string_view lineEnd)
+{
+    std::u16string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!IsLineBreak(text[i])) {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        out.append(lineEnd);
+    }
+    return out;
+}
+
+std::u16string LayoutInput(std::u16string_view text)
+{
+    return WithLineEnds(text, u"\r\n");
+}
+
 std::size_t CountedLength(std::u16string_view text)
 {
     std::size_t length = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
-        length += IsBreak(text[i]) ? 2 : 1;
+        length += IsLineBreak(text[i]) ? 2 : 1;
     }
     return length;
 }
@@ -46,7 +67,7 @@ std::size_t FittingLength(
             units = 2;
         else if (IsHighSurrogate(ch) && end + 1 < insertion.size() && IsLowSurrogate(insertion[end + 1]))
             units = 2;
-        const std::ptrdiff_t cost = IsBreak(ch) ? 2 : static_cast<std::ptrdiff_t>(units);
+        const std::ptrdiff_t cost = IsLineBreak(ch) ? 2 : static_cast<std::ptrdiff_t>(units);
         if (cost > left)
             break;
         left -= cost;

@@ -1,12 +1,26 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace nerumbo {
 
 /// The longest text the papyrus takes, a line break counting as two.
 inline constexpr int MaxTextLength = 370;
+
+/// Whether a UTF-16 unit breaks a line: CR, LF, U+2028 LINE SEPARATOR or
+/// U+2029 PARAGRAPH SEPARATOR. A CR followed by an LF is one break of two units.
+bool IsLineBreak(char16_t unit);
+
+/// The text with each line break (CR LF, a lone CR or LF, U+2028, U+2029)
+/// written as `lineEnd`.
+std::u16string WithLineEnds(std::u16string_view text, std::u16string_view lineEnd);
+
+/// The text as either edition hands it to the layout: lines joined by CR LF,
+/// whatever break the text box, a paste or the command line gave, so that
+/// every cell's index is the same in both.
+std::u16string LayoutInput(std::u16string_view text);
 
 /// The length of a text as the papyrus counts it: UTF-16 units, each line
 /// break (CR LF, a lone CR or LF, or a Unicode line or paragraph separator)

@@ -1,7 +1,9 @@
 #include "PapyrusScene.h"
 
 #include "ColumnLayout.h"
+#include "CoreText.h"
 #include "PapyrusGeometry.h"
+#include "TextRules.h"
 
 #include <string_view>
 
@@ -11,9 +13,8 @@ PapyrusScene StandardPapyrus(const QString& text)
 {
     PapyrusScene scene;
     scene.client = QSize(PapyrusWidth, PapyrusHeight);
-    scene.cells = LayoutText(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())),
-        PapyrusHeight);
+    // The lines joined as the core joins them for either edition.
+    scene.cells = LayoutText(LayoutInput(CoreText(text)), PapyrusHeight);
     scene.background = PapyrusBackground::Stock(QString::fromLatin1(StockPapyrusTexture));
     scene.rules = StandardRules();
     scene.title = QString::fromLatin1(PapyrusCaption);

@@ -1,5 +1,7 @@
 #include "Rules.h"
 
+#include "PapyrusGeometry.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -13,10 +15,11 @@ namespace {
 void DrawRule(QPainter& painter, const QRectF& area)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1));
+    painter.setPen(QPen(Qt::black, RuleOutlineWidth));
     painter.setBrush(Qt::black);
-    const qreal radius = std::min(area.width(), area.height()) / 4.0;
-    painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    const RuleOutline outline = OutlineOf(area.x(), area.y(), area.width(), area.height());
+    painter.drawRoundedRect(
+        QRectF(outline.X, outline.Y, outline.Width, outline.Height), outline.Radius, outline.Radius);
 }
 
 // All twenty rules have one size: they share one drawing of it, made once
@@ -70,7 +73,7 @@ const CachedDrawing& CachedRule(QSize size, qreal scale)
 
 qreal RuleRadius(const QRect& rule)
 {
-    return std::min(rule.width(), rule.height()) / 4.0;
+    return OutlineOf(rule.x(), rule.y(), rule.width(), rule.height()).Radius;
 }
 
 void PaintRules(QPainter& painter, const QList<QRect>& rules, const PaintTarget& target)

@@ -1,10 +1,13 @@
 #include "PapyrusExport.h"
 
+#include "CoreText.h"
 #include "FileErrors.h"
 #include "PaintPapyrus.h"
 #include "PapyrusSvg.h"
 #include "PngEncoder.h"
 #include "SignTable.h"
+#include "Texts.h"
+#include "Wording.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -41,8 +44,7 @@ constexpr int EmbeddedScale = 2;
 
 [[noreturn]] void ThrowCannotSave(const QString& fileName, const QString& reason)
 {
-    throw Error(
-        QStringLiteral("Impossibile salvare l'immagine in %1: %2.").arg(QuotedFileName(fileName), reason));
+    throw Error(Say(Text::CannotSaveImage, QuotedFileName(fileName), reason));
 }
 
 QByteArray EncodePdf(const PapyrusScene& scene)
@@ -82,7 +84,7 @@ void WriteAll(QSaveFile& file, const QByteArray& bytes)
     while (written < bytes.size()) {
         const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
         if (step <= 0)
-            ThrowCannotSave(file.fileName(), WriteFailureReason(file.fileName(), &file));
+            ThrowCannotSave(file.fileName(), WriteFailureReason(file.fileName(), FileFailure::Of(file)));
         written += step;
     }
 }
@@ -233,7 +235,7 @@ QByteArray EncodePapyrus(const PapyrusScene& scene, ImageFormat format, int pngS
     case ImageFormat::Pdf: bytes = EncodePdf(scene); break;
     }
     if (bytes.isEmpty())
-        throw Error(QStringLiteral("memoria insufficiente"));
+        throw Error(Say(Text::OutOfMemory));
     return bytes;
 }
 
@@ -255,24 +257,15 @@ void SavePapyrus(
     // Unbuffered, so that every failure shows in the write that met it.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
+        ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::Of(file)));
     WriteAll(file, bytes);
     if (!file.commit())
-        ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
+        ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::Of(file)));
 }
 
 QString HieroglyphText(const QString& text)
 {
-    // Every kind of line break the text window takes becomes the one line
-    // end the rest of a terminal's or a document's text uses.
-    QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    for (const QChar lineBreak :
-        {QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
-        lines.replace(lineBreak, QLatin1Char('\n'));
-    const std::u32string signs = ToHieroglyphs(
-        std::u16string_view(reinterpret_cast<const char16_t*>(lines.utf16()), std::size_t(lines.size())));
-    return QString::fromUcs4(signs.data(), qsizetype(signs.size()));
+    return FromCoreText(ToHieroglyphs(CoreText(text)));
 }
 
 std::unique_ptr<QMimeData> PapyrusMimeData(

@@ -60,11 +60,9 @@ enum class PipeReader { Wait, MustBeThere };
 void SavePapyrus(const PapyrusScene& scene, const QString& fileName, ImageFormat format,
     int pngScale = DefaultPngScale, PipeReader reader = PipeReader::Wait);
 
-/// The text in Unicode Egyptian hieroglyphs: each character that has a glyph
-/// becomes the classical sign its glyph shows, a blank stays a blank, each
-/// line break (CR LF, CR, LF, U+2028, U+2029) becomes one LF, and every other
-/// character is dropped. Qt writes LF as the platform's line end where one
-/// is needed (the clipboard on Windows).
+/// The text in Unicode Egyptian hieroglyphs, as the core's ToHieroglyphs
+/// writes it: each line break one LF, characters without a glyph dropped. Qt writes LF as the platform's line
+/// end where one is needed (the clipboard on Windows).
 QString HieroglyphText(const QString& text);
 
 /// What "Copia" puts on the clipboard: the papyrus as a picture at the

@@ -2,6 +2,8 @@
 
 #include "FileErrors.h"
 #include "PaintPapyrus.h"
+#include "Texts.h"
+#include "Wording.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -15,15 +17,10 @@ namespace {
 
 constexpr int ScreenDpi = 96;
 
-const char* const NoPrinter = "Nessuna stampante disponibile.";
-const char* const JobRefused = "La stampante non ha accettato la stampa.";
-const char* const JobFailed = "Impossibile completare la stampa.";
-
 // A print to a file fails as a save does: naming the file and why.
 [[noreturn]] void ThrowCannotPrintTo(const QString& fileName)
 {
-    throw Error(QStringLiteral("Impossibile stampare in %1: %2.")
-                    .arg(QuotedFileName(fileName), WriteFailureReason(fileName)));
+    throw Error(Say(Text::CannotPrintTo, QuotedFileName(fileName), WriteFailureReason(fileName)));
 }
 
 // n × dpi / 96 to the nearest whole pixel, halves upwards.
@@ -64,13 +61,13 @@ void PrintPapyrus(const PapyrusScene& scene, QPrinter& printer)
     // Without any printer Qt falls back to PDF output, which needs a file.
     if (!printer.isValid()
         || (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()))
-        throw Error(NoPrinter);
+        throw Error(Say(Text::NoPrinter));
 
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (printer.outputFormat() == QPrinter::PdfFormat)
             ThrowCannotPrintTo(printer.outputFileName());
-        throw Error(JobRefused);
+        throw Error(Say(Text::PrintRefused));
     }
     const JobGuard guard(painter);
     const QSize client = scene.client;
@@ -83,7 +80,7 @@ void PrintPapyrus(const PapyrusScene& scene, QPrinter& printer)
         PaintPapyrus(painter, scene, PaintTarget::Vector(pixelsPerPixel));
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error)
-        throw Error(JobFailed);
+        throw Error(Say(Text::PrintFailed));
 }
 
 } // namespace nerumbo

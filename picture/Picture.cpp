@@ -8,10 +8,16 @@
 #include "PictureTypes.h"
 #include "RowReducer.h"
 
+#include "FileErrors.h"
+#include "Texts.h"
+#include "Wording.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QLocale>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -111,10 +117,67 @@ QString OpenFailureReason(const QString& fileName, const QFile& file)
     return file.errorString();
 }
 
-[[noreturn]] void ThrowCannotOpen(const QString& fileName, const QString& reason)
+// The window keeps its English words; the command line says it in Italian,
+// with the reason the file-error table gives for the same failure.
+[[noreturn]] void ThrowCannotOpen(const QString& fileName, const QString& reason, FileFailure failure)
 {
     throw PictureError(
-        QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason));
+        QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason),
+        Say(Text::PictureCannotOpen, QuotedFileName(fileName), ReadFailureReason(fileName, failure)));
+}
+
+// The picture's type as the command line names it: its longest extension
+// (TIFF, not TIF), which Qt's readers know it by too.
+QString TypeName(const PictureFileType& type)
+{
+    QString name;
+    for (const QString& extension : type.extensionList()) {
+        if (extension.size() > name.size())
+            name = extension.toUpper();
+    }
+    return name;
+}
+
+[[noreturn]] void ThrowInvalid(const PictureFileType& type)
+{
+    throw PictureError(QString::fromLatin1(type.invalidMessage), Say(Text::PictureInvalid, TypeName(type)));
+}
+
+// The size a picture file says it has, for the types Qt reads a header of;
+// invalid when it says none.
+QSize DeclaredSize(const QString& fileName, const PictureFileType& type)
+{
+    QImageReader reader(fileName, TypeName(type).toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.size();
+}
+
+// A picture refused for its size is valid: it says so, with the limit it
+// passes, in the window and on the command line alike.
+void ThrowIfTooLarge(const QString& fileName, const PictureFileType& type)
+{
+    // Only a file that opened says anything of its size.
+    const QFileInfo info(fileName);
+    if (!info.isFile() || !info.isReadable())
+        return;
+    const QSize size = DeclaredSize(fileName, type);
+    if (size.isEmpty())
+        return;
+    const std::int64_t width = size.width();
+    const std::int64_t height = size.height();
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    QString limit;
+    if (width > picture::MaxNaturalSide || height > picture::MaxNaturalSide)
+        limit = Say(Text::PictureLimitSide, italian.toString(picture::MaxNaturalSide));
+    else if (width * height > picture::MaxNaturalPixels)
+        limit = Say(Text::PictureLimitPixels, italian.toString(picture::MaxNaturalPixels));
+    else if (!picture::FitsMemoryLimit(width, height))
+        limit = Say(Text::PictureLimitPixels, italian.toString(picture::MaxPictureBytes() / 4));
+    else
+        return;
+    const QString message
+        = Say(Text::PictureTooLarge, italian.toString(width), italian.toString(height), limit);
+    throw PictureError(message, message);
 }
 
 // Opens a picture file for reading, or throws the message for the user.
@@ -124,14 +187,11 @@ void OpenPictureFile(QFile& file)
     const QFileInfo info(fileName);
     // A FIFO or a device would block the open or never end; only plain files are pictures.
     if (!info.exists() || !info.isFile())
-        ThrowCannotOpen(fileName, OpenFailureReason(fileName, file));
-    if (!file.open(QIODevice::ReadOnly))
-        ThrowCannotOpen(fileName, OpenFailureReason(fileName, file));
-}
-
-[[noreturn]] void ThrowInvalid(const PictureFileType& type)
-{
-    throw PictureError(QString::fromLatin1(type.invalidMessage));
+        ThrowCannotOpen(fileName, OpenFailureReason(fileName, file), {});
+    if (!file.open(QIODevice::ReadOnly)) {
+        const FileFailure failure = FileFailure::Of(file);
+        ThrowCannotOpen(fileName, OpenFailureReason(fileName, file), failure);
+    }
 }
 
 QByteArray ReadWholeFile(const QString& fileName, const PictureFileType& type)
@@ -145,8 +205,10 @@ QByteArray ReadWholeFile(const QString& fileName, const PictureFileType& type)
     // Ask for what the file holds and one byte more, which shows a file that
     // grew meanwhile: asking for the limit would allocate all of it.
     QByteArray bytes = file.read(file.size() + 1);
-    if (file.error() != QFileDevice::NoError)
-        ThrowCannotOpen(fileName, file.errorString());
+    if (file.error() != QFileDevice::NoError) {
+        const FileFailure failure = FileFailure::Of(file);
+        ThrowCannotOpen(fileName, file.errorString(), failure);
+    }
     if (bytes.size() > limit)
         ThrowInvalid(type);
     return bytes;
@@ -165,8 +227,10 @@ Picture DecodeFromFile(
     } catch (const picture::ReadPastEnd&) {
         ThrowInvalid(type);
     }
-    if (file.error() != QFileDevice::NoError)
-        ThrowCannotOpen(fileName, file.errorString());
+    if (file.error() != QFileDevice::NoError) {
+        const FileFailure failure = FileFailure::Of(file);
+        ThrowCannotOpen(fileName, file.errorString(), failure);
+    }
     if (image.isNull())
         ThrowInvalid(type);
     return Picture(std::move(image), natural);
@@ -180,7 +244,14 @@ Picture LoadPicture(const QString& fileName, QSize drawn, std::stop_token stop)
     const QString extension = QFileInfo(fileName).suffix();
     const PictureFileType* type = FileTypeForExtension(extension);
     if (!type) {
-        throw PictureError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
+        QStringList known;
+        for (const PictureFileType& entry : PictureFileTypes()) {
+            for (const QString& name : entry.extensionList())
+                known << QLatin1Char('.') + name;
+        }
+        known.removeDuplicates();
+        throw PictureError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension),
+            Say(Text::PictureUnknownType, extension, known.join(QStringLiteral(", "))));
     }
     const picture::PictureFormat& format = *type->format;
     const bool streamed = format.rows && QFileInfo(fileName).size() >= format.streamedFrom;
@@ -193,6 +264,7 @@ Picture LoadPicture(const QString& fileName, QSize drawn, std::stop_token stop)
     } catch (const PictureError&) {
         // A path that stopped may only have seen its rows cut short: the stop is what happened.
         ThrowIfCancelled(stop);
+        ThrowIfTooLarge(fileName, *type);
         throw;
     }
 }

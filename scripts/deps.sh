@@ -22,6 +22,11 @@ NERUMBO_TEST_PACKAGES=(
     fonts-dejavu-core
 )
 
+# The checks of scripts/lint.sh: formatting and static analysis of the C++.
+NERUMBO_LINT_PACKAGES=(
+    clang-format clang-tidy clazy
+)
+
 # The web edition: the core compiled to WebAssembly and the site assembled and
 # served by small node scripts (scripts/web.sh).
 NERUMBO_WEB_PACKAGES=(

@@ -1,6 +1,5 @@
 // Keeps every file of the site after the first visit, so the page opens and
 // works without a network. The build writes the version and the file list.
-/* eslint-env serviceworker */
 
 const VERSION = '__VERSION__';
 const FILES = ['__FILES__'];

@@ -1,5 +1,8 @@
 #include "ErrorReport.h"
 
+#include "Texts.h"
+#include "Wording.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -8,30 +11,12 @@ namespace nerumbo {
 
 QString ProgramTitle()
 {
-    return QStringLiteral("Valtrisco Nerumbo");
-}
-
-QString ErrorReportText(const QString& message)
-{
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
-}
-
-QString MessageOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Errore sconosciuto");
-    }
+    return Say(Text::ProgramTitle);
 }
 
 void ShowErrorReport(const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, ProgramTitle(), ErrorReportText(message), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, ProgramTitle(), WithFullStop(message), QMessageBox::Ok,
         QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorReport"));
     // Messages carry file names, which must show as typed, never as markup.

@@ -1,5 +1,6 @@
 #include "LimitedTextEdit.h"
 
+#include "CoreText.h"
 #include "TextRules.h"
 
 #include <QInputMethodEvent>
@@ -13,23 +14,16 @@ namespace nerumbo {
 
 namespace {
 
-std::u16string_view Units(const QString& text)
-{
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
 qsizetype Counted(const QString& text)
 {
-    return static_cast<qsizetype>(CountedLength(Units(text)));
+    return static_cast<qsizetype>(CountedLength(CoreText(text)));
 }
 
-// Text from other programs may carry CR LF or lone CR; the memo keeps one
-// break for each.
-QString WithPlainBreaks(QString text)
+// Text from other programs may carry CR LF, lone CR or the Unicode
+// separators; the memo keeps one paragraph break for each.
+QString WithPlainBreaks(const QString& text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
+    return FromCoreText(WithLineEnds(CoreText(text), u"\n"));
 }
 
 // Whether the editor would insert the key's text (the same test as the
@@ -71,7 +65,7 @@ QString LimitedTextEdit::fitting(const QString& text) const
 {
     if (m_maxLength <= 0)
         return text;
-    return text.left(static_cast<qsizetype>(FittingLength(Units(text), kept(), m_maxLength)));
+    return text.left(static_cast<qsizetype>(FittingLength(CoreText(text), kept(), m_maxLength)));
 }
 
 void LimitedTextEdit::keyPressEvent(QKeyEvent* event)

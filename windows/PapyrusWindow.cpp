@@ -7,6 +7,7 @@
 #include "BackgroundView.h"
 #include "BusyCursor.h"
 #include "CellLayer.h"
+#include "CoreText.h"
 #include "ErrorReport.h"
 #include "GlyphChart.h"
 #include "OpenPictureDialog.h"
@@ -18,6 +19,7 @@
 #include "RuleView.h"
 #include "SaveImageDialog.h"
 #include "ScreenPlacement.h"
+#include "TextRules.h"
 #include "TextWindow.h"
 
 #include <QActionGroup>
@@ -205,10 +207,9 @@ void PapyrusWindow::contextMenuEvent(QContextMenuEvent* event)
 
 void PapyrusWindow::translate(const QString& text)
 {
-    const std::u16string_view units(
-        reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
-    // Only the latest text stays on the papyrus.
-    m_cells->setCells(LayoutText(units, ui->sfondo->height()));
+    // Only the latest text stays on the papyrus; its lines joined as the
+    // core joins them for either edition.
+    m_cells->setCells(LayoutText(LayoutInput(CoreText(text)), ui->sfondo->height()));
     m_text = text;
 }
 

@@ -1,6 +1,7 @@
 #include "PictureLoader.h"
 
 #include "ErrorReport.h"
+#include "Wording.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>

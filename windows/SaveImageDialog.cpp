@@ -1,5 +1,7 @@
 #include "SaveImageDialog.h"
 
+#include "Texts.h"
+
 #include "CompletionPopupGuard.h"
 
 #include <QDir>
@@ -61,7 +63,7 @@ SaveImageDialog::SaveImageDialog(QWidget* parent)
     : QFileDialog(parent)
 {
     setObjectName(QStringLiteral("SalvaImmagine"));
-    setWindowTitle(QStringLiteral("Salva immagine"));
+    setWindowTitle(Say(Text::SaveImageTitle));
     // Qt's own dialog, like the open-picture dialog: the same look, and the
     // same Italian texts from Qt's translations.
     setOption(QFileDialog::DontUseNativeDialog);

@@ -1,6 +1,7 @@
 #include "TextWindow.h"
 #include "ui_TextWindow.h"
 
+#include "CoreText.h"
 #include "TextRules.h"
 
 #include <QKeyEvent>
@@ -28,10 +29,7 @@ QString TextWindow::text() const
     // The characters as typed: the plain-text view would turn a no-break
     // space into a blank, which the papyrus would write as a blank cell.
     // Paragraphs and line breaks (Shift+Enter) both end a line.
-    QString text = ui->Testo->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    return text;
+    return FromCoreText(LayoutInput(CoreText(ui->Testo->document()->toRawText())));
 }
 
 bool TextWindow::eventFilter(QObject* watched, QEvent* event)

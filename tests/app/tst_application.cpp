@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "ErrorReport.h"
+#include "Wording.h"
 
 #include <QMessageBox>
 #include <QTest>
@@ -44,7 +45,7 @@ void TestApplication::reportText()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(nerumbo::ErrorReportText(message), shown);
+    QCOMPARE(nerumbo::WithFullStop(message), shown);
 }
 
 namespace {

@@ -129,6 +129,10 @@ void TestCommandLine::initTestCase()
             nerumbo::samples::EmfRecord(69, {}) + nerumbo::samples::EmfFont(0, qRgb(0, 0, 0))
                 + nerumbo::samples::EmfTextA(20, 20, "Ra"))));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("in/cartella.png")));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("in/cartella")));
+    // Headers over the limits: more pixels than 2^28, and a side over 65535.
+    QVERIFY(WriteFile(input("enorme.png"), nerumbo::samples::PngHeaderOnly(QSize(20000, 20000))));
+    QVERIFY(WriteFile(input("lunga.png"), nerumbo::samples::PngHeaderOnly(QSize(70000, 10))));
 }
 
 QString TestCommandLine::outputFolder()
@@ -195,6 +199,11 @@ void TestCommandLine::outcome_data()
     row("stray argument", {"testo.txt"}, 2, "", error("Argomento inatteso: testo.txt."));
     row("argument after --", {"--", "--help"}, 2, "", error("Argomento inatteso: --help."));
     row("--text without its value", {"--unicode", "--text"}, 2, "", error("Manca il valore di --text."));
+    row("an option given twice", {"--unicode", "--text", "Ciao", "--text", "Roma"}, 2, "",
+        error("--text è data più di una volta."));
+    row("an option given twice, once with =", {"--text=Ciao", "--unicode", "--unicode"}, 2, "",
+        error("--unicode è data più di una volta."));
+    row("a letter and its word", {"-h", "--help"}, 2, "", error("--help è data più di una volta."));
 
     // Pictures.
     QString out = outputFolder();
@@ -265,15 +274,26 @@ void TestCommandLine::outcome_data()
     out = outputFolder();
     row("unreadable background",
         {"--text", "Ciao", "--papyrus", input("rotto.bmp"), "--output", out + "/p.png"}, 2, "",
-        line("Bitmap image is not valid."), out);
+        line("Il file non è un'immagine BMP valida."), out);
     out = outputFolder();
     row("background of an unknown type",
         {"--text", "Ciao", "--papyrus", input("foto.webp"), "--output", out + "/p.png"}, 2, "",
-        line("Unknown picture file extension (.webp)"), out);
+        line("Tipo di immagine sconosciuto (.webp): si aprono .gif, .png, .bmp, .tif, .tiff, .ico, .emf, "
+             ".wmf."),
+        out);
+    out = outputFolder();
+    row("background over the pixel limit",
+        {"--text", "Ciao", "--papyrus", input("enorme.png"), "--output", out + "/p.png"}, 2, "",
+        line("Immagine troppo grande: 20.000 × 20.000 pixel, al massimo 268.435.456 pixel in tutto."), out);
+    out = outputFolder();
+    row("background over the side limit",
+        {"--text", "Ciao", "--papyrus", input("lunga.png"), "--output", out + "/p.png"}, 2, "",
+        line("Immagine troppo grande: 70.000 × 10 pixel, al massimo 65.535 pixel per lato."), out);
     out = outputFolder();
     row("background missing",
         {"--text", "Ciao", "--papyrus", input("nessuno.png"), "--output", out + "/p.png"}, 2, "",
-        line(QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(input("nessuno.png"))),
+        line(QStringLiteral("Impossibile aprire l'immagine \"%1\": il file non esiste.")
+                 .arg(input("nessuno.png"))),
         out);
     row("text file missing", {"--unicode", "--text-file", input("nessuno.txt")}, 2, "",
         line(QStringLiteral("Impossibile leggere il testo da \"%1\": il file non esiste.")
@@ -284,6 +304,13 @@ void TestCommandLine::outcome_data()
     row("output is a folder", {"--text", "Ciao", "--output", input("cartella.png")}, 2, "",
         line(QStringLiteral("Impossibile salvare l'immagine in \"%1\": è una cartella.")
                  .arg(input("cartella.png"))));
+    row("output is a folder without an extension", {"--text", "Ciao", "--output", input("cartella")}, 2, "",
+        line(QStringLiteral("Impossibile salvare l'immagine in \"%1\": è una cartella.")
+                 .arg(input("cartella"))));
+    row("output is a folder written with its slash", {"--text", "Ciao", "--output", input("cartella/")}, 2,
+        "",
+        line(QStringLiteral("Impossibile salvare l'immagine in \"%1\": è una cartella.")
+                 .arg(input("cartella/"))));
     row("text file not UTF-8", {"--unicode", "--text-file", input("latin1.txt")}, 2, "",
         line(QStringLiteral("Il testo di \"%1\" non è UTF-8 valido.").arg(input("latin1.txt"))));
     row("scale too large", {"--text", "a", "--scale", "9", "--output", "p.png"}, 2, "",
@@ -311,7 +338,7 @@ void TestCommandLine::outcome_data()
         out);
     row("a background path with a tab and a line break",
         {"--text", "a", "--papyrus", input("no\tne\n.png"), "--output", "p.png"}, 2, "",
-        line(QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+        line(QStringLiteral("Impossibile aprire l'immagine \"%1\": il file non esiste.")
                  .arg(input("no\\tne\\n.png"))));
     row("an option with a terminal escape and a line separator", {QStringLiteral("--\x1b[31mrosso\u2028")}, 2,
         "", error("Opzione sconosciuta: --\\x1b[31mrosso\\u2028."));

@@ -1,6 +1,6 @@
 // nerumbo_dump_texts: prints, as JSON, what the desktop's core makes of every
 // text of the shared table (tests/fixtures/texts.json): the cells, the
-// counted length, what an empty text box takes and the hieroglyphs; and its
+// counted length, what an empty text box takes, the hieroglyphs and the layout's input; and its
 // tables: the glyph of every UTF-16 unit, the glyphs' names and signs, the
 // papyrus and its rules. The browser tests compare the page's core with it.
 
@@ -38,6 +38,7 @@ int main()
             {QStringLiteral("counted"), static_cast<qint64>(nerumbo::CountedLength(units))},
             {QStringLiteral("fits"), static_cast<qint64>(nerumbo::FitInsertion({}, units).size())},
             {QStringLiteral("hieroglyphs"), signs},
+            {QStringLiteral("layoutInput"), QString::fromStdU16String(nerumbo::LayoutInput(units))},
         });
     }
     QJsonArray glyphs;
@@ -56,9 +57,16 @@ int main()
         units.append(glyph ? static_cast<int>(*glyph) : -1);
     }
     QJsonArray separators;
-    for (const nerumbo::RuleRect& rule : nerumbo::Separators())
+    for (const nerumbo::RuleRect& rule : nerumbo::Separators()) {
+        const nerumbo::RuleOutline outline = nerumbo::OutlineOf(rule.X, rule.Y, rule.Width, rule.Height);
         separators.append(QJsonObject {{QStringLiteral("x"), rule.X}, {QStringLiteral("y"), rule.Y},
-            {QStringLiteral("width"), rule.Width}, {QStringLiteral("height"), rule.Height}});
+            {QStringLiteral("width"), rule.Width}, {QStringLiteral("height"), rule.Height},
+            {QStringLiteral("outline"),
+                QJsonObject {{QStringLiteral("x"), outline.X}, {QStringLiteral("y"), outline.Y},
+                    {QStringLiteral("width"), outline.Width}, {QStringLiteral("height"), outline.Height},
+                    {QStringLiteral("radius"), outline.Radius},
+                    {QStringLiteral("lineWidth"), nerumbo::RuleOutlineWidth}}}});
+    }
     const QJsonObject dump {
         {QStringLiteral("maxTextLength"), nerumbo::MaxTextLength},
         {QStringLiteral("glyphs"), glyphs},

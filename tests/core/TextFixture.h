@@ -4,6 +4,8 @@
 // test and by the tool that shows the browser tests what the desktop's core
 // makes of the same texts.
 
+#include "CoreText.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,7 +26,7 @@ struct Text {
 
 inline std::u16string Units(const QString& text)
 {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+    return std::u16string(nerumbo::CoreText(text));
 }
 
 /// The text window's sample as the window hands it on: lines ended by CR LF.

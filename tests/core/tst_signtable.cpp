@@ -1,3 +1,4 @@
+#include "CoreText.h"
 #include "SignTable.h"
 
 #include <QTest>
@@ -159,12 +160,13 @@ void TestSignTable::toHieroglyphs_data()
                                      << QStringLiteral("\U00013382\U0001320E\U000132FE\U000131CC\U000133F2");
     QTest::newRow("digraph letters one by one") << QStringLiteral(
         "gn gl gh") << QStringLiteral("\U000132EA\U00013216 \U000132EA\U0001308B \U000132EA\U00013254");
-    QTest::newRow("line breaks kept as typed") << QStringLiteral(
-        "a\r\nb\nc\rd\n\n") << QStringLiteral("\U0001309D\r\n\U000130C0\n\U0001303B\r\U000130A7\n\n");
+    QTest::newRow("each line break one LF") << QStringLiteral("a\r\nb\nc\rd\u2028e\u2029\r\r\n")
+                                            << QStringLiteral("\U0001309D\n\U000130C0\n\U0001303B\n"
+                                                              "\U000130A7\n\U0001313F\n\n\n");
     QTest::newRow("punctuation, digits and tabs dropped")
         << QStringLiteral("l'a, 1.\tb!") << QStringLiteral("\U0001308B\U0001309D \U000130C0");
     QTest::newRow("no-break space and other separators dropped")
-        << QStringLiteral("a\u00A0b\u2028c\u0085") << QStringLiteral("\U0001309D\U000130C0\U0001303B");
+        << QStringLiteral("a\u00A0b\u000Bc\u0085") << QStringLiteral("\U0001309D\U000130C0\U0001303B");
     QTest::newRow("capital accented vowels dropped")
         << QStringLiteral("ÈÀÙe") << QStringLiteral("\U0001313F");
     QTest::newRow("characters outside the BMP dropped")
@@ -176,9 +178,7 @@ void TestSignTable::toHieroglyphs()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    const std::u16string_view units(
-        reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
-    QCOMPARE(CodePoints(nerumbo::ToHieroglyphs(units)), expected.toUcs4());
+    QCOMPARE(CodePoints(nerumbo::ToHieroglyphs(nerumbo::CoreText(text))), expected.toUcs4());
 }
 
 QTEST_GUILESS_MAIN(TestSignTable)

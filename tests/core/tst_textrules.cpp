@@ -1,18 +1,23 @@
+#include "CoreText.h"
 #include "TextRules.h"
 
 #include <QTest>
 
 #include <string>
 
+using nerumbo::CoreText;
 using nerumbo::CountedLength;
 using nerumbo::FitInsertion;
+using nerumbo::FromCoreText;
+using nerumbo::LayoutInput;
 using nerumbo::MaxTextLength;
+using nerumbo::WithLineEnds;
 
 namespace {
 
 std::u16string Units(const QString& text)
 {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+    return std::u16string(nerumbo::CoreText(text));
 }
 
 } // namespace
@@ -24,6 +29,8 @@ private slots:
     void countedLength();
     void fitInsertion_data();
     void fitInsertion();
+    void lineEnds_data();
+    void lineEnds();
 };
 
 void TestTextRules::countedLength_data()
@@ -104,4 +111,37 @@ void TestTextRules::fitInsertion()
 }
 
 QTEST_APPLESS_MAIN(TestTextRules)
+void TestTextRules::lineEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("layoutInput"); // every break CR LF
+    QTest::addColumn<QString>("lineFeeds"); // every break LF
+
+    QTest::newRow("no break") << QStringLiteral("ab") << QStringLiteral("ab") << QStringLiteral("ab");
+    QTest::newRow("CR LF stays one break")
+        << QStringLiteral("a\r\nb") << QStringLiteral("a\r\nb") << QStringLiteral("a\nb");
+    QTest::newRow("lone LF and lone CR")
+        << QStringLiteral("a\nb\rc") << QStringLiteral("a\r\nb\r\nc") << QStringLiteral("a\nb\nc");
+    QTest::newRow("line and paragraph separators")
+        << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("a\r\nb\r\nc") << QStringLiteral("a\nb\nc");
+    QTest::newRow("LF CR is two breaks")
+        << QStringLiteral("\n\r") << QStringLiteral("\r\n\r\n") << QStringLiteral("\n\n");
+    QTest::newRow("CR CR LF is two breaks")
+        << QStringLiteral("\r\r\n") << QStringLiteral("\r\n\r\n") << QStringLiteral("\n\n");
+    QTest::newRow("other controls kept")
+        << QStringLiteral("a\tb\u000Bc\u0085") << QStringLiteral("a\tb\u000Bc\u0085")
+        << QStringLiteral("a\tb\u000Bc\u0085");
+}
+
+void TestTextRules::lineEnds()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, layoutInput);
+    QFETCH(QString, lineFeeds);
+    QCOMPARE(FromCoreText(LayoutInput(CoreText(text))), layoutInput);
+    QCOMPARE(FromCoreText(WithLineEnds(CoreText(text), u"\n")), lineFeeds);
+    // The count does not change with the breaks' spelling.
+    QCOMPARE(CountedLength(LayoutInput(CoreText(text))), CountedLength(CoreText(text)));
+}
+
 #include "tst_textrules.moc"

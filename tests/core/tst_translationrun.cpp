@@ -1,3 +1,4 @@
+#include "CoreText.h"
 #include "TranslationRun.h"
 
 #include <QTest>
@@ -10,7 +11,7 @@ namespace {
 
 std::u16string FromQString(const QString& text)
 {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+    return std::u16string(nerumbo::CoreText(text));
 }
 
 } // namespace

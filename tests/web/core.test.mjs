@@ -79,6 +79,7 @@ function pageCore(texts, height) {
                     counted: core.countedLength(text),
                     fits: core.fitInsertion('', text).length,
                     hieroglyphs: Array.from(core.toHieroglyphs(text), (sign) => sign.codePointAt(0)),
+                    layoutInput: core.layoutInput(text),
                     names: core.layoutText(text, height).map((c) => core.glyphNames[c.glyph]),
                 })),
             };

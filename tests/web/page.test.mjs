@@ -10,7 +10,6 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { root, start } from './harness.mjs';
 import { cellsOnPage, openPage, translate } from './open.mjs';
-import { ruleGeometry } from '../../web/js/papyrus.mjs';
 
 const table = JSON.parse(readFileSync(join(root, 'tests', 'fixtures', 'texts.json'), 'utf8'));
 
@@ -63,7 +62,7 @@ test('the page starts with the sample in the text box and an empty papyrus', asy
 /** @param {import('playwright-core').Page} page */
 function rulesOn(page) {
     return page.$$eval('#separatori rect', (rules) =>
-        rules.map((rule) => ['x', 'y', 'width', 'height', 'rx'].map((name) => Number(rule.getAttribute(name)))));
+        rules.map((rule) => ['x', 'y', 'width', 'height', 'rx', 'stroke-width'].map((name) => Number(rule.getAttribute(name)))));
 }
 
 test('the separators are in the page before any script runs, where the core puts them', async () => {
@@ -78,8 +77,8 @@ test('the separators are in the page before any script runs, where the core puts
         return (await loadCore()).papyrus.separators;
     });
     const drawn = places.map((rule) => {
-        const shape = ruleGeometry(rule);
-        return [shape.x, shape.y, shape.width, shape.height, shape.radius];
+        const shape = rule.outline;
+        return [shape.x, shape.y, shape.width, shape.height, shape.radius, shape.lineWidth];
     });
     assert.equal(written.length, 20);
     assert.deepEqual(written, drawn, 'the rules written into the page against the core\'s places');

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "BackgroundView.h"
+#include "CoreText.h"
 #include "CreateWindows.h"
 #include "GlyphArt.h"
 #include "GlyphChart.h"
@@ -38,7 +39,7 @@ const char* const SeparatorNames[20] = {"separatore0", "Shape1", "Shape2", "Shap
 
 std::u16string Utf16(const QString& text)
 {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
+    return std::u16string(nerumbo::CoreText(text));
 }
 
 QPoint TopLeft(const PlacedCell& cell)

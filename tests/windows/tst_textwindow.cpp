@@ -1,4 +1,5 @@
 #include "BackgroundView.h"
+#include "CoreText.h"
 #include "GlyphSet.h"
 #include "LimitedTextEdit.h"
 #include "PapyrusWindow.h"
@@ -226,9 +227,7 @@ void TestTextWindow::textAsTyped()
     }
     const QString text = dialog->text();
     QCOMPARE(text, expected);
-    const auto units
-        = std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
-    QCOMPARE(int(nerumbo::LayoutText(units, 722).size()), cells);
+    QCOMPARE(int(nerumbo::LayoutText(nerumbo::CoreText(text), 722).size()), cells);
 }
 
 void TestTextWindow::typing_data()

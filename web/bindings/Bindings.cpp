@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 using namespace nerumbo;
@@ -136,6 +137,32 @@ EMSCRIPTEN_KEEPALIVE void nerumbo_separator(int k, std::int32_t* out)
     out[1] = rule.Y;
     out[2] = rule.Width;
     out[3] = rule.Height;
+}
+
+/// Writes separator k's outline to `out`: x, y, width, height and corner
+/// radius, then the outline's width.
+EMSCRIPTEN_KEEPALIVE void nerumbo_separator_outline(int k, double* out)
+{
+    if (k < 0 || static_cast<std::size_t>(k) >= SeparatorCount)
+        return;
+    const RuleRect& rule = Separators()[static_cast<std::size_t>(k)];
+    const RuleOutline outline = OutlineOf(rule.X, rule.Y, rule.Width, rule.Height);
+    out[0] = outline.X;
+    out[1] = outline.Y;
+    out[2] = outline.Width;
+    out[3] = outline.Height;
+    out[4] = outline.Radius;
+    out[5] = RuleOutlineWidth;
+}
+
+/// Writes the text as the layout takes it (its lines joined by CR LF) to
+/// `out` (room for two units per unit of the text) and returns its length.
+EMSCRIPTEN_KEEPALIVE std::size_t nerumbo_layout_input(const char16_t* text, std::size_t length, char16_t* out)
+{
+    const std::u16string joined = LayoutInput(Text(text, length));
+    for (const char16_t unit : joined)
+        *out++ = unit;
+    return joined.size();
 }
 
 } // extern "C"

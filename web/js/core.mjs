@@ -17,13 +17,18 @@
 //                                     none: typing stops, a paste is cut, never
 //                                     inside a surrogate pair or a CR LF
 //     mapCharToGlyph(unit): number    glyph index of one UTF-16 unit, -1 if skipped
+//     layoutInput(text): string       the text as the layout takes it: every line
+//                                     break (LF, CR, U+2028, U+2029) as CR LF, as the
+//                                     desktop's text window hands it on
 //     layoutText(text, backgroundHeight): Cell[]
 //                                     one cell per accepted character, in text
 //                                     order: {index (1-based UTF-16 position),
 //                                     glyph, left, top, hint (the character as typed)}
-//     toHieroglyphs(text): string     the text in Unicode hieroglyphs
+//     toHieroglyphs(text): string     the text in Unicode hieroglyphs, each line
+//                                     break one LF (what "Copia" puts on the clipboard)
 //     signOf(glyph): {gardiner, codePoint, description}
-//     papyrus: {width: 1080, height: 722, separators: 20 × {x, y, width, height}}
+//     papyrus: {width: 1080, height: 722, separators: 20 × {x, y, width, height,
+//               outline: {x, y, width, height, radius, lineWidth}}}  how each is drawn
 //
 // Files of the built site (build-web/site/), paths relative to its root:
 //   js/core.mjs, js/nerumbo-wasm.mjs, js/nerumbo-wasm.wasm   this module and the core
@@ -61,10 +66,25 @@ import createNerumboCore from './nerumbo-wasm.mjs';
  */
 
 /**
+ * @typedef {object} Outline  how a separator is painted: a black rounded
+ *   rectangle with a black outline of `lineWidth` along this path
+ * @property {number} x
+ * @property {number} y
+ * @property {number} width
+ * @property {number} height
+ * @property {number} radius     of the corners
+ * @property {number} lineWidth  of the outline
+ */
+
+/**
+ * @typedef {Rect & {outline: Outline}} Separator
+ */
+
+/**
  * @typedef {object} Papyrus
  * @property {number} width
  * @property {number} height
- * @property {Rect[]} separators  left to right
+ * @property {Separator[]} separators  left to right
  */
 
 /**
@@ -74,6 +94,7 @@ import createNerumboCore from './nerumbo-wasm.mjs';
  * @property {(text: string) => number} countedLength
  * @property {(text: string, insertion: string) => string} fitInsertion
  * @property {(unit: number) => number} mapCharToGlyph
+ * @property {(text: string) => string} layoutInput
  * @property {(text: string, backgroundHeight: number) => Cell[]} layoutText
  * @property {(text: string) => string} toHieroglyphs
  * @property {(glyph: number) => Sign} signOf
@@ -146,11 +167,13 @@ function bind(m) {
         }),
     );
 
-    const separators = withMemory(16, (out) =>
+    const separators = withMemory(48, (out) =>
         Array.from({ length: m._nerumbo_separator_count() }, (_, k) => {
             m._nerumbo_separator(k, out);
             const [x, y, width, height] = m.HEAP32.subarray(out >> 2, (out >> 2) + 4);
-            return { x, y, width, height };
+            m._nerumbo_separator_outline(k, out);
+            const [ox, oy, owidth, oheight, radius, lineWidth] = m.HEAPF64.subarray(out >> 3, (out >> 3) + 6);
+            return { x, y, width, height, outline: { x: ox, y: oy, width: owidth, height: oheight, radius, lineWidth } };
         }),
     );
 
@@ -176,6 +199,16 @@ function bind(m) {
 
         mapCharToGlyph(unit) {
             return m._nerumbo_map_char_to_glyph(unit >>> 0);
+        },
+
+        layoutInput(text) {
+            const outBytes = text.length * 4;
+            return withMemory(outBytes + text.length * 2, (outAt) => {
+                const textAt = outAt + outBytes;
+                putText(text, textAt);
+                const length = m._nerumbo_layout_input(textAt, text.length, outAt);
+                return String.fromCharCode(...m.HEAPU16.subarray(outAt >> 1, (outAt >> 1) + length));
+            });
         },
 
         layoutText(text, backgroundHeight) {

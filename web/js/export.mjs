@@ -4,7 +4,6 @@
 // pixels to the inch. "Salva immagine…" saves any of them; "Copia" puts the
 // PNG on the clipboard.
 
-import { ruleGeometry } from './papyrus.mjs';
 import { t } from './messages.mjs';
 
 /** @typedef {import('./papyrus.mjs').Papyrus} Papyrus */
@@ -54,9 +53,9 @@ export async function papyrusSvg(papyrus, background, portable = false, withBack
             '"/>\n',
         );
     }
-    parts.push('<g fill="#000" stroke="#000" stroke-width="1">\n');
-    for (const rule of papyrus.core.papyrus.separators) {
-        const r = ruleGeometry(rule);
+    const separators = papyrus.core.papyrus.separators;
+    parts.push(`<g fill="#000" stroke="#000" stroke-width="${separators[0]?.outline.lineWidth ?? 1}">\n`);
+    for (const { outline: r } of separators) {
         parts.push(
             `<rect x="${r.x}" y="${r.y}" width="${r.width}" height="${r.height}" rx="${r.radius}" ry="${r.radius}"/>\n`,
         );

@@ -6,6 +6,7 @@ export interface NerumboModule {
     HEAPU8: Uint8Array;
     HEAPU16: Uint16Array;
     HEAPU32: Uint32Array;
+    HEAPF64: Float64Array;
     _malloc(bytes: number): number;
     _free(address: number): void;
     _nerumbo_max_text_length(): number;
@@ -21,6 +22,8 @@ export interface NerumboModule {
     _nerumbo_papyrus_height(): number;
     _nerumbo_separator_count(): number;
     _nerumbo_separator(k: number, out: number): void;
+    _nerumbo_separator_outline(k: number, out: number): void;
+    _nerumbo_layout_input(text: number, length: number, out: number): number;
 }
 
 export default function createNerumboCore(options?: object): Promise<NerumboModule>;

@@ -14,20 +14,10 @@ import { t } from './messages.mjs';
 
 /** @typedef {import('./core.mjs').Core} Core */
 /** @typedef {import('./core.mjs').Cell} Cell */
-/** @typedef {import('./core.mjs').Rect} Rect */
 /** @typedef {import('./glyphs.mjs').GlyphArt} GlyphArt */
 
 /** How long the pointer rests on a cell before its letter shows, in ms. */
 const RestDelay = 300;
-
-/**
- * The text as the desktop hands it to the layout: lines joined by CR LF (a
- * text box gives LF alone), so every cell's index is the desktop's.
- * @param {string} text
- */
-export function desktopText(text) {
-    return text.replace(/\r?\n|\r/g, '\r\n');
-}
 
 /**
  * What a cell's letter reads as: the character as typed, or a word for one
@@ -38,22 +28,6 @@ export function hintText(hint) {
     if (hint === ' ' || hint === '\u00a0')
         return t('cell.blank');
     return hint;
-}
-
-/**
- * A separator as the desktop draws it: a black rounded rectangle with a thin
- * black outline inside the rule's area, corners a quarter of the narrow side.
- * @param {Rect} rule
- */
-export function ruleGeometry(rule) {
-    const radius = Math.min(rule.width, rule.height) / 4;
-    return {
-        x: rule.x + 0.5,
-        y: rule.y + 0.5,
-        width: rule.width - 1,
-        height: rule.height - 1,
-        radius,
-    };
 }
 
 /**
@@ -311,7 +285,7 @@ export class Papyrus {
      */
     write(text) {
         this.text = text;
-        this.cells = this.core.layoutText(desktopText(text), this.height);
+        this.cells = this.core.layoutText(this.core.layoutInput(text), this.height);
         this.hideLetter();
         const names = this.core.glyphNames;
         const fragment = document.createDocumentFragment();

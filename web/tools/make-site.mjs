@@ -11,7 +11,6 @@ import { basename, dirname, join, relative } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { commandMarkup } from '../js/menu.mjs';
 import { chooseLanguage, localizeStatic, messages } from '../js/messages.mjs';
-import { ruleGeometry } from '../js/papyrus.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const web = join(root, 'web');
@@ -85,12 +84,11 @@ async function rulesMarkup() {
     const { default: createCore } = await import(pathToFileURL(join(wasmDir, 'nerumbo-wasm.mjs')).href);
     // Handed the bytes, the loader needs no fetch (which node's breaks).
     const m = await createCore({ wasmBinary: readFileSync(join(wasmDir, 'nerumbo-wasm.wasm')) });
-    const out = m._malloc(16);
+    const out = m._malloc(48);
     const rects = Array.from({ length: m._nerumbo_separator_count() }, (_, k) => {
-        m._nerumbo_separator(k, out);
-        const [x, y, width, height] = m.HEAP32.subarray(out >> 2, (out >> 2) + 4);
-        const r = ruleGeometry({ x, y, width, height });
-        return `<rect x="${r.x}" y="${r.y}" width="${r.width}" height="${r.height}" rx="${r.radius}"/>`;
+        m._nerumbo_separator_outline(k, out);
+        const [x, y, width, height, radius, lineWidth] = m.HEAPF64.subarray(out >> 3, (out >> 3) + 6);
+        return `<rect x="${x}" y="${y}" width="${width}" height="${height}" rx="${radius}" stroke-width="${lineWidth}"/>`;
     });
     m._free(out);
     return rects.join('');
