@@ -60,8 +60,8 @@ struct Options {
     /// The program's own options, in the order the help lists them.
     QList<Option> Own() const
     {
-        return {help, version, text, textFile, output, scale, papyrus, unicode, cartouche, horizontal, glyphMm,
-            dpi, sheets, paper};
+        return {help, version, text, textFile, output, scale, papyrus, unicode, cartouche, horizontal,
+            glyphMm, dpi, sheets, paper};
     }
     /// The options that ask for something without the window.
     QList<Option> Papyrus() const
@@ -277,10 +277,10 @@ QByteArray ReadBytes(const QString& name, qint64 limit, const QString& what)
     const auto cannotRead = [&] {
         const FileFailure failure = FileFailure::Of(file);
         const QString reason = standardInput ? ReasonForCode(failure.code) : ReadFailureReason(name, failure);
-        return BadRequest {QStringLiteral("Impossibile leggere %1 %2: %3.")
-                               .arg(what, source,
-                                   reason.isEmpty() ? Say(Text::ReasonSystem, QString::number(failure.code))
-                                                    : reason)};
+        return BadRequest {
+            QStringLiteral("Impossibile leggere %1 %2: %3.")
+                .arg(what, source,
+                    reason.isEmpty() ? Say(Text::ReasonSystem, QString::number(failure.code)) : reason)};
     };
     if (standardInput) {
         if (!file.open(stdin, QIODevice::ReadOnly))
@@ -310,25 +310,20 @@ QByteArray ReadBytes(const QString& name, qint64 limit, const QString& what)
 }
 
 // The options that belong to one kind of run only, with the option that they need.
-void RequireWith(const ParsedArguments& parser, const QList<const Option*>& options,
-    const Option& needed)
+void RequireWith(const ParsedArguments& parser, const QList<const Option*>& options, const Option& needed)
 {
     for (const Option* option : options) {
         if (parser.isSet(*option) && !parser.isSet(needed))
-            throw BadRequest {QStringLiteral("--%1 vale solo con --%2.")
-                                  .arg(option->key(), needed.key()),
-                true};
+            throw BadRequest {
+                QStringLiteral("--%1 vale solo con --%2.").arg(option->key(), needed.key()), true};
     }
 }
 
-void RefuseWith(const ParsedArguments& parser, const QList<const Option*>& options,
-    const Option& main)
+void RefuseWith(const ParsedArguments& parser, const QList<const Option*>& options, const Option& main)
 {
     for (const Option* option : options) {
         if (parser.isSet(*option))
-            throw BadRequest {QStringLiteral("--%1 non va con --%2.")
-                                  .arg(option->key(), main.key()),
-                true};
+            throw BadRequest {QStringLiteral("--%1 non va con --%2.").arg(option->key(), main.key()), true};
     }
 }
 

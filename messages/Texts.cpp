@@ -100,15 +100,17 @@ QString Words(Text text)
     case Text::OptionUnicode:
         return QStringLiteral("Scrive il testo in geroglifici Unicode sullo standard output.");
     case Text::OptionCartouche:
-        return QStringLiteral("Scrive il testo come un nome in un cartiglio (al massimo %1 caratteri), in --output.");
+        return QStringLiteral(
+            "Scrive il testo come un nome in un cartiglio (al massimo %1 caratteri), in --output.");
     case Text::OptionHorizontal: return QStringLiteral("Cartiglio orizzontale, da sinistra a destra.");
     case Text::OptionGlyphMm:
         return QStringLiteral("Altezza dei segni del cartiglio in millimetri, da %1 a %2 (predefinita: %3).");
     case Text::OptionDpi:
         return QStringLiteral("Punti per pollice del cartiglio PNG, da %1 a %2 (predefiniti: %3).");
     case Text::OptionSheets:
-        return QStringLiteral("Schede per la classe da un elenco di nomi (.txt o .csv, UTF-8, uno per riga; - per "
-                              "lo standard input), in un --output PDF.");
+        return QStringLiteral(
+            "Schede per la classe da un elenco di nomi (.txt o .csv, UTF-8, uno per riga; - per "
+            "lo standard input), in un --output PDF.");
     case Text::OptionPaper: return QStringLiteral("Formato delle schede: a4 (predefinito) o letter.");
     case Text::ValuePaper: return QStringLiteral("a4|letter");
     case Text::ValueText: return QStringLiteral("testo");

@@ -21,7 +21,13 @@ self.addEventListener('activate', (event) => {
     event.waitUntil(
         caches
             .keys()
-            .then((names) => Promise.all(names.filter((name) => name.startsWith('nerumbo-') && name !== CACHE).map((name) => caches.delete(name))))
+            .then((names) =>
+                Promise.all(
+                    names
+                        .filter((name) => name.startsWith('nerumbo-') && name !== CACHE)
+                        .map((name) => caches.delete(name)),
+                ),
+            )
             .then(() => self.clients.claim()),
     );
 });

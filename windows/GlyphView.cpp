@@ -76,7 +76,8 @@ void GlyphView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     // A glyph of the alphabet is drawn as the papyrus draws its cells.
     if (m_glyph && size() == QSize(CellSize, CellSize)) {
-        PaintGlyphs(painter, {PlacedCell {0, *m_glyph, {0, 0}, u' '}}, rect(), PaintTarget::Screen(devicePixelRatioF()));
+        PaintGlyphs(painter, {PlacedCell {0, *m_glyph, {0, 0}, u' '}}, rect(),
+            PaintTarget::Screen(devicePixelRatioF()));
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

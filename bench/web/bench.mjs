@@ -22,7 +22,13 @@ function sample() {
     const ui = readFileSync(join(root, 'windows', 'TextWindow.ui'), 'utf8');
     const match = /<property name="plainText">\s*<string[^>]*>([\s\S]*?)<\/string>/.exec(ui);
     if (!match) throw new Error('no sample in TextWindow.ui');
-    return match[1].replace(/&apos;/g, "'").replace(/&quot;/g, '"').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&').replace(/\n/g, '\r\n');
+    return match[1]
+        .replace(/&apos;/g, "'")
+        .replace(/&quot;/g, '"')
+        .replace(/&lt;/g, '<')
+        .replace(/&gt;/g, '>')
+        .replace(/&amp;/g, '&')
+        .replace(/\n/g, '\r\n');
 }
 
 /** @param {number[]} values */
@@ -35,7 +41,11 @@ const text = sample();
 const folder = mkdtempSync(join(tmpdir(), 'nerumbo-bench-'));
 cpSync(site, folder, { recursive: true });
 const { server, url, bytesSent } = await serve(folder, 0);
-const browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true, args: chromiumFlags });
+const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: chromiumFlags,
+});
 
 try {
     // The floor's cells come from the core, once, so both draw the same papyrus.
@@ -44,13 +54,22 @@ try {
     const { cells, separators, names } = await probe.evaluate(async (text) => {
         const { loadCore } = await import('./js/core.mjs');
         const core = await loadCore();
-        return { cells: core.layoutText(text, core.papyrus.height), separators: core.papyrus.separators, names: core.glyphNames };
+        return {
+            cells: core.layoutText(text, core.papyrus.height),
+            separators: core.papyrus.separators,
+            names: core.glyphNames,
+        };
     }, text);
     await probe.context().close();
     const glyphs = cells
-        .map((c) => `<svg style="left:${c.left}px;top:${c.top}px"><use href="img/glyphs.svg#g-${names[c.glyph]}"/></svg>`)
+        .map(
+            (c) =>
+                `<svg style="left:${c.left}px;top:${c.top}px"><use href="img/glyphs.svg#g-${names[c.glyph]}"/></svg>`,
+        )
         .join('');
-    const rules = separators.map((r) => `<i style="left:${r.x}px;top:${r.y}px;width:${r.width}px;height:${r.height}px"></i>`).join('');
+    const rules = separators
+        .map((r) => `<i style="left:${r.x}px;top:${r.y}px;width:${r.width}px;height:${r.height}px"></i>`)
+        .join('');
     writeFileSync(
         join(folder, 'floor.html'),
         `<!doctype html><html><head><meta charset="utf-8"><title>floor</title><style>
@@ -66,38 +85,40 @@ try {
         {
             const page = await (await browser.newContext()).newPage();
             await page.goto(url, { waitUntil: 'load' });
-            const [load, translate] = await page.evaluate(
-                async (text) => {
-                    // Two animation frames after a change: it has been painted.
-                    /** @returns {Promise<number>} */
-                    const paint = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now()))));
-                    // The page binds its button once the core and the drawings are in.
-                    const root = document.documentElement;
-                    if (!root.dataset.ready)
-                        await new Promise((done) => new MutationObserver(done).observe(root, { attributeFilter: ['data-ready'] }));
-                    const textBox = /** @type {HTMLTextAreaElement} */ (document.getElementById('Testo'));
-                    const papyrus = /** @type {HTMLElement} */ (document.getElementById('Papiro'));
-                    // The page may draw after the click returns: wait for its
-                    // papyrus to change, then for that to be painted.
-                    const changed = new Promise((done) => {
-                        const observer = new MutationObserver(() => {
-                            observer.disconnect();
-                            done(undefined);
-                        });
-                        observer.observe(papyrus, { childList: true, subtree: true, attributes: true });
-                        setTimeout(done, 5000);
+            const [load, translate] = await page.evaluate(async (text) => {
+                // Two animation frames after a change: it has been painted.
+                /** @returns {Promise<number>} */
+                const paint = () =>
+                    new Promise((done) =>
+                        requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now()))),
+                    );
+                // The page binds its button once the core and the drawings are in.
+                const root = document.documentElement;
+                if (!root.dataset.ready)
+                    await new Promise((done) =>
+                        new MutationObserver(done).observe(root, { attributeFilter: ['data-ready'] }),
+                    );
+                const textBox = /** @type {HTMLTextAreaElement} */ (document.getElementById('Testo'));
+                const papyrus = /** @type {HTMLElement} */ (document.getElementById('Papiro'));
+                // The page may draw after the click returns: wait for its
+                // papyrus to change, then for that to be painted.
+                const changed = new Promise((done) => {
+                    const observer = new MutationObserver(() => {
+                        observer.disconnect();
+                        done(undefined);
                     });
-                    const start = performance.now();
-                    textBox.value = text;
-                    document.getElementById('traduci')?.click();
-                    await changed;
-                    const end = await paint();
-                    const cells = papyrus.querySelectorAll('[role="img"][aria-label]').length;
-                    if (cells !== 360) throw new Error(`the page shows ${cells} cells, not 360`);
-                    return [end, end - start];
-                },
-                text,
-            );
+                    observer.observe(papyrus, { childList: true, subtree: true, attributes: true });
+                    setTimeout(done, 5000);
+                });
+                const start = performance.now();
+                textBox.value = text;
+                document.getElementById('traduci')?.click();
+                await changed;
+                const end = await paint();
+                const cells = papyrus.querySelectorAll('[role="img"][aria-label]').length;
+                if (cells !== 360) throw new Error(`the page shows ${cells} cells, not 360`);
+                return [end, end - start];
+            }, text);
             times.page.push(load);
             times.pageTranslate.push(translate);
             await page.context().close();
@@ -108,7 +129,10 @@ try {
             await page.goto(`${url}floor.html`, { waitUntil: 'load' });
             const [load, draw] = await page.evaluate(async () => {
                 /** @returns {Promise<number>} */
-                const paint = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now()))));
+                const paint = () =>
+                    new Promise((done) =>
+                        requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now()))),
+                    );
                 const load = await paint();
                 const layer = /** @type {HTMLElement} */ (document.getElementById('g'));
                 const markup = layer.innerHTML;
@@ -141,8 +165,12 @@ try {
     const second = bytesSent() - between;
     await context.close();
 
-    const row = (/** @type {string} */ name, /** @type {number} */ page, /** @type {number} */ floor, /** @type {number} */ target) =>
-        `| ${name} | ${page.toFixed(1)} ms | ${floor.toFixed(1)} ms | ${(page / floor).toFixed(2)}× | ≤ ${target}× |`;
+    const row = (
+        /** @type {string} */ name,
+        /** @type {number} */ page,
+        /** @type {number} */ floor,
+        /** @type {number} */ target,
+    ) => `| ${name} | ${page.toFixed(1)} ms | ${floor.toFixed(1)} ms | ${(page / floor).toFixed(2)}× | ≤ ${target}× |`;
     console.log(`Medians of ${rounds} paired runs, Chromium headless:`);
     console.log('| measure | page | floor | ratio | target |\n|---|---|---|---|---|');
     console.log(row('navigation → sample painted', median(times.page), median(times.floor), 1.3));

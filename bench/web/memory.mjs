@@ -34,7 +34,10 @@ try {
     // Two pictures of a photograph's kind, made once by the browser.
     const pictures = await page.evaluate(async () => {
         const made = [];
-        for (const [type, width, height] of [['image/jpeg', 1600, 1200], ['image/png', 800, 600]]) {
+        for (const [type, width, height] of [
+            ['image/jpeg', 1600, 1200],
+            ['image/png', 800, 600],
+        ]) {
             const canvas = new OffscreenCanvas(/** @type {number} */ (width), /** @type {number} */ (height));
             const context = /** @type {OffscreenCanvasRenderingContext2D} */ (canvas.getContext('2d'));
             const gradient = context.createLinearGradient(0, 0, Number(width), Number(height));
@@ -42,7 +45,9 @@ try {
             gradient.addColorStop(1, '#402010');
             context.fillStyle = gradient;
             context.fillRect(0, 0, Number(width), Number(height));
-            const bytes = new Uint8Array(await (await canvas.convertToBlob({ type: String(type), quality: 0.9 })).arrayBuffer());
+            const bytes = new Uint8Array(
+                await (await canvas.convertToBlob({ type: String(type), quality: 0.9 })).arrayBuffer(),
+            );
             let text = '';
             for (const byte of bytes) text += String.fromCharCode(byte);
             made.push({ type, base64: btoa(text) });
@@ -60,13 +65,21 @@ try {
         if (actions.has('background')) {
             const before = await page.$eval('#sfondo', (image) => /** @type {HTMLImageElement} */ (image).currentSrc);
             await page.setInputFiles('#ApriSfondo', files[round % files.length]);
-            await page.waitForFunction((source) => /** @type {HTMLImageElement} */ (document.getElementById('sfondo')).currentSrc !== source, before);
+            await page.waitForFunction(
+                (source) => /** @type {HTMLImageElement} */ (document.getElementById('sfondo')).currentSrc !== source,
+                before,
+            );
         }
         if (actions.has('link')) {
             await page.evaluate((n) => {
                 location.hash = `#t=${encodeURIComponent(`Giro ${n} sul Nilo`)}`;
             }, round);
-            await page.waitForFunction((n) => /** @type {HTMLTextAreaElement} */ (document.getElementById('Testo')).value === `Giro ${n} sul Nilo`, round);
+            await page.waitForFunction(
+                (n) =>
+                    /** @type {HTMLTextAreaElement} */ (document.getElementById('Testo')).value ===
+                    `Giro ${n} sul Nilo`,
+                round,
+            );
         }
         if (actions.has('typing')) {
             await page.locator('#Testo').focus();
@@ -76,7 +89,10 @@ try {
         if (actions.has('save')) {
             await page.click('[data-command="salvaImmagine1"]');
             await page.check('#SalvaImmagine input[value="png"]');
-            const [download] = await Promise.all([page.waitForEvent('download'), page.click('#SalvaImmagine button[type="submit"]')]);
+            const [download] = await Promise.all([
+                page.waitForEvent('download'),
+                page.click('#SalvaImmagine button[type="submit"]'),
+            ]);
             await download.path();
             await download.delete();
         }
@@ -86,7 +102,9 @@ try {
                 if (message) message.textContent = '';
             });
             await page.click('[data-command="copia1"]');
-            await page.waitForFunction(() => document.querySelector('#avviso .messaggio')?.textContent?.startsWith('Papiro copiato'));
+            await page.waitForFunction(() =>
+                document.querySelector('#avviso .messaggio')?.textContent?.startsWith('Papiro copiato'),
+            );
         }
         if (actions.has('chart')) {
             await page.click('[data-command="alfabeto1"]');
@@ -96,7 +114,8 @@ try {
         }
     };
 
-    const heap = async () => (await page.evaluate(() => /** @type {any} */ (performance).memory?.usedJSHeapSize ?? 0)) / 2 ** 20;
+    const heap = async () =>
+        (await page.evaluate(() => /** @type {any} */ (performance).memory?.usedJSHeapSize ?? 0)) / 2 ** 20;
     /** @type {Map<number, number>} */
     const resident = new Map();
     const started = Date.now();
@@ -106,14 +125,18 @@ try {
         if (round % every === 0 || round === 200) {
             const rss = rendererMegabytes();
             resident.set(round, rss);
-            console.log(`| ${round} | ${rss.toFixed(1)} MB | ${(await heap()).toFixed(1)} MB | ${((Date.now() - started) / 60000).toFixed(1)} |`);
+            console.log(
+                `| ${round} | ${rss.toFixed(1)} MB | ${(await heap()).toFixed(1)} MB | ${((Date.now() - started) / 60000).toFixed(1)} |`,
+            );
         }
         if (round < rounds) await play(round);
     }
     const at200 = resident.get(Math.min(200, rounds));
     const last = resident.get(rounds);
     if (at200 && last)
-        console.log(`growth from round ${Math.min(200, rounds)} to ${rounds}: ${(((last - at200) / at200) * 100).toFixed(1)} % (target within 10 %)`);
+        console.log(
+            `growth from round ${Math.min(200, rounds)} to ${rounds}: ${(((last - at200) / at200) * 100).toFixed(1)} % (target within 10 %)`,
+        );
     if (errors.length) console.log(`page errors: ${errors.join('; ')}`);
 } finally {
     await browser.close();

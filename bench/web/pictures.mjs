@@ -21,11 +21,18 @@ function median(values) {
 }
 
 const { server, url } = await serve(site, 0);
-const browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true, args: chromiumFlags });
+const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: chromiumFlags,
+});
 try {
     /** @param {boolean} huge */
     const open = async (huge) => {
-        const context = await browser.newContext({ locale: 'it-IT', permissions: ['clipboard-read', 'clipboard-write'] });
+        const context = await browser.newContext({
+            locale: 'it-IT',
+            permissions: ['clipboard-read', 'clipboard-write'],
+        });
         const page = await context.newPage();
         page.on('download', (download) => void download.delete().catch(() => undefined));
         await page.goto(url);
@@ -42,10 +49,24 @@ try {
         let loaded = 0;
         if (huge) {
             const started = Date.now();
-            await page.setInputFiles('#ApriSfondo', { name: 'enorme.png', mimeType: 'image/png', buffer: bilevelPng(side, side) });
-            await page.waitForFunction(() => document.querySelector('#ErrorReport[open]')
-                || !/** @type {HTMLImageElement} */ (document.getElementById('sfondo')).currentSrc.endsWith('papyrus.webp'), undefined, { timeout: 600000 });
-            if (await page.isVisible('#ErrorReport')) throw new Error(`refused: ${await page.textContent('#ErrorReport .messaggio')}`);
+            await page.setInputFiles('#ApriSfondo', {
+                name: 'enorme.png',
+                mimeType: 'image/png',
+                buffer: bilevelPng(side, side),
+            });
+            await page.waitForFunction(
+                () =>
+                    document.querySelector('#ErrorReport[open]') ||
+                    !(
+                        /** @type {HTMLImageElement} */ (document.getElementById('sfondo')).currentSrc.endsWith(
+                            'papyrus.webp',
+                        )
+                    ),
+                undefined,
+                { timeout: 600000 },
+            );
+            if (await page.isVisible('#ErrorReport'))
+                throw new Error(`refused: ${await page.textContent('#ErrorReport .messaggio')}`);
             loaded = Date.now() - started;
             // The page shows the picture two frames later.
             await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
@@ -56,10 +77,11 @@ try {
     /** @param {import('playwright-core').Page} page */
     const measure = (page) =>
         page.evaluate(async () => {
-            const until = (/** @type {() => unknown} */ done) => new Promise((resolve) => {
-                const tick = () => (done() ? resolve(undefined) : setTimeout(tick, 2));
-                tick();
-            });
+            const until = (/** @type {() => unknown} */ done) =>
+                new Promise((resolve) => {
+                    const tick = () => (done() ? resolve(undefined) : setTimeout(tick, 2));
+                    tick();
+                });
             const notice = /** @type {HTMLElement} */ (document.querySelector('#avviso .messaggio'));
             const longest = /** @type {any} */ (window).longest;
             longest.value = 0;
@@ -67,7 +89,8 @@ try {
             let start = performance.now();
             /** @type {HTMLElement} */ (document.querySelector('[data-command="salvaImmagine1"]')).click();
             /** @type {HTMLInputElement} */ (document.querySelector('#SalvaImmagine input[value="png"]')).click();
-            /** @type {HTMLSelectElement} */ (document.querySelector('#SalvaImmagine select[name="scala"]')).value = '4';
+            /** @type {HTMLSelectElement} */ (document.querySelector('#SalvaImmagine select[name="scala"]')).value =
+                '4';
             /** @type {HTMLFormElement} */ (document.querySelector('#SalvaImmagine form')).requestSubmit();
             await until(() => notice.textContent !== '' || document.querySelector('#ErrorReport[open]'));
             const save = performance.now() - start;
@@ -85,7 +108,10 @@ try {
     /** @type {Record<string, number[]>} */
     const times = { floorSave: [], floorCopy: [], floorLong: [], hugeSave: [], hugeCopy: [], hugeLong: [] };
     for (let round = 0; round < rounds; ++round) {
-        for (const [name, opened] of /** @type {const} */ ([['floor', floor], ['huge', huge]])) {
+        for (const [name, opened] of /** @type {const} */ ([
+            ['floor', floor],
+            ['huge', huge],
+        ])) {
             const result = await measure(opened.page);
             if (!result.text.startsWith('Papiro copiato')) throw new Error(`${name}: ${result.text}`);
             times[`${name}Save`].push(result.save);
@@ -98,11 +124,15 @@ try {
         const b = median(times[`floor${key}`]);
         return `| ${what} | ${a.toFixed(0)} ms | ${b.toFixed(0)} ms | ${(a / b).toFixed(2)}× |`;
     };
-    console.log(`Medians of ${rounds} paired runs; a ${side} × ${side} PNG loaded in ${(huge.loaded / 1000).toFixed(1)} s, its longest task ${huge.loadLongest.toFixed(0)} ms:`);
+    console.log(
+        `Medians of ${rounds} paired runs; a ${side} × ${side} PNG loaded in ${(huge.loaded / 1000).toFixed(1)} s, its longest task ${huge.loadLongest.toFixed(0)} ms:`,
+    );
     console.log('| measure | over the picture | over the texture | ratio |\n|---|---|---|---|');
     console.log(row('"Salva immagine…" PNG 4×', 'Save'));
     console.log(row('"Copia"', 'Copy'));
-    console.log(`| longest task during both | ${Math.max(...times.hugeLong).toFixed(0)} ms | ${Math.max(...times.floorLong).toFixed(0)} ms | |`);
+    console.log(
+        `| longest task during both | ${Math.max(...times.hugeLong).toFixed(0)} ms | ${Math.max(...times.floorLong).toFixed(0)} ms | |`,
+    );
     await floor.context.close();
     await huge.context.close();
 } finally {

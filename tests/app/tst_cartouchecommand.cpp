@@ -195,10 +195,10 @@ void TestCartoucheCommand::outcome_data()
     QTest::newRow("sheets from standard input")
         << QStringList {"--sheets", "-", "--output", "OUT/c.pdf"} << QByteArray("Ugo\nBea\n") << 0 << ""
         << "c.pdf";
-    QTest::newRow("empty list") << QStringList {"--sheets", "IN/vuoto.txt", "--output", "OUT/c.pdf"}
-                                << QByteArray() << 2
-                                << "nerumbo: Elenco dei nomi \".*vuoto\\.txt\": non contiene nessun nome\\.\\n"
-                                << none;
+    QTest::newRow("empty list")
+        << QStringList {"--sheets", "IN/vuoto.txt", "--output", "OUT/c.pdf"} << QByteArray() << 2
+        << "nerumbo: Elenco dei nomi \".*vuoto\\.txt\": non contiene nessun nome\\.\\n"
+        << none;
     QTest::newRow("empty standard input")
         << QStringList {"--sheets", "-", "--output", "OUT/c.pdf"} << QByteArray() << 2
         << "nerumbo: Elenco dei nomi dallo standard input: non contiene nessun "
@@ -209,11 +209,11 @@ void TestCartoucheCommand::outcome_data()
         << "nerumbo: Elenco dei nomi \".*troppi\\.txt\": contiene 201 nomi, al massimo "
            "200\\.\\n"
         << none;
-    QTest::newRow("a name too long") << QStringList {"--sheets", "IN/lungo.txt", "--output", "OUT/c.pdf"}
-                                     << QByteArray() << 2
-                                     << "nerumbo: Elenco dei nomi \".*lungo\\.txt\": il nome «Mariaclementina "
-                                        "francesca» \\(riga 2\\) ha più di 24 caratteri da scrivere\\.\\n"
-                                     << none;
+    QTest::newRow("a name too long")
+        << QStringList {"--sheets", "IN/lungo.txt", "--output", "OUT/c.pdf"} << QByteArray() << 2
+        << "nerumbo: Elenco dei nomi \".*lungo\\.txt\": il nome «Mariaclementina "
+           "francesca» \\(riga 2\\) ha più di 24 caratteri da scrivere\\.\\n"
+        << none;
     QTest::newRow("not UTF-8")
         << QStringList {"--sheets", "IN/latin1.txt", "--output", "OUT/c.pdf"} << QByteArray() << 2
         << "nerumbo: Elenco dei nomi \".*latin1\\.txt\": non è UTF-8 valido \\(riga 2\\)\\.\\n"

@@ -55,19 +55,17 @@ after(async () => {
  */
 async function debuggableChromium() {
     const profile = mkdtempSync(join(tmpdir(), 'nerumbo-lighthouse-'));
-    const browser = spawn(process.env.CHROMIUM ?? '/usr/bin/chromium', [
-        ...chromiumFlags,
-        '--remote-debugging-port=0',
-        `--user-data-dir=${profile}`,
-        'about:blank',
-    ], { stdio: ['ignore', 'ignore', 'pipe'] });
+    const browser = spawn(
+        process.env.CHROMIUM ?? '/usr/bin/chromium',
+        [...chromiumFlags, '--remote-debugging-port=0', `--user-data-dir=${profile}`, 'about:blank'],
+        { stdio: ['ignore', 'ignore', 'pipe'] },
+    );
     const port = await new Promise((resolve, reject) => {
         let said = '';
         browser.stderr.on('data', (chunk) => {
             said += chunk;
             const found = /DevTools listening on ws:\/\/[^:]+:(\d+)\//.exec(said);
-            if (found)
-                resolve(Number(found[1]));
+            if (found) resolve(Number(found[1]));
         });
         browser.on('exit', (code) => reject(new Error(`chromium ended (${code}): ${said}`)));
     });
@@ -116,9 +114,10 @@ test('Lighthouse, as on a phone: performance, accessibility and best practices',
                 }
             }
             const index = result.lhr.environment.benchmarkIndex;
-            slowdowns.push(`${slowdown.toFixed(2)}× (index ${Math.round(index)}): ${Math.round((categories.performance.score ?? 0) * 100)}`);
-            if (scores.performance >= LeastScores.performance)
-                break;
+            slowdowns.push(
+                `${slowdown.toFixed(2)}× (index ${Math.round(index)}): ${Math.round((categories.performance.score ?? 0) * 100)}`,
+            );
+            if (scores.performance >= LeastScores.performance) break;
             slowdown = calibratedSlowdown(index);
         }
         console.log(`Lighthouse (mobile): ${JSON.stringify(scores)}; performance by run: ${slowdowns.join(', ')}`);
@@ -151,10 +150,8 @@ const States = [
         name: 'the papyrus zoomed in and the menu open',
         reach: async (page, screen) => {
             await page.click('[data-zoom="in"]');
-            if (screen === 'phone')
-                await page.click('#apriMenu');
-            else
-                await page.click('#Papiro', { button: 'right', position: { x: 200, y: 200 } });
+            if (screen === 'phone') await page.click('#apriMenu');
+            else await page.click('#Papiro', { button: 'right', position: { x: 200, y: 200 } });
             await page.waitForSelector('#PopupMenu:not([hidden])');
         },
         leave: (page) => page.keyboard.press('Escape'),
@@ -171,7 +168,9 @@ for (const screen of Screens) {
             // Violations only: describing every passing node takes axe longer than the audit.
             const { violations } = await new AxeBuilder({ page }).options({ resultTypes: ['violations'] }).analyze();
             for (const violation of violations)
-                found.push(`${state.name}: ${violation.id} (${violation.nodes.map((node) => node.target.join(' ')).join(', ')})`);
+                found.push(
+                    `${state.name}: ${violation.id} (${violation.nodes.map((node) => node.target.join(' ')).join(', ')})`,
+                );
             await state.leave?.(page);
         }
         assert.deepEqual(found, []);

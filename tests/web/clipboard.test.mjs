@@ -53,8 +53,7 @@ function clipboardContents(page) {
         /** @type {string | null} */
         let text = null;
         for (const item of items) {
-            if (item.types.includes('text/plain'))
-                text = await (await item.getType('text/plain')).text();
+            if (item.types.includes('text/plain')) text = await (await item.getType('text/plain')).text();
             if (item.types.includes('image/png')) {
                 const bitmap = await createImageBitmap(await item.getType('image/png'));
                 const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
@@ -62,7 +61,9 @@ function clipboardContents(page) {
                 context.drawImage(bitmap, 0, 0);
                 const scale = bitmap.width / 1080;
                 // The middle of the first separator (44 to 48, 8 to 713).
-                const rule = Array.from(context.getImageData(Math.round(46 * scale), Math.round(360 * scale), 1, 1).data.slice(0, 3));
+                const rule = Array.from(
+                    context.getImageData(Math.round(46 * scale), Math.round(360 * scale), 1, 1).data.slice(0, 3),
+                );
                 picture = { width: bitmap.width, height: bitmap.height, rule };
             }
         }
@@ -70,40 +71,47 @@ function clipboardContents(page) {
     });
 }
 
-test('Copia puts the picture and the hieroglyphs on the clipboard, or the hieroglyphs alone', { timeout: 60000 }, async () => {
-    const expected = desktopHieroglyphs();
-    assert.ok(expected.length > 0);
-    const rows = [
-        { name: 'a browser that copies pictures', refusesPictures: false, command: 'button' },
-        { name: 'Ctrl+C on the papyrus', refusesPictures: false, command: 'keys' },
-        { name: 'a browser without ClipboardItem', refusesPictures: true, command: 'button' },
-    ];
-    for (const row of rows) {
-        const { context, page, errors } = await openPage(site.browser, site.url, {
-            permissions: ['clipboard-read', 'clipboard-write'],
-        });
-        if (row.refusesPictures)
-            await page.evaluate(() => Reflect.deleteProperty(window, 'ClipboardItem'));
-        await page.evaluate(() => navigator.clipboard.writeText('old'));
-        await translate(page, Text);
-        if (row.command === 'keys') {
-            await page.focus('#Papiro');
-            await page.keyboard.press('Control+C');
-        } else {
-            await page.click('[data-command="copia1"]');
+test(
+    'Copia puts the picture and the hieroglyphs on the clipboard, or the hieroglyphs alone',
+    { timeout: 60000 },
+    async () => {
+        const expected = desktopHieroglyphs();
+        assert.ok(expected.length > 0);
+        const rows = [
+            { name: 'a browser that copies pictures', refusesPictures: false, command: 'button' },
+            { name: 'Ctrl+C on the papyrus', refusesPictures: false, command: 'keys' },
+            { name: 'a browser without ClipboardItem', refusesPictures: true, command: 'button' },
+        ];
+        for (const row of rows) {
+            const { context, page, errors } = await openPage(site.browser, site.url, {
+                permissions: ['clipboard-read', 'clipboard-write'],
+            });
+            if (row.refusesPictures) await page.evaluate(() => Reflect.deleteProperty(window, 'ClipboardItem'));
+            await page.evaluate(() => navigator.clipboard.writeText('old'));
+            await translate(page, Text);
+            if (row.command === 'keys') {
+                await page.focus('#Papiro');
+                await page.keyboard.press('Control+C');
+            } else {
+                await page.click('[data-command="copia1"]');
+            }
+            await page.waitForSelector('#avviso.visibile');
+            const held = await clipboardContents(page);
+            assert.equal(held.text, expected, `${row.name}: the hieroglyphs`);
+            if (row.refusesPictures) {
+                assert.deepEqual(held.types, ['text/plain'], row.name);
+                assert.match((await page.textContent('#avviso')) ?? '', /solo|come testo/);
+            } else {
+                assert.deepEqual(held.types, ['image/png', 'text/plain'], row.name);
+                assert.deepEqual(
+                    [held.picture?.width, held.picture?.height],
+                    [1080, 722],
+                    `${row.name}: at the screen's scale`,
+                );
+                assert.deepEqual(held.picture?.rule, [0, 0, 0], `${row.name}: a separator is black`);
+            }
+            assert.deepEqual(errors, []);
+            await context.close();
         }
-        await page.waitForSelector('#avviso.visibile');
-        const held = await clipboardContents(page);
-        assert.equal(held.text, expected, `${row.name}: the hieroglyphs`);
-        if (row.refusesPictures) {
-            assert.deepEqual(held.types, ['text/plain'], row.name);
-            assert.match(await page.textContent('#avviso') ?? '', /solo|come testo/);
-        } else {
-            assert.deepEqual(held.types, ['image/png', 'text/plain'], row.name);
-            assert.deepEqual([held.picture?.width, held.picture?.height], [1080, 722], `${row.name}: at the screen's scale`);
-            assert.deepEqual(held.picture?.rule, [0, 0, 0], `${row.name}: a separator is black`);
-        }
-        assert.deepEqual(errors, []);
-        await context.close();
-    }
-});
+    },
+);

@@ -75,7 +75,9 @@ function pageCore(texts, height) {
                 units,
                 papyrus: core.papyrus,
                 texts: texts.map((text) => ({
-                    cells: core.layoutText(text, height).map((c) => [c.index, c.glyph, c.left, c.top, c.hint.charCodeAt(0)]),
+                    cells: core
+                        .layoutText(text, height)
+                        .map((c) => [c.index, c.glyph, c.left, c.top, c.hint.charCodeAt(0)]),
                     counted: core.countedLength(text),
                     fits: core.fitInsertion('', text).length,
                     hieroglyphs: Array.from(core.toHieroglyphs(text), (sign) => sign.codePointAt(0)),
@@ -99,7 +101,11 @@ test('the table of texts: what the page makes of each row', { timeout: 120000 },
         if (row.cells !== undefined) assert.equal(got.cells.length, row.cells, `${name}: cells`);
         if (row.glyphs !== undefined) {
             assert.equal(got.names.join(' '), row.glyphs, `${name}: glyphs`);
-            assert.deepEqual(got.cells.map((/** @type {number[]} */ c) => c[0]), row.indices, `${name}: indices`);
+            assert.deepEqual(
+                got.cells.map((/** @type {number[]} */ c) => c[0]),
+                row.indices,
+                `${name}: indices`,
+            );
         }
         for (const at of row.at ?? []) {
             const cell = got.cells[at.n - 1];
@@ -111,7 +117,10 @@ test('the table of texts: what the page makes of each row', { timeout: 120000 },
 
 test('the page core and the desktop core agree on every text and table', { timeout: 120000 }, async () => {
     const desktop = desktopCore();
-    const made = await pageCore(desktop.texts.map((/** @type {any} */ t) => t.text), table.backgroundHeight);
+    const made = await pageCore(
+        desktop.texts.map((/** @type {any} */ t) => t.text),
+        table.backgroundHeight,
+    );
     assert.equal(made.maxTextLength, desktop.maxTextLength);
     assert.deepEqual(made.glyphs, desktop.glyphs);
     assert.deepEqual(made.papyrus, desktop.papyrus);

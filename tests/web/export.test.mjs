@@ -34,7 +34,7 @@ const cases = [
     },
     {
         name: 'several columns and a line break with the papyrus off',
-        text: 'Ogni segno è una porta,\nogni parola un passo verso l\'antica luce. Chi scrive con fede vedrà le mura.',
+        text: "Ogni segno è una porta,\nogni parola un passo verso l'antica luce. Chi scrive con fede vedrà le mura.",
         papyrus: false,
     },
     { name: 'a full papyrus, the last columns beyond the edge', text: 'gnomo '.repeat(61), papyrus: true },
@@ -51,8 +51,7 @@ before(async () => {
 });
 after(async () => {
     await site?.close();
-    if (scratch)
-        rmSync(scratch, { recursive: true, force: true });
+    if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
 /**
@@ -75,12 +74,19 @@ function compare(page, a, b) {
             };
             const [x, y] = await Promise.all([pixels(a), pixels(b)]);
             if (x.width !== y.width || x.height !== y.height)
-                return { sizes: [[x.width, x.height], [y.width, y.height]], over: Infinity, worst: 255, mean: 255 };
+                return {
+                    sizes: [
+                        [x.width, x.height],
+                        [y.width, y.height],
+                    ],
+                    over: Infinity,
+                    worst: 255,
+                    mean: 255,
+                };
             const { width, height } = x;
             let total = 0;
             for (let i = 0; i < x.data.length; i += 4) {
-                for (let c = 0; c < 3; ++c)
-                    total += Math.abs(x.data[i + c] - y.data[i + c]);
+                for (let c = 0; c < 3; ++c) total += Math.abs(x.data[i + c] - y.data[i + c]);
             }
             /** Brightness averaged over each pixel's 3 × 3 neighbourhood. @param {ImageData} image */
             const smoothed = (image) => {
@@ -113,8 +119,7 @@ function compare(page, a, b) {
             for (let i = 0; i < p.length; ++i) {
                 const d = Math.abs(p[i] - q[i]);
                 worst = Math.max(worst, d);
-                if (d > level)
-                    ++over;
+                if (d > level) ++over;
             }
             return { sizes: [[width, height]], over, worst, mean: total / (width * height * 3) };
         },
@@ -123,47 +128,63 @@ function compare(page, a, b) {
 }
 
 for (const row of cases) {
-    test(`the papyrus on screen and its PNG at scale 1 like the command line's: ${row.name}`, { timeout: 60000 }, async () => {
-        const desktopFile = join(scratch, 'desktop.png');
-        execFileSync(desktopProgram(), [
-            '--text', row.text,
-            '--scale', '1',
-            ...(row.papyrus ? [] : ['--papyrus', 'off']),
-            '--output', desktopFile,
-        ], { env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' }, stdio: ['ignore', 'ignore', 'pipe'] });
+    test(
+        `the papyrus on screen and its PNG at scale 1 like the command line's: ${row.name}`,
+        { timeout: 60000 },
+        async () => {
+            const desktopFile = join(scratch, 'desktop.png');
+            execFileSync(
+                desktopProgram(),
+                [
+                    '--text',
+                    row.text,
+                    '--scale',
+                    '1',
+                    ...(row.papyrus ? [] : ['--papyrus', 'off']),
+                    '--output',
+                    desktopFile,
+                ],
+                { env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' }, stdio: ['ignore', 'ignore', 'pipe'] },
+            );
 
-        // A window large enough for the papyrus at its own size beside the text.
-        const context = await site.browser.newContext({ locale: 'it-IT', viewport: { width: 1500, height: 1000 } });
-        const { page, errors } = await watchedPage(context);
-        await page.goto(site.url);
-        await page.waitForSelector('html[data-ready]');
-        await page.fill('#Testo', row.text);
-        await page.click('#traduci');
-        if (!row.papyrus)
-            await page.click('[data-command="PapiroOFF1"]');
-        // At zoom 1 the papyrus on screen is one page pixel per papyrus pixel.
-        const screen = await page.locator('#Papiro').screenshot();
-        await page.click('[data-command="salvaImmagine1"]');
-        await page.check('#SalvaImmagine input[value="png"]');
-        await page.selectOption('#SalvaImmagine select[name="scala"]', '1');
-        const [download] = await Promise.all([
-            page.waitForEvent('download'),
-            page.click('#SalvaImmagine button[type="submit"]'),
-        ]);
-        assert.equal(download.suggestedFilename(), 'papiro.png');
-        const pageFile = join(scratch, 'page.png');
-        await download.saveAs(pageFile);
+            // A window large enough for the papyrus at its own size beside the text.
+            const context = await site.browser.newContext({ locale: 'it-IT', viewport: { width: 1500, height: 1000 } });
+            const { page, errors } = await watchedPage(context);
+            await page.goto(site.url);
+            await page.waitForSelector('html[data-ready]');
+            await page.fill('#Testo', row.text);
+            await page.click('#traduci');
+            if (!row.papyrus) await page.click('[data-command="PapiroOFF1"]');
+            // At zoom 1 the papyrus on screen is one page pixel per papyrus pixel.
+            const screen = await page.locator('#Papiro').screenshot();
+            await page.click('[data-command="salvaImmagine1"]');
+            await page.check('#SalvaImmagine input[value="png"]');
+            await page.selectOption('#SalvaImmagine select[name="scala"]', '1');
+            const [download] = await Promise.all([
+                page.waitForEvent('download'),
+                page.click('#SalvaImmagine button[type="submit"]'),
+            ]);
+            assert.equal(download.suggestedFilename(), 'papiro.png');
+            const pageFile = join(scratch, 'page.png');
+            await download.saveAs(pageFile);
 
-        const desktop = readFileSync(desktopFile);
-        for (const [what, picture] of /** @type {const} */ ([['the saved PNG', readFileSync(pageFile)], ['the screen', screen]])) {
-            const result = await compare(page, picture, desktop);
-            assert.deepEqual(result.sizes, [[1080, 722]], `${what}: both 1080 × 722`);
-            assert.ok(result.over <= Tolerance.pixels, `${what}: ${result.over} pixels differ by more than ${Tolerance.level} levels (worst ${result.worst.toFixed(0)})`);
-            assert.ok(result.mean <= Tolerance.mean, `${what}: mean difference ${result.mean.toFixed(2)} levels`);
-        }
-        assert.deepEqual(errors, []);
-        await context.close();
-    });
+            const desktop = readFileSync(desktopFile);
+            for (const [what, picture] of /** @type {const} */ ([
+                ['the saved PNG', readFileSync(pageFile)],
+                ['the screen', screen],
+            ])) {
+                const result = await compare(page, picture, desktop);
+                assert.deepEqual(result.sizes, [[1080, 722]], `${what}: both 1080 × 722`);
+                assert.ok(
+                    result.over <= Tolerance.pixels,
+                    `${what}: ${result.over} pixels differ by more than ${Tolerance.level} levels (worst ${result.worst.toFixed(0)})`,
+                );
+                assert.ok(result.mean <= Tolerance.mean, `${what}: mean difference ${result.mean.toFixed(2)} levels`);
+            }
+            assert.deepEqual(errors, []);
+            await context.close();
+        },
+    );
 }
 
 test('PNG at the default scale is twice the papyrus, SVG is the papyrus at its size', { timeout: 60000 }, async () => {
@@ -196,7 +217,11 @@ test('PNG at the default scale is twice the papyrus, SVG is the papyrus at its s
     const drawing = svg.bytes.toString('utf8');
     assert.match(drawing, /<svg[^>]* width="1080" height="722" viewBox="0 0 1080 722"/);
     // Self-contained: the background travels inside, and each glyph used is defined once.
-    assert.match(drawing, /<image [^>]*xlink:href="data:image\/(png|jpeg|gif);base64,/, 'a background other programs read');
+    assert.match(
+        drawing,
+        /<image [^>]*xlink:href="data:image\/(png|jpeg|gif);base64,/,
+        'a background other programs read',
+    );
     assert.equal((drawing.match(/<use /g) ?? []).length, 8, 'one use per glyph of "Ciao Roma" but the blank');
     assert.equal((drawing.match(/<symbol id="g-a"/g) ?? []).length, 1);
     assert.equal((drawing.match(/<rect x=/g) ?? []).length, 20, 'the separators');
@@ -204,58 +229,88 @@ test('PNG at the default scale is twice the papyrus, SVG is the papyrus at its s
     await context.close();
 });
 
-test('PDF: the papyrus at its size at 96 pixels to the inch, glyphs and separators as vectors, as the command line writes it', { timeout: 120000 }, async () => {
-    const context = await site.browser.newContext({ locale: 'it-IT' });
-    const { page, errors } = await watchedPage(context);
-    await page.goto(site.url);
-    await page.waitForSelector('html[data-ready]');
-    for (const row of cases.slice(0, 2)) {
-        await page.fill('#Testo', row.text);
-        await page.click('#traduci');
-        await page.click(`[data-command="${row.papyrus ? 'PapiroON1' : 'PapiroOFF1'}"]`);
-        await page.click('[data-command="salvaImmagine1"]');
-        await page.check('#SalvaImmagine input[value="pdf"]');
-        assert.equal(await page.isDisabled('#SalvaImmagine select[name="scala"]'), true, 'a PDF has no scale');
-        const [download] = await Promise.all([
-            page.waitForEvent('download'),
-            page.click('#SalvaImmagine button[type="submit"]'),
-        ]);
-        assert.equal(download.suggestedFilename(), 'papiro.pdf');
-        const pageFile = join(scratch, 'page.pdf');
-        await download.saveAs(pageFile);
-        const desktopFile = join(scratch, 'desktop.pdf');
-        execFileSync(desktopProgram(), ['--text', row.text, ...(row.papyrus ? [] : ['--papyrus', 'off']), '--output', desktopFile],
-            { env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' }, stdio: ['ignore', 'ignore', 'pipe'] });
+test(
+    'PDF: the papyrus at its size at 96 pixels to the inch, glyphs and separators as vectors, as the command line writes it',
+    { timeout: 120000 },
+    async () => {
+        const context = await site.browser.newContext({ locale: 'it-IT' });
+        const { page, errors } = await watchedPage(context);
+        await page.goto(site.url);
+        await page.waitForSelector('html[data-ready]');
+        for (const row of cases.slice(0, 2)) {
+            await page.fill('#Testo', row.text);
+            await page.click('#traduci');
+            await page.click(`[data-command="${row.papyrus ? 'PapiroON1' : 'PapiroOFF1'}"]`);
+            await page.click('[data-command="salvaImmagine1"]');
+            await page.check('#SalvaImmagine input[value="pdf"]');
+            assert.equal(await page.isDisabled('#SalvaImmagine select[name="scala"]'), true, 'a PDF has no scale');
+            const [download] = await Promise.all([
+                page.waitForEvent('download'),
+                page.click('#SalvaImmagine button[type="submit"]'),
+            ]);
+            assert.equal(download.suggestedFilename(), 'papiro.pdf');
+            const pageFile = join(scratch, 'page.pdf');
+            await download.saveAs(pageFile);
+            const desktopFile = join(scratch, 'desktop.pdf');
+            execFileSync(
+                desktopProgram(),
+                ['--text', row.text, ...(row.papyrus ? [] : ['--papyrus', 'off']), '--output', desktopFile],
+                { env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' }, stdio: ['ignore', 'ignore', 'pipe'] },
+            );
 
-        /** @param {string} file */
-        const pageSize = (file) => {
-            const found = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(execFileSync('pdfinfo', [file], { encoding: 'utf8' }));
-            return found ? [Number(found[1]), Number(found[2])] : [];
-        };
-        const [width, height] = pageSize(pageFile);
-        assert.deepEqual([width, height], [810, 541.5], `${row.name}: 1080 × 722 pixels at 96 to the inch`);
-        const [desktopWidth, desktopHeight] = pageSize(desktopFile);
-        assert.ok(Math.abs(width - desktopWidth) <= 1 && Math.abs(height - desktopHeight) <= 1, `${row.name}: the desktop's page is ${desktopWidth} × ${desktopHeight}`);
-        // Only the background is a picture; without it there is none.
-        const pictures = execFileSync('pdfimages', ['-list', pageFile], { encoding: 'utf8' }).trim().split('\n').slice(2);
-        assert.equal(pictures.length, row.papyrus ? 1 : 0, `${row.name}: ${pictures.join('\n')}`);
+            /** @param {string} file */
+            const pageSize = (file) => {
+                const found = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(
+                    execFileSync('pdfinfo', [file], { encoding: 'utf8' }),
+                );
+                return found ? [Number(found[1]), Number(found[2])] : [];
+            };
+            const [width, height] = pageSize(pageFile);
+            assert.deepEqual([width, height], [810, 541.5], `${row.name}: 1080 × 722 pixels at 96 to the inch`);
+            const [desktopWidth, desktopHeight] = pageSize(desktopFile);
+            assert.ok(
+                Math.abs(width - desktopWidth) <= 1 && Math.abs(height - desktopHeight) <= 1,
+                `${row.name}: the desktop's page is ${desktopWidth} × ${desktopHeight}`,
+            );
+            // Only the background is a picture; without it there is none.
+            const pictures = execFileSync('pdfimages', ['-list', pageFile], { encoding: 'utf8' })
+                .trim()
+                .split('\n')
+                .slice(2);
+            assert.equal(pictures.length, row.papyrus ? 1 : 0, `${row.name}: ${pictures.join('\n')}`);
 
-        // Both drawn by the same reader at 96 dpi, they are the same picture;
-        // the desktop's page is up to half a point taller (Qt's page boxes
-        // are whole points) and its drawing stretched over it, which moves
-        // the lowest edges by up to 0.7 pixels: measured 80 pixels over the
-        // level, where a misplaced background or glyph column makes thousands.
-        const pdfTolerance = { ...Tolerance, pixels: 160 };
-        /** @param {string} file */
-        const drawn = (file) => {
-            execFileSync('pdftoppm', ['-scale-to-x', '1080', '-scale-to-y', '722', '-png', '-singlefile', file, `${file}-drawn`]);
-            return readFileSync(`${file}-drawn.png`);
-        };
-        const result = await compare(page, drawn(pageFile), drawn(desktopFile));
-        assert.deepEqual(result.sizes, [[1080, 722]]);
-        assert.ok(result.over <= pdfTolerance.pixels, `${row.name}: ${result.over} pixels differ by more than ${Tolerance.level} levels (worst ${result.worst.toFixed(0)})`);
-        assert.ok(result.mean <= pdfTolerance.mean, `${row.name}: mean difference ${result.mean.toFixed(2)} levels`);
-    }
-    assert.deepEqual(errors, []);
-    await context.close();
-});
+            // Both drawn by the same reader at 96 dpi, they are the same picture;
+            // the desktop's page is up to half a point taller (Qt's page boxes
+            // are whole points) and its drawing stretched over it, which moves
+            // the lowest edges by up to 0.7 pixels: measured 80 pixels over the
+            // level, where a misplaced background or glyph column makes thousands.
+            const pdfTolerance = { ...Tolerance, pixels: 160 };
+            /** @param {string} file */
+            const drawn = (file) => {
+                execFileSync('pdftoppm', [
+                    '-scale-to-x',
+                    '1080',
+                    '-scale-to-y',
+                    '722',
+                    '-png',
+                    '-singlefile',
+                    file,
+                    `${file}-drawn`,
+                ]);
+                return readFileSync(`${file}-drawn.png`);
+            };
+            const result = await compare(page, drawn(pageFile), drawn(desktopFile));
+            assert.deepEqual(result.sizes, [[1080, 722]]);
+            assert.ok(
+                result.over <= pdfTolerance.pixels,
+                `${row.name}: ${result.over} pixels differ by more than ${Tolerance.level} levels (worst ${result.worst.toFixed(0)})`,
+            );
+            assert.ok(
+                result.mean <= pdfTolerance.mean,
+                `${row.name}: mean difference ${result.mean.toFixed(2)} levels`,
+            );
+        }
+        assert.deepEqual(errors, []);
+        await context.close();
+    },
+);

@@ -28,7 +28,14 @@ const Tolerance = { level: 48, pixels: 150, mean: 6, probe: 12 };
 
 /** Places compared on their own, as fractions of the width and height. */
 const probes = [
-    [0.05, 0.05], [0.5, 0.08], [0.95, 0.05], [0.3, 0.5], [0.72, 0.45], [0.05, 0.95], [0.5, 0.92], [0.95, 0.95],
+    [0.05, 0.05],
+    [0.5, 0.08],
+    [0.95, 0.05],
+    [0.3, 0.5],
+    [0.72, 0.45],
+    [0.05, 0.95],
+    [0.5, 0.92],
+    [0.95, 0.95],
 ];
 
 /** @type {import('playwright-core').Browser} */
@@ -49,8 +56,7 @@ before(async () => {
 });
 after(async () => {
     await browser?.close();
-    if (scratch)
-        rmSync(scratch, { recursive: true, force: true });
+    if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
 /**
@@ -76,13 +82,17 @@ async function background(kind) {
                     const hill = y > height * (0.55 + 0.1 * Math.sin(x / 90));
                     const light = 1 - y / height / 2;
                     const base = hill ? [70, 120 + 40 * Math.sin(x / 37), 40] : [90 * light, 150 * light, 235 * light];
-                    for (let c = 0; c < 3; ++c)
-                        image.data[i + c] = base[c] + noise();
+                    for (let c = 0; c < 3; ++c) image.data[i + c] = base[c] + noise();
                     image.data[i + 3] = 255;
                 } else {
                     // Four bands of flat colour, the middle of the picture clear.
                     const band = Math.floor((4 * x) / width);
-                    const colours = [[200, 30, 30], [30, 160, 60], [40, 60, 200], [240, 200, 40]];
+                    const colours = [
+                        [200, 30, 30],
+                        [30, 160, 60],
+                        [40, 60, 200],
+                        [240, 200, 40],
+                    ];
                     const clear = Math.abs(x - width / 2) < width / 6 && Math.abs(y - height / 2) < height / 4;
                     image.data.set([...colours[band], clear ? 0 : 255], i);
                 }
@@ -92,8 +102,7 @@ async function background(kind) {
         const blob = await canvas.convertToBlob({ type: 'image/png' });
         const bytes = new Uint8Array(await blob.arrayBuffer());
         let binary = '';
-        for (const byte of bytes)
-            binary += String.fromCharCode(byte);
+        for (const byte of bytes) binary += String.fromCharCode(byte);
         return btoa(binary);
     }, kind);
     const file = join(scratch, `${kind.replace(' ', '-')}.png`);
@@ -141,12 +150,19 @@ function compare(svg, png) {
                 pixels(`data:image/png;base64,${png}`),
             ]);
             if (x.width !== y.width || x.height !== y.height)
-                return { sizes: [[x.width, x.height], [y.width, y.height]], over: Infinity, mean: 255, probes: [] };
+                return {
+                    sizes: [
+                        [x.width, x.height],
+                        [y.width, y.height],
+                    ],
+                    over: Infinity,
+                    mean: 255,
+                    probes: [],
+                };
             const { width, height } = x;
             let total = 0;
             for (let i = 0; i < x.data.length; i += 4) {
-                for (let c = 0; c < 3; ++c)
-                    total += Math.abs(x.data[i + c] - y.data[i + c]);
+                for (let c = 0; c < 3; ++c) total += Math.abs(x.data[i + c] - y.data[i + c]);
             }
             /** @param {ImageData} image @param {number} px @param {number} py @param {number} reach */
             const average = (image, px, py, reach) => {
@@ -154,8 +170,7 @@ function compare(svg, png) {
                 let count = 0;
                 for (let r = Math.max(0, py - reach); r <= Math.min(height - 1, py + reach); ++r) {
                     for (let c = Math.max(0, px - reach); c <= Math.min(width - 1, px + reach); ++c) {
-                        for (let k = 0; k < 3; ++k)
-                            sum[k] += image.data[4 * (r * width + c) + k];
+                        for (let k = 0; k < 3; ++k) sum[k] += image.data[4 * (r * width + c) + k];
                         ++count;
                     }
                 }
@@ -185,13 +200,17 @@ function compare(svg, png) {
             const [p, q] = [smoothed(x), smoothed(y)];
             let over = 0;
             for (let i = 0; i < p.length; ++i) {
-                if (Math.abs(p[i] - q[i]) > level)
-                    ++over;
+                if (Math.abs(p[i] - q[i]) > level) ++over;
             }
             const places = probes.map(([fx, fy]) => {
                 const [px, py] = [Math.round(fx * (width - 1)), Math.round(fy * (height - 1))];
                 const [a, b] = [average(x, px, py, 4), average(y, px, py, 4)];
-                return { at: [px, py], svg: a.map(Math.round), png: b.map(Math.round), worst: Math.max(...a.map((v, k) => Math.abs(v - b[k]))) };
+                return {
+                    at: [px, py],
+                    svg: a.map(Math.round),
+                    png: b.map(Math.round),
+                    worst: Math.max(...a.map((v, k) => Math.abs(v - b[k]))),
+                };
             });
             return { sizes: [[width, height]], over, mean: total / (width * height * 3), probes: places };
         },
@@ -208,7 +227,7 @@ function checkAlike(result) {
         assert.ok(probe.worst <= Tolerance.probe, `at ${probe.at}: SVG ${probe.svg}, PNG ${probe.png}`);
 }
 
-const text = "Nel mezzo del cammin di nostra vita mi ritrovai per una selva oscura, ché la diritta via era smarrita.";
+const text = 'Nel mezzo del cammin di nostra vita mi ritrovai per una selva oscura, ché la diritta via era smarrita.';
 
 /**
  * Each background with the type the SVG embeds it as, so that both kinds of

@@ -36,12 +36,16 @@ after(async () => {
 function play(page, rounds) {
     return page.evaluate(async (rounds) => {
         /** @param {() => unknown} done */
-        const until = (done) => new Promise((resolve) => {
-            const tick = () => (done() ? resolve(undefined) : setTimeout(tick, 5));
-            tick();
-        });
+        const until = (done) =>
+            new Promise((resolve) => {
+                const tick = () => (done() ? resolve(undefined) : setTimeout(tick, 5));
+                tick();
+            });
         const files = [];
-        for (const [type, width, height] of /** @type {const} */ ([['image/jpeg', 1600, 1200], ['image/png', 800, 600]])) {
+        for (const [type, width, height] of /** @type {const} */ ([
+            ['image/jpeg', 1600, 1200],
+            ['image/png', 800, 600],
+        ])) {
             const canvas = new OffscreenCanvas(width, height);
             const context = /** @type {OffscreenCanvasRenderingContext2D} */ (canvas.getContext('2d'));
             const gradient = context.createLinearGradient(0, 0, width, height);
@@ -57,7 +61,9 @@ function play(page, rounds) {
             const shown = image.currentSrc;
             const transfer = new DataTransfer();
             transfer.items.add(files[round % files.length]);
-            document.getElementById('Papiro')?.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+            document
+                .getElementById('Papiro')
+                ?.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
             await until(() => image.currentSrc !== shown && image.complete);
             notice.textContent = '';
             /** @type {HTMLElement} */ (document.querySelector('[data-command="copia1"]')).click();
@@ -67,27 +73,33 @@ function play(page, rounds) {
     }, rounds);
 }
 
-test('forty background changes and copies: the renderer ends near where it was after ten', { timeout: 600000 }, async (t) => {
-    const { context, page, errors } = await openPage(browser, site.url, { permissions: ['clipboard-read', 'clipboard-write'] });
-    await page.fill('#Testo', 'Ciao Roma antica');
-    await page.click('#traduci');
-    const session = await context.newCDPSession(page);
-    // Measured once the collector has run, so that only what is held counts.
-    const resident = async () => {
-        await session.send('HeapProfiler.collectGarbage');
-        await page.waitForTimeout(500);
-        return rendererMegabytes();
-    };
-    assert.equal(await play(page, 10), 'Papiro copiato: immagine e geroglifici Unicode.');
-    const warm = await resident();
-    await play(page, 30);
-    const end = await resident();
-    t.diagnostic(`renderer: ${warm.toFixed(1)} MB after 10 rounds, ${end.toFixed(1)} MB after 40`);
-    // Each picture decoded takes 2 to 8 MB: held, thirty of them added about
-    // 200 MB; the page that gives them back grows by about 25 MB on a busy
-    // machine, so 60 leaves room for noise and still catches the leak.
-    assert.ok(end - warm < 60, `${warm.toFixed(1)} MB after 10 rounds, ${end.toFixed(1)} MB after 40`);
-    assert.equal(await page.isVisible('#ErrorReport'), false);
-    assert.deepEqual(errors, []);
-    await context.close();
-});
+test(
+    'forty background changes and copies: the renderer ends near where it was after ten',
+    { timeout: 600000 },
+    async (t) => {
+        const { context, page, errors } = await openPage(browser, site.url, {
+            permissions: ['clipboard-read', 'clipboard-write'],
+        });
+        await page.fill('#Testo', 'Ciao Roma antica');
+        await page.click('#traduci');
+        const session = await context.newCDPSession(page);
+        // Measured once the collector has run, so that only what is held counts.
+        const resident = async () => {
+            await session.send('HeapProfiler.collectGarbage');
+            await page.waitForTimeout(500);
+            return rendererMegabytes();
+        };
+        assert.equal(await play(page, 10), 'Papiro copiato: immagine e geroglifici Unicode.');
+        const warm = await resident();
+        await play(page, 30);
+        const end = await resident();
+        t.diagnostic(`renderer: ${warm.toFixed(1)} MB after 10 rounds, ${end.toFixed(1)} MB after 40`);
+        // Each picture decoded takes 2 to 8 MB: held, thirty of them added about
+        // 200 MB; the page that gives them back grows by about 25 MB on a busy
+        // machine, so 60 leaves room for noise and still catches the leak.
+        assert.ok(end - warm < 60, `${warm.toFixed(1)} MB after 10 rounds, ${end.toFixed(1)} MB after 40`);
+        assert.equal(await page.isVisible('#ErrorReport'), false);
+        assert.deepEqual(errors, []);
+        await context.close();
+    },
+);

@@ -16,7 +16,9 @@ test('a reload with the network cut still shows a working page', { timeout: 1200
         await page.evaluate(async () => {
             await navigator.serviceWorker.ready;
             if (!navigator.serviceWorker.controller)
-                await new Promise((done) => navigator.serviceWorker.addEventListener('controllerchange', done, { once: true }));
+                await new Promise((done) =>
+                    navigator.serviceWorker.addEventListener('controllerchange', done, { once: true }),
+                );
         });
 
         await site.stopServer();

@@ -40,9 +40,13 @@ export function cellsOnPage(page) {
  * @param {string} text
  */
 export async function translate(page, text) {
-    await page.$eval('#Testo', (field, value) => {
-        /** @type {HTMLTextAreaElement} */ (field).value = value;
-    }, text);
+    await page.$eval(
+        '#Testo',
+        (field, value) => {
+            /** @type {HTMLTextAreaElement} */ (field).value = value;
+        },
+        text,
+    );
     await page.click('#traduci');
     // Back to the top, where the papyrus is, for whatever the test does next.
     await page.evaluate(() => window.scrollTo(0, 0));

@@ -32,21 +32,36 @@ for (const screen of Screens) {
         const inView = await page.evaluate(() =>
             ['#Papiro', '#Testo', '#traduci', '.spiega'].map((selector) => {
                 const box = /** @type {Element} */ (document.querySelector(selector)).getBoundingClientRect();
-                const fits = box.width > 0 && box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight;
+                const fits =
+                    box.width > 0 &&
+                    box.left >= 0 &&
+                    box.top >= 0 &&
+                    box.right <= innerWidth &&
+                    box.bottom <= innerHeight;
                 return `${selector} ${fits ? 'in view' : `at ${[box.left, box.top, box.right, box.bottom].map(Math.round)}`}`;
-            }));
+            }),
+        );
         assert.deepEqual(inView, ['#Papiro in view', '#Testo in view', '#traduci in view', '.spiega in view']);
         // Every command that shows has a name, and on a phone they share one row.
         const commands = await page.locator('.comandi button').evaluateAll((buttons) =>
-            buttons.filter((button) => button.getBoundingClientRect().width > 0).map((button) => ({
-                name: button.textContent?.trim() ?? '',
-                top: Math.round(button.getBoundingClientRect().top),
-                right: button.getBoundingClientRect().right,
-            })));
-        assert.ok(commands.every((command) => command.name && command.right <= innerWidthOf(screen.options)), JSON.stringify(commands));
+            buttons
+                .filter((button) => button.getBoundingClientRect().width > 0)
+                .map((button) => ({
+                    name: button.textContent?.trim() ?? '',
+                    top: Math.round(button.getBoundingClientRect().top),
+                    right: button.getBoundingClientRect().right,
+                })),
+        );
+        assert.ok(
+            commands.every((command) => command.name && command.right <= innerWidthOf(screen.options)),
+            JSON.stringify(commands),
+        );
         if (screen.oneRow) {
             assert.equal(new Set(commands.map((command) => command.top)).size, 1, 'one row');
-            assert.deepEqual(commands.map((command) => command.name), ['Ideogrammi', 'Menu']);
+            assert.deepEqual(
+                commands.map((command) => command.name),
+                ['Ideogrammi', 'Menu'],
+            );
         } else {
             assert.equal(commands.length, 9, 'every command as a button');
         }
@@ -80,68 +95,87 @@ function zoomState(page) {
  * @param {number} y
  */
 async function onScreen(page, x, y) {
-    const box = /** @type {{x: number, y: number, width: number, height: number}} */ (await page.locator('#Papiro').boundingBox());
+    const box = /** @type {{x: number, y: number, width: number, height: number}} */ (
+        await page.locator('#Papiro').boundingBox()
+    );
     return { x: box.x + (x * box.width) / 1080, y: box.y + (y * box.height) / 722 };
 }
 
-test('on a phone the papyrus zooms by its buttons, a double tap and a pinch, its glyphs drawn as vectors', { timeout: 60000 }, async () => {
-    const { context, page, errors } = await openPage(site.browser, site.url, Phone);
-    await translate(page, 'Ciao Roma');
-    const fitted = await zoomState(page);
-    assert.ok(fitted.width < 390, `fitted ${fitted.width}`);
-    assert.deepEqual([fitted.vectors, fitted.canvasShown, fitted.value], [0, true, `${Math.round((fitted.width / 1080) * 100)}%`]);
+test(
+    'on a phone the papyrus zooms by its buttons, a double tap and a pinch, its glyphs drawn as vectors',
+    { timeout: 60000 },
+    async () => {
+        const { context, page, errors } = await openPage(site.browser, site.url, Phone);
+        await translate(page, 'Ciao Roma');
+        const fitted = await zoomState(page);
+        assert.ok(fitted.width < 390, `fitted ${fitted.width}`);
+        assert.deepEqual(
+            [fitted.vectors, fitted.canvasShown, fitted.value],
+            [0, true, `${Math.round((fitted.width / 1080) * 100)}%`],
+        );
 
-    await page.click('[data-zoom="in"]');
-    const larger = await zoomState(page);
-    assert.ok(Math.abs(larger.width / fitted.width - 1.5) < 0.01, `one step: ${larger.width}`);
-    assert.deepEqual([larger.vectors, larger.canvasShown], [8, false], 'the glyphs of "Ciao Roma" as vectors');
-    const scroller = await page.$eval('#scorri', (box) => [box.scrollWidth > box.clientWidth, box.clientHeight > 0]);
-    assert.deepEqual(scroller, [true, true], 'the zoomed papyrus pans in its box');
-    await page.click('[data-zoom="fit"]');
-    assert.deepEqual(await zoomState(page), fitted, '"Adatta" goes back to the fitted papyrus');
+        await page.click('[data-zoom="in"]');
+        const larger = await zoomState(page);
+        assert.ok(Math.abs(larger.width / fitted.width - 1.5) < 0.01, `one step: ${larger.width}`);
+        assert.deepEqual([larger.vectors, larger.canvasShown], [8, false], 'the glyphs of "Ciao Roma" as vectors');
+        const scroller = await page.$eval('#scorri', (box) => [
+            box.scrollWidth > box.clientWidth,
+            box.clientHeight > 0,
+        ]);
+        assert.deepEqual(scroller, [true, true], 'the zoomed papyrus pans in its box');
+        await page.click('[data-zoom="fit"]');
+        assert.deepEqual(await zoomState(page), fitted, '"Adatta" goes back to the fitted papyrus');
 
-    // A double tap zooms to the papyrus's own size around the finger, and back.
-    const finger = await onScreen(page, 300, 200);
-    await page.touchscreen.tap(finger.x, finger.y);
-    await page.touchscreen.tap(finger.x, finger.y);
-    const natural = await zoomState(page);
-    assert.ok(Math.abs(natural.width - 1080) < 1, `double tap: ${natural.width}`);
-    const under = await onScreen(page, 300, 200);
-    assert.ok(Math.hypot(under.x - finger.x, under.y - finger.y) < 2, 'the tapped point stays under the finger');
-    await page.waitForTimeout(400);
-    await page.touchscreen.tap(finger.x, finger.y);
-    await page.touchscreen.tap(finger.x, finger.y);
-    assert.ok(Math.abs((await zoomState(page)).width - fitted.width) < 1, 'a second double tap fits it again');
+        // A double tap zooms to the papyrus's own size around the finger, and back.
+        const finger = await onScreen(page, 300, 200);
+        await page.touchscreen.tap(finger.x, finger.y);
+        await page.touchscreen.tap(finger.x, finger.y);
+        const natural = await zoomState(page);
+        assert.ok(Math.abs(natural.width - 1080) < 1, `double tap: ${natural.width}`);
+        const under = await onScreen(page, 300, 200);
+        assert.ok(Math.hypot(under.x - finger.x, under.y - finger.y) < 2, 'the tapped point stays under the finger');
+        await page.waitForTimeout(400);
+        await page.touchscreen.tap(finger.x, finger.y);
+        await page.touchscreen.tap(finger.x, finger.y);
+        assert.ok(Math.abs((await zoomState(page)).width - fitted.width) < 1, 'a second double tap fits it again');
 
-    // Two fingers moving apart zoom in by their spread.
-    const cdp = await context.newCDPSession(page);
-    const centre = await onScreen(page, 540, 361);
-    /** @param {string} type @param {number} spread */
-    const touch = (type, spread) => cdp.send('Input.dispatchTouchEvent', {
-        type,
-        touchPoints: type === 'touchEnd' ? [] : [
-            { x: centre.x - spread, y: centre.y, id: 1 },
-            { x: centre.x + spread, y: centre.y, id: 2 },
-        ],
-    });
-    await touch('touchStart', 20);
-    for (const spread of [30, 40, 50, 60])
-        await touch('touchMove', spread);
-    await touch('touchEnd', 0);
-    const pinched = await zoomState(page);
-    assert.ok(Math.abs(pinched.width / fitted.width - 3) < 0.1, `pinched to three times: ${pinched.width / fitted.width}`);
-    assert.equal(pinched.vectors, 8);
-    assert.deepEqual(errors, []);
-    await context.close();
-});
+        // Two fingers moving apart zoom in by their spread.
+        const cdp = await context.newCDPSession(page);
+        const centre = await onScreen(page, 540, 361);
+        /** @param {string} type @param {number} spread */
+        const touch = (type, spread) =>
+            cdp.send('Input.dispatchTouchEvent', {
+                type,
+                touchPoints:
+                    type === 'touchEnd'
+                        ? []
+                        : [
+                              { x: centre.x - spread, y: centre.y, id: 1 },
+                              { x: centre.x + spread, y: centre.y, id: 2 },
+                          ],
+            });
+        await touch('touchStart', 20);
+        for (const spread of [30, 40, 50, 60]) await touch('touchMove', spread);
+        await touch('touchEnd', 0);
+        const pinched = await zoomState(page);
+        assert.ok(
+            Math.abs(pinched.width / fitted.width - 3) < 0.1,
+            `pinched to three times: ${pinched.width / fitted.width}`,
+        );
+        assert.equal(pinched.vectors, 8);
+        assert.deepEqual(errors, []);
+        await context.close();
+    },
+);
 
 test('a tap on a cell shows its letter; a second tap, or one elsewhere, hides it', async () => {
     const { context, page, errors } = await openPage(site.browser, site.url, Phone);
     await translate(page, 'Ciao');
-    const letter = () => page.evaluate(() => {
-        const tip = /** @type {HTMLElement} */ (document.getElementById('suggerimento'));
-        return tip.hidden ? null : tip.textContent;
-    });
+    const letter = () =>
+        page.evaluate(() => {
+            const tip = /** @type {HTMLElement} */ (document.getElementById('suggerimento'));
+            return tip.hidden ? null : tip.textContent;
+        });
     // Cells are 40 papyrus pixels high from y 0 in the first column.
     /** @param {number} n */
     const cell = (n) => onScreen(page, 21, 40 * n + 20);
@@ -159,7 +193,9 @@ test('a tap on a cell shows its letter; a second tap, or one elsewhere, hides it
     assert.equal(await letter(), null, 'a second tap hides it');
     await tapCell(0);
     assert.equal(await letter(), 'C');
-    const field = /** @type {{x: number, y: number, width: number, height: number}} */ (await page.locator('#MTesto h2').boundingBox());
+    const field = /** @type {{x: number, y: number, width: number, height: number}} */ (
+        await page.locator('#MTesto h2').boundingBox()
+    );
     await page.touchscreen.tap(field.x + 5, field.y + 5);
     assert.equal(await letter(), null, 'a tap beside the papyrus hides it');
     assert.deepEqual(errors, []);

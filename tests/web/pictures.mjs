@@ -66,8 +66,7 @@ export function bilevelPng(width, height) {
 export function twoColourGif(width, height, screen = {}) {
     const codes = [];
     for (let i = 0; i < width * height; ++i) {
-        if (i % 100 === 0)
-            codes.push(0x80); // clear
+        if (i % 100 === 0) codes.push(0x80); // clear
         codes.push(i < (width * height) / 2 ? 0 : 1);
     }
     codes.push(0x81); // end of information

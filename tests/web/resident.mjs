@@ -31,7 +31,9 @@ function commandLine(pid) {
  * `memoryMarker` among its flags, in MB.
  */
 export function rendererMegabytes() {
-    const pids = readdirSync('/proc').filter((entry) => /^\d+$/.test(entry)).map(Number);
+    const pids = readdirSync('/proc')
+        .filter((entry) => /^\d+$/.test(entry))
+        .map(Number);
     const parent = new Map(pids.map((pid) => [pid, Number(/PPid:\s+(\d+)/.exec(status(pid))?.[1] ?? 0)]));
     const browser = pids.find((pid) => {
         const line = commandLine(pid);

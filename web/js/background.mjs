@@ -13,24 +13,30 @@ const KnownTypes = [
     {
         name: 'TIFF',
         test: (b) =>
-            (b[0] === 0x49 && b[1] === 0x49 && b[2] === 0x2a && b[3] === 0x00)
-            || (b[0] === 0x4d && b[1] === 0x4d && b[2] === 0x00 && b[3] === 0x2a),
+            (b[0] === 0x49 && b[1] === 0x49 && b[2] === 0x2a && b[3] === 0x00) ||
+            (b[0] === 0x4d && b[1] === 0x4d && b[2] === 0x00 && b[3] === 0x2a),
     },
     {
         // Every enhanced metafile starts with its header record (type 1), whose
         // signature " EMF" sits at byte 40.
         name: 'EMF',
         test: (b) =>
-            b[0] === 0x01 && b[1] === 0 && b[2] === 0 && b[3] === 0
-            && b[40] === 0x20 && b[41] === 0x45 && b[42] === 0x4d && b[43] === 0x46,
+            b[0] === 0x01 &&
+            b[1] === 0 &&
+            b[2] === 0 &&
+            b[3] === 0 &&
+            b[40] === 0x20 &&
+            b[41] === 0x45 &&
+            b[42] === 0x4d &&
+            b[43] === 0x46,
     },
     {
         // A placeable metafile's key, or a plain one's header (in memory or on
         // disk, header size 9 words).
         name: 'WMF',
         test: (b) =>
-            (b[0] === 0xd7 && b[1] === 0xcd && b[2] === 0xc6 && b[3] === 0x9a)
-            || ((b[0] === 0x01 || b[0] === 0x02) && b[1] === 0x00 && b[2] === 0x09 && b[3] === 0x00),
+            (b[0] === 0xd7 && b[1] === 0xcd && b[2] === 0xc6 && b[3] === 0x9a) ||
+            ((b[0] === 0x01 || b[0] === 0x02) && b[1] === 0x00 && b[2] === 0x09 && b[3] === 0x00),
     },
 ];
 
@@ -42,7 +48,10 @@ const KnownTypes = [
  * @param {Uint8Array} head
  */
 function isSvg(head) {
-    const text = new TextDecoder('latin1').decode(head).replace(/^(\xef\xbb\xbf|\xfe\xff|\xff\xfe)/, '').trimStart();
+    const text = new TextDecoder('latin1')
+        .decode(head)
+        .replace(/^(\xef\xbb\xbf|\xfe\xff|\xff\xfe)/, '')
+        .trimStart();
     return text.startsWith('<') && /<svg[\s>]/i.test(text);
 }
 
@@ -64,11 +73,9 @@ const KnownExtensions = new Map([
  */
 export function knownTypeOf(head, fileName) {
     const byBytes = KnownTypes.find((type) => type.test(head));
-    if (byBytes)
-        return byBytes.name;
-    if (isSvg(head))
-        return 'SVG';
-    const extension = fileName.includes('.') ? fileName.split('.').pop()?.toLowerCase() ?? '' : '';
+    if (byBytes) return byBytes.name;
+    if (isSvg(head)) return 'SVG';
+    const extension = fileName.includes('.') ? (fileName.split('.').pop()?.toLowerCase() ?? '') : '';
     return KnownExtensions.get(extension);
 }
 
@@ -108,15 +115,16 @@ export function isWhole(bytes) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     const at = (/** @type {number} */ i) => (i < bytes.length ? bytes[i] : -1);
     const starts = (/** @type {number[]} */ signature) => signature.every((b, i) => bytes[i] === b);
-    if (starts([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]))
-        return pngIsWhole(bytes, view);
-    if (starts([0xff, 0xd8, 0xff]))
-        return jpegIsWhole(bytes, view, at);
-    if (starts([0x47, 0x49, 0x46, 0x38]))
-        return gifIsWhole(bytes, at);
-    const webp = starts([0x52, 0x49, 0x46, 0x46]) && bytes[8] === 0x57 && bytes[9] === 0x45 && bytes[10] === 0x42 && bytes[11] === 0x50;
-    if (webp)
-        return view.getUint32(4, true) + 8 <= bytes.length;
+    if (starts([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])) return pngIsWhole(bytes, view);
+    if (starts([0xff, 0xd8, 0xff])) return jpegIsWhole(bytes, view, at);
+    if (starts([0x47, 0x49, 0x46, 0x38])) return gifIsWhole(bytes, at);
+    const webp =
+        starts([0x52, 0x49, 0x46, 0x46]) &&
+        bytes[8] === 0x57 &&
+        bytes[9] === 0x45 &&
+        bytes[10] === 0x42 &&
+        bytes[11] === 0x50;
+    if (webp) return view.getUint32(4, true) + 8 <= bytes.length;
     return true;
 }
 
@@ -131,10 +139,8 @@ function pngIsWhole(bytes, view) {
         const length = view.getUint32(pos);
         const type = String.fromCharCode(...bytes.subarray(pos + 4, pos + 8));
         pos += 12 + length;
-        if (pos > bytes.length)
-            return false;
-        if (type === 'IEND')
-            return true;
+        if (pos > bytes.length) return false;
+        if (type === 'IEND') return true;
     }
     return false;
 }
@@ -164,23 +170,18 @@ function jpegIsWhole(bytes, view, at) {
             inScan = false;
             continue;
         }
-        while (at(pos) === 0xff && at(pos + 1) === 0xff)
-            ++pos; // fill bytes before a marker
-        if (at(pos) !== 0xff || at(pos + 1) < 0)
-            return false;
+        while (at(pos) === 0xff && at(pos + 1) === 0xff) ++pos; // fill bytes before a marker
+        if (at(pos) !== 0xff || at(pos + 1) < 0) return false;
         const marker = bytes[pos + 1];
-        if (marker === 0xd9)
-            return true;
+        if (marker === 0xd9) return true;
         if ((marker >= 0xd0 && marker <= 0xd7) || marker === 0x01) {
             pos += 2;
             continue;
         }
-        if (pos + 4 > bytes.length)
-            return false;
+        if (pos + 4 > bytes.length) return false;
         const length = view.getUint16(pos + 2);
         pos += 2 + length;
-        if (pos > bytes.length)
-            return false;
+        if (pos > bytes.length) return false;
         inScan = marker === 0xda;
     }
     return false;
@@ -193,20 +194,16 @@ function jpegIsWhole(bytes, view, at) {
  */
 function gifIsWhole(bytes, at) {
     const screenFlags = at(10);
-    if (screenFlags < 0)
-        return false;
+    if (screenFlags < 0) return false;
     let pos = 13;
-    if (screenFlags & 0x80)
-        pos += 3 * (1 << ((screenFlags & 7) + 1));
+    if (screenFlags & 0x80) pos += 3 * (1 << ((screenFlags & 7) + 1));
     // Data sub-blocks: a length byte, that many bytes, until a zero length.
     const skipBlocks = () => {
         for (;;) {
             const length = at(pos);
-            if (length < 0)
-                return false;
+            if (length < 0) return false;
             ++pos;
-            if (length === 0)
-                return true;
+            if (length === 0) return true;
             pos += length;
         }
     };
@@ -215,16 +212,14 @@ function gifIsWhole(bytes, at) {
         ++pos;
         if (introducer === 0x21) {
             ++pos; // the extension's label
-            if (!skipBlocks())
-                return false;
+            if (!skipBlocks()) return false;
         } else if (introducer === 0x2c) {
             const imageFlags = at(pos + 8);
-            if (imageFlags < 0)
-                return false;
+            if (imageFlags < 0) return false;
             pos += 9;
-            if (imageFlags & 0x80)
-                pos += 3 * (1 << ((imageFlags & 7) + 1));
-            if (at(pos) < 0) // LZW code size
+            if (imageFlags & 0x80) pos += 3 * (1 << ((imageFlags & 7) + 1));
+            if (at(pos) < 0)
+                // LZW code size
                 return false;
             ++pos;
             return skipBlocks() && pos <= bytes.length;
@@ -296,10 +291,8 @@ function reduced(file, width, height) {
     return new Promise((resolve, reject) => {
         worker.onmessage = (event) => {
             worker.terminate();
-            if (event.data.error)
-                reject(new Error(event.data.error));
-            else
-                resolve(event.data);
+            if (event.data.error) reject(new Error(event.data.error));
+            else resolve(event.data);
         };
         worker.onerror = (event) => {
             worker.terminate();
@@ -341,7 +334,10 @@ export class Background {
         this.picker = picker;
         this.report = report;
         this.notify = notify;
-        this.size = size ?? { width: Number(image.getAttribute('width')), height: Number(image.getAttribute('height')) };
+        this.size = size ?? {
+            width: Number(image.getAttribute('width')),
+            height: Number(image.getAttribute('height')),
+        };
         /** The stored texture, or the picture the user chose. */
         this.source = image.currentSrc || image.src;
         /** @type {Blob | undefined} the chosen picture's file, for saving */
@@ -360,8 +356,7 @@ export class Background {
         picker.addEventListener('change', () => {
             const file = picker.files?.[0];
             picker.value = '';
-            if (file)
-                void this.load(file);
+            if (file) void this.load(file);
         });
     }
 
@@ -398,14 +393,13 @@ export class Background {
         const broken = { refusal: t('picture.broken', name) };
         const head = new Uint8Array(await file.slice(0, HeadBytes).arrayBuffer());
         const type = knownTypeOf(head, name);
-        if (type)
-            return { refusal: t('picture.unsupported', type, name) };
+        if (type) return { refusal: t('picture.unsupported', type, name) };
         if (file.size > MaxFileBytes) {
-            const megabytes = (/** @type {number} */ bytes) => t('picture.megabytes', number(Math.ceil(bytes / 2 ** 20)));
+            const megabytes = (/** @type {number} */ bytes) =>
+                t('picture.megabytes', number(Math.ceil(bytes / 2 ** 20)));
             return { refusal: t('picture.tooLarge', name, megabytes(file.size), megabytes(MaxFileBytes)) };
         }
-        if (!isWhole(new Uint8Array(await file.arrayBuffer())))
-            return broken;
+        if (!isWhole(new Uint8Array(await file.arrayBuffer()))) return broken;
         // Pictures go to the page as data: URLs: Chromium keeps every picture
         // an <img> showed from a blob: URL decoded, revoked or not, and a page
         // that changes its background often grows without end.
@@ -417,12 +411,14 @@ export class Background {
         } catch {
             return broken;
         }
-        if (!width || !height)
-            return broken;
+        if (!width || !height) return broken;
         const limit = limitFor(head);
-        const over = width > limit.side || height > limit.side
-            ? t('picture.sideLimit', number(limit.side))
-            : width * height > limit.pixels ? t('picture.pixelLimit', number(limit.pixels)) : undefined;
+        const over =
+            width > limit.side || height > limit.side
+                ? t('picture.sideLimit', number(limit.side))
+                : width * height > limit.pixels
+                  ? t('picture.pixelLimit', number(limit.pixels))
+                  : undefined;
         if (over)
             return { refusal: t('picture.tooLarge', name, t('picture.pixels', number(width), number(height)), over) };
         return { refusal: undefined, width, height, url };
@@ -470,8 +466,7 @@ export class Background {
         const latest = request === this.requests;
         if (refusal !== undefined || !latest || shown === undefined) {
             bitmap?.close();
-            if (refusal !== undefined && latest)
-                this.report(refusal);
+            if (refusal !== undefined && latest) this.report(refusal);
             return false;
         }
         this.image.src = shown;
@@ -481,8 +476,7 @@ export class Background {
         this.bitmap = bitmap;
         this.reducedPng = png;
         // As on the desktop, a hidden background stays hidden until "Papiro ON".
-        if (!this.shown)
-            this.notify(t('picture.hiddenHint'));
+        if (!this.shown) this.notify(t('picture.hiddenHint'));
         return true;
     }
 
@@ -522,10 +516,8 @@ export class Background {
      */
     async portableDataUrl() {
         const blob = this.chosen ?? (await (await fetch(this.source)).blob());
-        if (PortableTypes.has(blob.type))
-            return readAsDataUrl(blob);
-        if (this.reducedPng)
-            return readAsDataUrl(this.reducedPng);
+        if (PortableTypes.has(blob.type)) return readAsDataUrl(blob);
+        if (this.reducedPng) return readAsDataUrl(this.reducedPng);
         await this.image.decode();
         const canvas = document.createElement('canvas');
         canvas.width = this.image.naturalWidth;

@@ -74,8 +74,7 @@ export class Chart {
         dialog.querySelector('.chiudi')?.addEventListener('click', () => dialog.close());
         // A click on the backdrop closes the chart, as Escape does.
         dialog.addEventListener('click', (event) => {
-            if (event.target === dialog)
-                dialog.close();
+            if (event.target === dialog) dialog.close();
         });
     }
 
@@ -86,8 +85,7 @@ export class Chart {
         const fragment = document.createDocumentFragment();
         for (const [name, left, top, labelLeft, labelTop, group] of Layout) {
             const glyph = this.core.glyphNames.indexOf(name);
-            if (glyph < 0)
-                continue;
+            if (glyph < 0) continue;
             const letter = name === 'spazio' ? '' : name.toUpperCase();
             const description = this.core.signOf(glyph).description;
             if (letter) {
@@ -97,10 +95,8 @@ export class Chart {
                 label.setAttribute('aria-hidden', 'true');
                 // A digraph is placed by its end, a glyph's gap away from
                 // its glyph: its letters' width is the font's.
-                if (group === 'digramma')
-                    label.style.left = percent(left - LabelGap, ChartWidth);
-                else
-                    label.style.left = percent(labelLeft, ChartWidth);
+                if (group === 'digramma') label.style.left = percent(left - LabelGap, ChartWidth);
+                else label.style.left = percent(labelLeft, ChartWidth);
                 label.style.top = percent(labelTop, ChartHeight);
                 fragment.append(label);
             }
@@ -119,8 +115,7 @@ export class Chart {
             const picture = document.createElementNS(SvgNamespace, 'svg');
             picture.setAttribute('viewBox', `0 0 ${size} ${size}`);
             picture.setAttribute('aria-hidden', 'true');
-            if (this.art.has(name))
-                picture.append(glyphUse(name));
+            if (this.art.has(name)) picture.append(glyphUse(name));
             button.append(picture);
             const show = () => {
                 this.caption.textContent = spoken;
@@ -140,16 +135,14 @@ export class Chart {
      */
     warmUp() {
         const url = /url\("?([^")]+)"?\)/.exec(getComputedStyle(this.board).backgroundImage)?.[1];
-        if (!url)
-            return;
+        if (!url) return;
         this.texture = new Image();
         this.texture.src = url;
         this.texture.decode().catch(() => undefined);
     }
 
     show() {
-        if (!this.built)
-            this.build();
+        if (!this.built) this.build();
         this.caption.textContent = t('chart.hint');
         this.dialog.showModal();
     }

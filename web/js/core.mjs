@@ -173,7 +173,13 @@ function bind(m) {
             const [x, y, width, height] = m.HEAP32.subarray(out >> 2, (out >> 2) + 4);
             m._nerumbo_separator_outline(k, out);
             const [ox, oy, owidth, oheight, radius, lineWidth] = m.HEAPF64.subarray(out >> 3, (out >> 3) + 6);
-            return { x, y, width, height, outline: { x: ox, y: oy, width: owidth, height: oheight, radius, lineWidth } };
+            return {
+                x,
+                y,
+                width,
+                height,
+                outline: { x: ox, y: oy, width: owidth, height: oheight, radius, lineWidth },
+            };
         }),
     );
 
@@ -249,8 +255,10 @@ function bind(m) {
         signOf(glyph) {
             return withMemory(20, (out) => {
                 m._nerumbo_sign_of(glyph | 0, out);
-                const [gardinerAt, gardinerLength, codePoint, descriptionAt, descriptionLength] =
-                    m.HEAPU32.subarray(out >> 2, (out >> 2) + 5);
+                const [gardinerAt, gardinerLength, codePoint, descriptionAt, descriptionLength] = m.HEAPU32.subarray(
+                    out >> 2,
+                    (out >> 2) + 5,
+                );
                 return {
                     gardiner: utf8At(gardinerAt, gardinerLength),
                     codePoint,

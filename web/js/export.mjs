@@ -40,12 +40,10 @@ export async function papyrusSvg(papyrus, background, portable = false, withBack
     // The glyphs used, once each.
     const used = new Set(papyrus.cells.map((cell) => names[cell.glyph]).filter((name) => papyrus.art.has(name)));
     parts.push('<defs>\n');
-    for (const name of used)
-        parts.push(papyrus.art.symbolMarkup(name), '\n');
+    for (const name of used) parts.push(papyrus.art.symbolMarkup(name), '\n');
     parts.push('</defs>\n');
     // Wherever the picture is hidden or transparent, the window's white shows.
-    if (withBackground)
-        parts.push(`<rect width="${width}" height="${height}" fill="#fff"/>\n`);
+    if (withBackground) parts.push(`<rect width="${width}" height="${height}" fill="#fff"/>\n`);
     if (withBackground && background.shown) {
         parts.push(
             `<image width="${width}" height="${height}" preserveAspectRatio="none" xlink:href="`,
@@ -95,12 +93,10 @@ export async function papyrusPng(papyrus, background, scale) {
         canvas.width = Math.round(papyrus.width * scale);
         canvas.height = Math.round(papyrus.height * scale);
         const context = canvas.getContext('2d');
-        if (!context)
-            throw new Error('no canvas');
+        if (!context) throw new Error('no canvas');
         context.fillStyle = '#fff';
         context.fillRect(0, 0, canvas.width, canvas.height);
-        if (background.shown)
-            await background.paint(context, canvas.width, canvas.height);
+        if (background.shown) await background.paint(context, canvas.width, canvas.height);
         // Drawn at the target's size, the vectors are sharp at any scale.
         context.drawImage(picture, 0, 0, canvas.width, canvas.height);
         return await new Promise((resolve, reject) => {
@@ -116,13 +112,15 @@ export async function papyrusPng(papyrus, background, scale) {
 
 /**
  * A separator's outline as SVG path data, the same rounded rectangle the SVG draws.
- * @param {import('./core.mjs').Rect} rule
+ * @param {import('./core.mjs').Separator} rule
  */
 function rulePath(rule) {
-    const { x, y, width, height, radius: r } = ruleGeometry(rule);
+    const { x, y, width, height, radius: r } = rule.outline;
     const arc = `A ${r} ${r} 0 0 1`;
-    return `M ${x + r} ${y} H ${x + width - r} ${arc} ${x + width} ${y + r} V ${y + height - r} ${arc} ${x + width - r} ${y + height}`
-        + ` H ${x + r} ${arc} ${x} ${y + height - r} V ${y + r} ${arc} ${x + r} ${y} Z`;
+    return (
+        `M ${x + r} ${y} H ${x + width - r} ${arc} ${x + width} ${y + r} V ${y + height - r} ${arc} ${x + width - r} ${y + height}` +
+        ` H ${x + r} ${arc} ${x} ${y + height - r} V ${y + r} ${arc} ${x + r} ${y} Z`
+    );
 }
 
 /**
@@ -159,26 +157,49 @@ export async function papyrusPdf(papyrus, background) {
     const { width, height, cellSize } = papyrus;
     const names = papyrus.core.glyphNames;
     /** @type {import('./pdf.mjs').PdfItem[]} */
-    const items = [{
-        kind: 'path',
-        path: { d: `M 0 0 H ${width} V ${height} H 0 Z`, fill: '#fff', fillRule: 'nonzero', stroke: 'none', strokeWidth: 0, lineCap: 'butt', lineJoin: 'miter' },
-    }];
+    const items = [
+        {
+            kind: 'path',
+            path: {
+                d: `M 0 0 H ${width} V ${height} H 0 Z`,
+                fill: '#fff',
+                fillRule: 'nonzero',
+                stroke: 'none',
+                strokeWidth: 0,
+                lineCap: 'butt',
+                lineJoin: 'miter',
+            },
+        },
+    ];
     if (background.shown)
-        items.push({ kind: 'picture', ...(await pdfPicture(await background.portableDataUrl())), x: 0, y: 0, width, height });
+        items.push({
+            kind: 'picture',
+            ...(await pdfPicture(await background.portableDataUrl())),
+            x: 0,
+            y: 0,
+            width,
+            height,
+        });
     for (const rule of papyrus.core.papyrus.separators) {
         items.push({
             kind: 'path',
-            path: { d: rulePath(rule), fill: '#000', fillRule: 'nonzero', stroke: '#000', strokeWidth: 1, lineCap: 'butt', lineJoin: 'miter' },
+            path: {
+                d: rulePath(rule),
+                fill: '#000',
+                fillRule: 'nonzero',
+                stroke: '#000',
+                strokeWidth: rule.outline.lineWidth,
+                lineCap: 'butt',
+                lineJoin: 'miter',
+            },
         });
     }
     /** @type {Map<string, {size: number, paths: readonly import('./pdf.mjs').PdfPath[]}>} */
     const symbols = new Map();
     for (const cell of papyrus.cells) {
         const name = names[cell.glyph];
-        if (!papyrus.art.has(name))
-            continue;
-        if (!symbols.has(name))
-            symbols.set(name, { size: papyrus.art.size, paths: papyrus.art.paths(name) });
+        if (!papyrus.art.has(name)) continue;
+        if (!symbols.has(name)) symbols.set(name, { size: papyrus.art.size, paths: papyrus.art.paths(name) });
         items.push({ kind: 'use', symbol: name, x: cell.left, y: cell.top, width: cellSize, height: cellSize });
     }
     const bytes = await writePdf({ title: DrawingTitle, symbols, sheets: [{ width, height, items }] });
@@ -267,10 +288,8 @@ export class SaveDialog {
             let blob;
             if (this.type === 'svg')
                 blob = new Blob([await papyrusSvg(this.papyrus, this.background, true)], { type: 'image/svg+xml' });
-            else if (this.type === 'pdf')
-                blob = await papyrusPdf(this.papyrus, this.background);
-            else
-                blob = await papyrusPng(this.papyrus, this.background, Number(this.scale.value));
+            else if (this.type === 'pdf') blob = await papyrusPdf(this.papyrus, this.background);
+            else blob = await papyrusPng(this.papyrus, this.background, Number(this.scale.value));
             download(blob, fileName);
             this.notify(t('save.done', fileName));
         } catch (error) {

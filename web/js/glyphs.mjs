@@ -34,7 +34,9 @@ function unescapeXml(value) {
     const named = /** @type {Record<string, string>} */ ({ amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" });
     return value.replace(/&(#x[0-9a-f]+|#[0-9]+|[a-z]+);/gi, (whole, name) => {
         if (name[0] === '#')
-            return String.fromCodePoint(Number(name[1] === 'x' || name[1] === 'X' ? `0${name.slice(1)}` : name.slice(1)));
+            return String.fromCodePoint(
+                Number(name[1] === 'x' || name[1] === 'X' ? `0${name.slice(1)}` : name.slice(1)),
+            );
         return named[name] ?? whole;
     });
 }
@@ -64,12 +66,11 @@ function strokesOf(name, body) {
     /** @type {Stroke[]} */
     const strokes = [];
     for (const [, closing, tagName, rest] of body.matchAll(/<(\/?)([\w:-]+)([^>]*)>/g)) {
-        if (tagName !== 'path')
-            throw new Error(`g-${name}: <${tagName}> is not drawn on the papyrus`);
-        if (closing)
-            continue;
+        if (tagName !== 'path') throw new Error(`g-${name}: <${tagName}> is not drawn on the papyrus`);
+        if (closing) continue;
         const attributes = attributesOf(rest);
-        const attribute = (/** @type {string} */ key, /** @type {string} */ otherwise) => attributes.get(key) ?? otherwise;
+        const attribute = (/** @type {string} */ key, /** @type {string} */ otherwise) =>
+            attributes.get(key) ?? otherwise;
         strokes.push({
             d: attribute('d', ''),
             path: new Path2D(attribute('d', '')),
@@ -95,8 +96,7 @@ function strokesOf(name, body) {
  */
 export async function loadGlyphs(url, host) {
     const response = await fetch(url);
-    if (!response.ok)
-        throw new Error(`${url}: ${response.status}`);
+    if (!response.ok) throw new Error(`${url}: ${response.status}`);
     const sprite = await response.text();
     /** @type {Map<string, string>} */
     const markup = new Map();
@@ -106,16 +106,19 @@ export async function loadGlyphs(url, host) {
     for (const [whole, tag, body] of sprite.matchAll(/(<symbol\b[^>]*>)([\s\S]*?)<\/symbol>/g)) {
         const attributes = attributesOf(tag);
         const id = attributes.get('id') ?? '';
-        if (!id.startsWith('g-'))
-            continue;
+        if (!id.startsWith('g-')) continue;
         const name = id.slice(2);
         markup.set(name, whole);
         strokes.set(name, strokesOf(name, body));
         if (Number.isNaN(size))
-            size = Number(attributes.get('viewBox')?.trim().split(/[\s,]+/)[2]);
+            size = Number(
+                attributes
+                    .get('viewBox')
+                    ?.trim()
+                    .split(/[\s,]+/)[2],
+            );
     }
-    if (!(size > 0))
-        throw new Error(`${url}: no glyph drawings`);
+    if (!(size > 0)) throw new Error(`${url}: no glyph drawings`);
     /** @type {SVGSVGElement | undefined} */
     let holder;
     return {
@@ -124,8 +127,7 @@ export async function loadGlyphs(url, host) {
         symbolMarkup: (name) => markup.get(name) ?? '',
         paths: (name) => strokes.get(name) ?? [],
         attach() {
-            if (holder)
-                return;
+            if (holder) return;
             holder = /** @type {SVGSVGElement} */ (document.createElementNS(SvgNamespace, 'svg'));
             holder.setAttribute('aria-hidden', 'true');
             holder.setAttribute('focusable', 'false');

@@ -26,8 +26,7 @@ const QuietDelay = 3000;
  */
 function byId(id) {
     const element = document.getElementById(id);
-    if (!element)
-        throw new Error(`#${id} missing`);
+    if (!element) throw new Error(`#${id} missing`);
     return element;
 }
 
@@ -41,10 +40,8 @@ async function start() {
     let translateNow = null;
     let pressedEarly = false;
     byId('traduci').addEventListener('click', () => {
-        if (translateNow)
-            translateNow();
-        else
-            pressedEarly = true;
+        if (translateNow) translateNow();
+        else pressedEarly = true;
     });
 
     readyCanvas(byId('glifi'));
@@ -93,8 +90,7 @@ async function start() {
         count: byId('conteggio'),
         status: byId('limite'),
         onEdit: () => {
-            if (writing)
-                return;
+            if (writing) return;
             writing = true;
             requestAnimationFrame(() => {
                 writing = false;
@@ -154,13 +150,11 @@ async function start() {
     });
     // A picture dropped on the papyrus is the same as choosing it.
     root.addEventListener('dragover', (event) => {
-        if (event.dataTransfer?.types.includes('Files'))
-            event.preventDefault();
+        if (event.dataTransfer?.types.includes('Files')) event.preventDefault();
     });
     root.addEventListener('drop', (event) => {
         const file = event.dataTransfer?.files[0];
-        if (!file)
-            return;
+        if (!file) return;
         event.preventDefault();
         void background.load(file);
     });
@@ -178,10 +172,8 @@ async function start() {
     const openLink = (hash) => {
         const link = parseLink(hash);
         if (link.papyrusShown !== undefined) {
-            if (link.papyrusShown)
-                background.show();
-            else
-                background.hide();
+            if (link.papyrusShown) background.show();
+            else background.hide();
         }
         if (link.text !== undefined) {
             const length = core.countedLength(link.text);
@@ -192,28 +184,25 @@ async function start() {
                 papyrus.write(textBox.value);
             }
         }
-        if (link.malformed)
-            notices.notify(t('link.malformed'));
+        if (link.malformed) notices.notify(t('link.malformed'));
     };
     openLink(location.hash);
     window.addEventListener('hashchange', () => openLink(location.hash));
 
-    if (pressedEarly)
-        translateNow();
+    if (pressedEarly) translateNow();
     document.documentElement.dataset.ready = 'true';
     // What the first papyrus does not need waits until that is painted, or
     // until the page has been quiet a few seconds, and then for an idle moment.
     let warming = false;
     const warmUp = () => {
-        if (warming)
-            return;
+        if (warming) return;
         warming = true;
-        if ('requestIdleCallback' in window)
-            requestIdleCallback(() => chart.warmUp(), { timeout: 3000 });
-        else
-            setTimeout(() => chart.warmUp(), 1000);
+        if ('requestIdleCallback' in window) requestIdleCallback(() => chart.warmUp(), { timeout: 3000 });
+        else setTimeout(() => chart.warmUp(), 1000);
     };
-    root.addEventListener('papyrus-written', () => requestAnimationFrame(() => requestAnimationFrame(warmUp)), { once: true });
+    root.addEventListener('papyrus-written', () => requestAnimationFrame(() => requestAnimationFrame(warmUp)), {
+        once: true,
+    });
     setTimeout(warmUp, QuietDelay);
 }
 

@@ -45,8 +45,9 @@ export function commandMarkup() {
     }
     // Where the row has no room for every command (a phone), this button
     // opens the same menu as a right click.
-    toolbar += '<button type="button" id="apriMenu" class="apri-menu" aria-haspopup="menu" aria-controls="PopupMenu" '
-        + 'aria-expanded="false" data-msg="command.menu"></button>';
+    toolbar +=
+        '<button type="button" id="apriMenu" class="apri-menu" aria-haspopup="menu" aria-controls="PopupMenu" ' +
+        'aria-expanded="false" data-msg="command.menu"></button>';
     return { menu, toolbar };
 }
 
@@ -77,13 +78,11 @@ export class CommandMenu {
     wire(toolbar) {
         this.menu.addEventListener('click', (event) => {
             const entry = /** @type {Element} */ (event.target).closest('[role="menuitem"]');
-            if (entry)
-                this.run(entry.id, true);
+            if (entry) this.run(entry.id, true);
         });
         toolbar.addEventListener('click', (event) => {
             const button = /** @type {Element} */ (event.target).closest('[data-command]');
-            if (button)
-                this.run(button.getAttribute('data-command') ?? '', false);
+            if (button) this.run(button.getAttribute('data-command') ?? '', false);
         });
         this.menuButton = /** @type {HTMLButtonElement | null} */ (toolbar.querySelector('#apriMenu'));
         this.menuButton?.addEventListener('click', () => {
@@ -114,8 +113,7 @@ export class CommandMenu {
      * @param {boolean} fromMenu
      */
     run(id, fromMenu) {
-        if (fromMenu)
-            this.close(true);
+        if (fromMenu) this.close(true);
         // Called within the click: file choosers and the clipboard need it.
         this.handlers[id]?.();
     }
@@ -127,9 +125,11 @@ export class CommandMenu {
      */
     open(clientX, clientY, opener) {
         const active = document.activeElement;
-        this.opener = opener ?? (active instanceof HTMLElement || active instanceof SVGElement
-            ? /** @type {HTMLElement} */ (active)
-            : this.owner);
+        this.opener =
+            opener ??
+            (active instanceof HTMLElement || active instanceof SVGElement
+                ? /** @type {HTMLElement} */ (active)
+                : this.owner);
         this.menu.hidden = false;
         this.menuButton?.setAttribute('aria-expanded', 'true');
         // Inside the window, as near the pointer as the menu's size allows.
@@ -139,30 +139,29 @@ export class CommandMenu {
         this.menu.style.left = `${left}px`;
         this.menu.style.top = `${top}px`;
         // The menu stays put: focusing it must not scroll the page, which closes it.
-        if (this.fromKeyboard)
-            this.items[0]?.focus({ preventScroll: true });
-        else
-            this.menu.focus({ preventScroll: true });
+        if (this.fromKeyboard) this.items[0]?.focus({ preventScroll: true });
+        else this.menu.focus({ preventScroll: true });
         this.fromKeyboard = false;
     }
 
     /** @param {boolean} restoreFocus */
     close(restoreFocus) {
-        if (!this.isOpen)
-            return;
+        if (!this.isOpen) return;
         this.menu.hidden = true;
         this.menuButton?.setAttribute('aria-expanded', 'false');
-        if (restoreFocus && this.opener?.isConnected)
-            this.opener.focus();
+        if (restoreFocus && this.opener?.isConnected) this.opener.focus();
         this.opener = null;
     }
 
     listen() {
         // Keys that open a context menu: the menu then starts on its first item.
-        this.owner.addEventListener('keydown', (event) => {
-            if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey))
-                this.fromKeyboard = true;
-        }, true);
+        this.owner.addEventListener(
+            'keydown',
+            (event) => {
+                if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) this.fromKeyboard = true;
+            },
+            true,
+        );
         this.owner.addEventListener('contextmenu', (event) => {
             event.preventDefault();
             let { clientX, clientY } = event;
@@ -184,30 +183,42 @@ export class CommandMenu {
             /** @type {number | undefined} */
             let next;
             switch (event.key) {
-            case 'ArrowDown': next = (at + 1) % items.length; break;
-            case 'ArrowUp': next = at <= 0 ? items.length - 1 : at - 1; break;
-            case 'Home': next = 0; break;
-            case 'End': next = items.length - 1; break;
-            case 'Escape':
-                event.preventDefault();
-                this.close(true);
-                return;
-            case 'Tab':
-                event.preventDefault();
-                this.close(true);
-                return;
-            default: return;
+                case 'ArrowDown':
+                    next = (at + 1) % items.length;
+                    break;
+                case 'ArrowUp':
+                    next = at <= 0 ? items.length - 1 : at - 1;
+                    break;
+                case 'Home':
+                    next = 0;
+                    break;
+                case 'End':
+                    next = items.length - 1;
+                    break;
+                case 'Escape':
+                    event.preventDefault();
+                    this.close(true);
+                    return;
+                case 'Tab':
+                    event.preventDefault();
+                    this.close(true);
+                    return;
+                default:
+                    return;
             }
             event.preventDefault();
             items[next]?.focus({ preventScroll: true });
         });
         // A press anywhere else closes the menu, as a click outside a menu does.
-        document.addEventListener('pointerdown', (event) => {
-            const target = /** @type {Node} */ (event.target);
-            // The menu button closes the menu itself, on its click.
-            if (this.isOpen && !this.menu.contains(target) && !this.menuButton?.contains(target))
-                this.close(false);
-        }, true);
+        document.addEventListener(
+            'pointerdown',
+            (event) => {
+                const target = /** @type {Node} */ (event.target);
+                // The menu button closes the menu itself, on its click.
+                if (this.isOpen && !this.menu.contains(target) && !this.menuButton?.contains(target)) this.close(false);
+            },
+            true,
+        );
         window.addEventListener('blur', () => this.close(false));
         window.addEventListener('resize', () => this.close(false));
         // The menu stays where it opened: when the page moves under it, it goes.

@@ -47,13 +47,12 @@ export const messages = {
         'save.ok': 'Salva',
         'save.cancel': 'Annulla',
         'save.done': 'Immagine salvata come «%1».',
-        'save.failed': 'Impossibile salvare l\'immagine: %1',
+        'save.failed': "Impossibile salvare l'immagine: %1",
         'copy.done': 'Papiro copiato: immagine e geroglifici Unicode.',
         'copy.textOnly': 'Copiati i geroglifici come testo: questo browser non copia le immagini.',
         'copy.failed': 'Impossibile copiare negli appunti: il browser non lo permette.',
-        'picture.unsupported':
-            'Questo browser non sa mostrare le immagini %1 («%2»). Lo sfondo resta quello di prima.',
-        'picture.broken': '«%1» non è un\'immagine leggibile. Lo sfondo resta quello di prima.',
+        'picture.unsupported': 'Questo browser non sa mostrare le immagini %1 («%2»). Lo sfondo resta quello di prima.',
+        'picture.broken': "«%1» non è un'immagine leggibile. Lo sfondo resta quello di prima.",
         'picture.hiddenHint': 'Sfondo cambiato; si vede con «Papiro ON».',
         'picture.tooLarge': '«%1» è troppo grande: %2, oltre il limite di %3. Lo sfondo resta quello di prima.',
         'picture.pixels': '%1 × %2 pixel',
@@ -75,7 +74,8 @@ export const messages = {
         'zoom.out': 'Rimpicciolisci',
         'zoom.fit': 'Adatta',
         'zoom.help': 'Tocca un segno per leggerlo.',
-        'text.sample': 'L\'esempio conta %1 caratteri e il papiro ne accoglie %2: scrivi il tuo testo al suo posto o accorcialo.',
+        'text.sample':
+            "L'esempio conta %1 caratteri e il papiro ne accoglie %2: scrivi il tuo testo al suo posto o accorcialo.",
         'save.pdf': 'Documento PDF (*.pdf)',
         'chart.italian': 'lettere italiane',
         'chart.foreign': 'lettere straniere',
@@ -98,8 +98,9 @@ export const messages = {
         'command.copy': 'Copy',
         'command.share': 'Share',
         'papyrus.label': 'Papyrus',
-        'papyrus.help': 'Arrow keys move through the signs, the Menu key or Shift+F10 opens the commands, '
-            + 'Ctrl+C copies the papyrus.',
+        'papyrus.help':
+            'Arrow keys move through the signs, the Menu key or Shift+F10 opens the commands, ' +
+            'Ctrl+C copies the papyrus.',
         'papyrus.cells': 'Text in glyphs',
         'cell.blank': 'space',
         'cell.lineBreak': 'line break',
@@ -150,7 +151,8 @@ export const messages = {
         'zoom.out': 'Zoom out',
         'zoom.fit': 'Fit',
         'zoom.help': 'Tap a sign to read it.',
-        'text.sample': 'The sample has %1 characters and the papyrus holds %2: type your own text in its place or shorten it.',
+        'text.sample':
+            'The sample has %1 characters and the papyrus holds %2: type your own text in its place or shorten it.',
         'save.pdf': 'PDF document (*.pdf)',
         'chart.italian': 'Italian letters',
         'chart.foreign': 'foreign letters',
@@ -169,8 +171,7 @@ export const messages = {
 export function chooseLanguage(preferred) {
     for (const tag of preferred) {
         const primary = tag.toLowerCase().split('-')[0];
-        if (primary === 'it' || primary === 'en')
-            return primary;
+        if (primary === 'it' || primary === 'en') return primary;
     }
     return 'it';
 }
@@ -206,8 +207,7 @@ export function t(key, ...args) {
 export function localizeStatic(choose, translations) {
     const language = choose(navigator.languages ?? []);
     const texts = translations[language];
-    if (!texts)
-        return;
+    if (!texts) return;
     document.documentElement.lang = language;
     const apply = () => {
         document.title = texts['page.title'];
@@ -218,8 +218,6 @@ export function localizeStatic(choose, translations) {
         for (const element of document.querySelectorAll('[data-msg-title]'))
             element.setAttribute('title', texts[element.getAttribute('data-msg-title') ?? '']);
     };
-    if (document.readyState === 'loading')
-        document.addEventListener('readystatechange', apply, { once: true });
-    else
-        apply();
+    if (document.readyState === 'loading') document.addEventListener('readystatechange', apply, { once: true });
+    else apply();
 }

@@ -30,8 +30,7 @@ export class Notices {
      */
     report(message) {
         this.errorText.textContent = message;
-        if (!this.errorDialog.open)
-            this.errorDialog.showModal();
+        if (!this.errorDialog.open) this.errorDialog.showModal();
     }
 
     /** @param {string} message */

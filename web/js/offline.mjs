@@ -28,7 +28,9 @@ export function registerOffline() {
         // Two frames after the papyrus changed, it has been painted.
         document
             .getElementById('Papiro')
-            ?.addEventListener('papyrus-written', () => requestAnimationFrame(() => requestAnimationFrame(whenIdle)), { once: true });
+            ?.addEventListener('papyrus-written', () => requestAnimationFrame(() => requestAnimationFrame(whenIdle)), {
+                once: true,
+            });
         const afterLoad = () => setTimeout(whenIdle, QuietDelay);
         if (document.readyState === 'complete') afterLoad();
         else addEventListener('load', afterLoad, { once: true });

@@ -25,8 +25,7 @@ const RestDelay = 300;
  * @param {string} hint
  */
 export function hintText(hint) {
-    if (hint === ' ' || hint === '\u00a0')
-        return t('cell.blank');
+    if (hint === ' ' || hint === '\u00a0') return t('cell.blank');
     return hint;
 }
 
@@ -97,8 +96,7 @@ export class Papyrus {
         // cost a layout.
         const box = `0 0 ${this.width} ${this.height}`;
         for (const svg of [layer, rulesLayer]) {
-            if (svg.getAttribute('viewBox') !== box)
-                svg.setAttribute('viewBox', box);
+            if (svg.getAttribute('viewBox') !== box) svg.setAttribute('viewBox', box);
         }
         this.cellGroup = /** @type {SVGGElement} */ (layer.querySelector('#celle'));
         this.focusRing = /** @type {SVGRectElement} */ (layer.querySelector('#fuoco'));
@@ -107,8 +105,7 @@ export class Papyrus {
         this.listen();
         this.followCanvasSize();
         // A canvas already sized (readyCanvas) gets its glyph sheet now.
-        if (this.canvas.width > 1 && this.canvas.height > 1)
-            this.warmUp();
+        if (this.canvas.width > 1 && this.canvas.height > 1) this.warmUp();
     }
 
     /**
@@ -118,8 +115,7 @@ export class Papyrus {
     followCanvasSize() {
         // Hidden while zoomed in: the canvas keeps its fitted size and pixels.
         const fit = () => {
-            if (this.canvas.clientWidth > 0)
-                this.sizeCanvas(...deviceSize(this.canvas));
+            if (this.canvas.clientWidth > 0) this.sizeCanvas(...deviceSize(this.canvas));
         };
         // The observer's first call comes with the page's first layout, before
         // its first paint: asking for the size here would force one more.
@@ -153,8 +149,7 @@ export class Papyrus {
      * @param {boolean} zoomed
      */
     setZoomed(zoomed) {
-        if (zoomed === this.zoomed)
-            return;
+        if (zoomed === this.zoomed) return;
         this.zoomed = zoomed;
         this.drawVectors();
     }
@@ -171,8 +166,7 @@ export class Papyrus {
         const fragment = document.createDocumentFragment();
         for (const cell of this.cells) {
             const name = names[cell.glyph];
-            if (!this.art.has(name))
-                continue;
+            if (!this.art.has(name)) continue;
             const use = glyphUse(name);
             use.setAttribute('x', String(cell.left));
             use.setAttribute('y', String(cell.top));
@@ -190,8 +184,7 @@ export class Papyrus {
     sizeCanvas(width, height) {
         width = Math.max(1, width);
         height = Math.max(1, height);
-        if (width === this.canvas.width && height === this.canvas.height)
-            return;
+        if (width === this.canvas.width && height === this.canvas.height) return;
         this.canvas.width = width;
         this.canvas.height = height;
         this.canvasBlank = true;
@@ -202,19 +195,15 @@ export class Papyrus {
     paintGlyphs() {
         // A canvas's first drawing costs it its memory: a blank papyrus
         // leaves it untouched.
-        if (this.cells.length === 0 && this.canvasBlank)
-            return;
+        if (this.cells.length === 0 && this.canvasBlank) return;
         const context = this.canvas.getContext('2d');
-        if (!context)
-            return;
-        if (!this.canvasBlank)
-            context.clearRect(0, 0, this.canvas.width, this.canvas.height);
+        if (!context) return;
+        if (!this.canvasBlank) context.clearRect(0, 0, this.canvas.width, this.canvas.height);
         this.canvasBlank = this.cells.length === 0;
         // A blank canvas stays hidden, so that the compositor is not handed
         // its empty pixels on every frame before the first papyrus.
         this.canvas.style.visibility = this.canvasBlank ? 'hidden' : 'visible';
-        if (this.canvasBlank)
-            return;
+        if (this.canvasBlank) return;
         const scaleX = this.canvas.width / this.width;
         const scaleY = this.canvas.height / this.height;
         const sheet = this.glyphSheet(scaleX, scaleY);
@@ -223,8 +212,17 @@ export class Papyrus {
             const from = sheet.places.get(names[cell.glyph]);
             // Whole device pixels: the glyph lands unresampled, as crisp as drawn.
             if (from !== undefined) {
-                context.drawImage(sheet.canvas, from, 0, sheet.width, sheet.height,
-                    Math.round(cell.left * scaleX), Math.round(cell.top * scaleY), sheet.width, sheet.height);
+                context.drawImage(
+                    sheet.canvas,
+                    from,
+                    0,
+                    sheet.width,
+                    sheet.height,
+                    Math.round(cell.left * scaleX),
+                    Math.round(cell.top * scaleY),
+                    sheet.width,
+                    sheet.height,
+                );
             }
         }
     }
@@ -250,8 +248,7 @@ export class Papyrus {
      * @param {number} scaleY
      */
     glyphSheet(scaleX, scaleY) {
-        if (this.sheet?.scaleX === scaleX && this.sheet.scaleY === scaleY)
-            return this.sheet;
+        if (this.sheet?.scaleX === scaleX && this.sheet.scaleY === scaleY) return this.sheet;
         const names = this.core.glyphNames.filter((name) => this.art.has(name));
         const width = Math.max(1, Math.round(this.cellSize * scaleX));
         const height = Math.max(1, Math.round(this.cellSize * scaleY));
@@ -263,8 +260,7 @@ export class Papyrus {
         const context = canvas.getContext('2d');
         names.forEach((name, k) => {
             places.set(name, k * width);
-            if (!context)
-                return;
+            if (!context) return;
             // Each glyph kept to its own cell, as an SVG symbol is.
             context.save();
             context.beginPath();
@@ -306,8 +302,7 @@ export class Papyrus {
         });
         this.cellGroup.replaceChildren(fragment);
         this.paintGlyphs();
-        if (this.zoomed || this.printing)
-            this.drawVectors();
+        if (this.zoomed || this.printing) this.drawVectors();
         this.focusRing.setAttribute('visibility', 'hidden');
         this.root.dispatchEvent(new CustomEvent('papyrus-written', { detail: { cells: this.cells.length } }));
     }
@@ -322,8 +317,7 @@ export class Papyrus {
         const size = this.cellSize;
         for (let i = this.cells.length - 1; i >= 0; --i) {
             const cell = this.cells[i];
-            if (x >= cell.left && x < cell.left + size && y >= cell.top && y < cell.top + size)
-                return i;
+            if (x >= cell.left && x < cell.left + size && y >= cell.top && y < cell.top + size) return i;
         }
         return -1;
     }
@@ -344,8 +338,7 @@ export class Papyrus {
     /** @param {number} position */
     showLetter(position) {
         const cell = this.cells[position];
-        if (!cell)
-            return;
+        if (!cell) return;
         this.shownCell = position;
         this.tooltip.textContent = hintText(cell.hint);
         // Below the cell, or above it near the bottom edge; in percentages,
@@ -367,10 +360,8 @@ export class Papyrus {
     tapAt(clientX, clientY) {
         const point = this.toPapyrus(clientX, clientY);
         const position = this.cellAt(point.x, point.y);
-        if (position < 0 || position === this.shownCell)
-            this.hideLetter();
-        else
-            this.showLetter(position);
+        if (position < 0 || position === this.shownCell) this.hideLetter();
+        else this.showLetter(position);
     }
 
     hideLetter() {
@@ -382,20 +373,17 @@ export class Papyrus {
     /** @param {number} position */
     focusCell(position) {
         const element = /** @type {SVGElement | null} */ (this.cellGroup.children[position] ?? null);
-        if (!element)
-            return;
+        if (!element) return;
         element.focus();
     }
 
     listen() {
         const root = this.root;
         root.addEventListener('pointermove', (event) => {
-            if (event.pointerType === 'touch')
-                return;
+            if (event.pointerType === 'touch') return;
             const point = this.toPapyrus(event.clientX, event.clientY);
             const position = this.cellAt(point.x, point.y);
-            if (position === this.shownCell && !this.tooltip.hidden)
-                return;
+            if (position === this.shownCell && !this.tooltip.hidden) return;
             clearTimeout(this.restTimer);
             if (position < 0) {
                 this.hideLetter();
@@ -410,22 +398,19 @@ export class Papyrus {
         });
         // A finger "leaves" as it lifts: its letter stays until the next tap.
         root.addEventListener('pointerleave', (event) => {
-            if (event.pointerType !== 'touch')
-                this.hideLetter();
+            if (event.pointerType !== 'touch') this.hideLetter();
         });
         // A tap beside the papyrus hides the letter a tap showed (taps on it
         // come through tapAt).
         document.addEventListener('pointerdown', (event) => {
-            if (event.pointerType !== 'mouse' && !root.contains(/** @type {Node} */ (event.target)))
-                this.hideLetter();
+            if (event.pointerType !== 'mouse' && !root.contains(/** @type {Node} */ (event.target))) this.hideLetter();
         });
 
         this.cellGroup.addEventListener('focusin', (event) => {
             const target = /** @type {SVGElement} */ (event.target);
             const position = Number(target.getAttribute('data-position'));
             const cell = this.cells[position];
-            if (!cell)
-                return;
+            if (!cell) return;
             this.focusRing.setAttribute('x', String(cell.left - 2));
             this.focusRing.setAttribute('y', String(cell.top - 2));
             this.focusRing.setAttribute('visibility', 'visible');
@@ -437,19 +422,15 @@ export class Papyrus {
         });
 
         root.addEventListener('keydown', (event) => {
-            if (event.altKey || event.ctrlKey || event.metaKey)
-                return;
+            if (event.altKey || event.ctrlKey || event.metaKey) return;
             const active = document.activeElement;
             const onCell = active instanceof SVGElement && active.parentNode === this.cellGroup;
             const position = onCell ? Number(active.getAttribute('data-position')) : -1;
             const target = this.neighbour(position, event.key);
-            if (target === undefined)
-                return;
+            if (target === undefined) return;
             event.preventDefault();
-            if (target < 0)
-                root.focus();
-            else
-                this.focusCell(target);
+            if (target < 0) root.focus();
+            else this.focusCell(target);
         });
     }
 
@@ -462,24 +443,28 @@ export class Papyrus {
      */
     neighbour(position, key) {
         const count = this.cells.length;
-        if (key === 'Escape')
-            return position >= 0 ? -1 : undefined;
-        if (count === 0)
-            return undefined;
+        if (key === 'Escape') return position >= 0 ? -1 : undefined;
+        if (count === 0) return undefined;
         const last = count - 1;
         if (position < 0) {
-            if (key === 'End')
-                return last;
+            if (key === 'End') return last;
             return ['ArrowDown', 'ArrowRight', 'ArrowUp', 'ArrowLeft', 'Home'].includes(key) ? 0 : undefined;
         }
         switch (key) {
-        case 'ArrowDown': return Math.min(position + 1, last);
-        case 'ArrowUp': return Math.max(position - 1, 0);
-        case 'Home': return 0;
-        case 'End': return last;
-        case 'ArrowRight': return this.besideColumn(position, +1);
-        case 'ArrowLeft': return this.besideColumn(position, -1);
-        default: return undefined;
+            case 'ArrowDown':
+                return Math.min(position + 1, last);
+            case 'ArrowUp':
+                return Math.max(position - 1, 0);
+            case 'Home':
+                return 0;
+            case 'End':
+                return last;
+            case 'ArrowRight':
+                return this.besideColumn(position, +1);
+            case 'ArrowLeft':
+                return this.besideColumn(position, -1);
+            default:
+                return undefined;
         }
     }
 
@@ -493,11 +478,9 @@ export class Papyrus {
         const from = this.cells[position];
         let column = Infinity * direction;
         for (const cell of this.cells) {
-            if ((cell.left - from.left) * direction > 0 && (cell.left - column) * direction < 0)
-                column = cell.left;
+            if ((cell.left - from.left) * direction > 0 && (cell.left - column) * direction < 0) column = cell.left;
         }
-        if (!Number.isFinite(column))
-            return position;
+        if (!Number.isFinite(column)) return position;
         let best = position;
         let distance = Infinity;
         this.cells.forEach((cell, i) => {

@@ -60,10 +60,8 @@ export const PointsPerPixel = 72 / 96;
 function parseColour(colour) {
     const named = /** @type {Record<string, string>} */ ({ black: '#000000', white: '#ffffff' })[colour.toLowerCase()];
     let hex = (named ?? colour).replace(/^#/, '');
-    if (/^[0-9a-f]{3}$/i.test(hex))
-        hex = [...hex].map((digit) => digit + digit).join('');
-    if (!/^[0-9a-f]{6}$/i.test(hex))
-        throw new Error(`colour ${colour} is not drawn in a PDF`);
+    if (/^[0-9a-f]{3}$/i.test(hex)) hex = [...hex].map((digit) => digit + digit).join('');
+    if (!/^[0-9a-f]{6}$/i.test(hex)) throw new Error(`colour ${colour} is not drawn in a PDF`);
     const value = Number.parseInt(hex, 16);
     return rgb(((value >> 16) & 255) / 255, ((value >> 8) & 255) / 255, (value & 255) / 255);
 }
@@ -94,8 +92,7 @@ function pathOperators(path, left, top) {
         borderWidth: stroked ? path.strokeWidth : 0,
         borderLineCap: Caps[path.lineCap] ?? LineCapStyle.Butt,
     });
-    if (!filled && !stroked)
-        return [];
+    if (!filled && !stroked) return [];
     // The library knows neither the line join nor the even-odd rule.
     operators.splice(1, 0, setLineJoin(Joins[path.lineJoin] ?? LineJoinStyle.Miter));
     if (filled && path.fillRule === 'evenodd') {
@@ -113,8 +110,7 @@ function pathOperators(path, left, top) {
  */
 export async function writePdf(drawing) {
     const pdf = await PDFDocument.create();
-    if (drawing.title)
-        pdf.setTitle(drawing.title);
+    if (drawing.title) pdf.setTitle(drawing.title);
     pdf.setCreator('Nerumbo');
     const context = pdf.context;
 
@@ -147,8 +143,7 @@ export async function writePdf(drawing) {
                 );
             } else {
                 const form = forms.get(item.symbol);
-                if (!form)
-                    throw new Error(`no symbol ${item.symbol}`);
+                if (!form) throw new Error(`no symbol ${item.symbol}`);
                 let name = placed.get(item.symbol);
                 if (!name) {
                     name = page.node.newXObject('Symbol', form.ref);
@@ -156,7 +151,14 @@ export async function writePdf(drawing) {
                 }
                 operators.push(
                     pushGraphicsState(),
-                    concatTransformationMatrix(item.width / form.size, 0, 0, item.height / form.size, item.x, height - item.y - item.height),
+                    concatTransformationMatrix(
+                        item.width / form.size,
+                        0,
+                        0,
+                        item.height / form.size,
+                        item.x,
+                        height - item.y - item.height,
+                    ),
                     drawObject(name),
                     popGraphicsState(),
                 );

@@ -21,27 +21,22 @@ export function parseLink(hash) {
     /** @type {LinkState} */
     const state = { malformed: false };
     const fragment = hash.startsWith('#') ? hash.slice(1) : hash;
-    if (fragment === '')
-        return state;
+    if (fragment === '') return state;
     for (const part of fragment.split('&')) {
-        if (part === '')
-            continue;
+        if (part === '') continue;
         const equals = part.indexOf('=');
         const key = equals < 0 ? part : part.slice(0, equals);
         const raw = equals < 0 ? undefined : part.slice(equals + 1);
         if (key === 't') {
             try {
-                if (raw === undefined)
-                    throw new URIError('no value');
+                if (raw === undefined) throw new URIError('no value');
                 state.text = decodeURIComponent(raw);
             } catch {
                 state.malformed = true;
             }
         } else if (key === 'papiro') {
-            if (raw === 'on' || raw === 'off')
-                state.papyrusShown = raw === 'on';
-            else
-                state.malformed = true;
+            if (raw === 'on' || raw === 'off') state.papyrusShown = raw === 'on';
+            else state.malformed = true;
         }
         // Other keys belong to someone else (a site's own tracking, say): left alone.
     }
@@ -74,8 +69,7 @@ export function keptFromSample(text, sample) {
     const held = Array.from(sample.replace(/\r\n?/g, '\n'));
     let next = 0;
     for (const character of held) {
-        if (next < wanted.length && character === wanted[next])
-            ++next;
+        if (next < wanted.length && character === wanted[next]) ++next;
     }
     return next === wanted.length;
 }
@@ -96,14 +90,12 @@ export async function shareLink({ link, pictureLeftOut, notify, report }) {
         if (!navigator.canShare || navigator.canShare(data)) {
             try {
                 await navigator.share(data);
-                if (leftOut)
-                    notify(leftOut.trim());
+                if (leftOut) notify(leftOut.trim());
                 return;
             } catch (error) {
                 // The user closed the sheet: nothing to do. Any other refusal
                 // falls back to the clipboard.
-                if (error instanceof DOMException && error.name === 'AbortError')
-                    return;
+                if (error instanceof DOMException && error.name === 'AbortError') return;
             }
         }
     }

@@ -22,10 +22,8 @@ const Insertions = new Set([
  * @param {InputEvent} event
  */
 function insertedText(event) {
-    if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph')
-        return '\n';
-    if (event.data !== null)
-        return event.data;
+    if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') return '\n';
+    if (event.data !== null) return event.data;
     return event.dataTransfer?.getData('text/plain') ?? '';
 }
 
@@ -68,8 +66,7 @@ export class TextBox {
     beforeInput(event) {
         // The text as it stands before this edit, whoever set it last.
         this.accepted = this.field.value;
-        if (!Insertions.has(event.inputType))
-            return;
+        if (!Insertions.has(event.inputType)) return;
         const field = this.field;
         const insertion = insertedText(event);
         // What stays of the text once the selection is replaced.
@@ -77,8 +74,7 @@ export class TextBox {
         const end = event.inputType === 'insertFromDrop' ? start : field.selectionEnd;
         const kept = field.value.slice(0, start) + field.value.slice(end);
         const fitting = this.core.fitInsertion(kept, insertion);
-        if (fitting === insertion)
-            return;
+        if (fitting === insertion) return;
         event.preventDefault();
         if (fitting === '' || event.inputType === 'insertFromDrop') {
             this.showCount(true);
@@ -122,12 +118,9 @@ export class TextBox {
         this.count.classList.toggle('pieno', length >= limit && !sample);
         this.status.classList.toggle('invito', sample);
         let note = '';
-        if (sample)
-            note = t('text.sample', length, limit);
-        else if (length > limit)
-            note = t('text.over', length - limit, limit);
-        else if (heldBack || length === limit)
-            note = t('text.full', limit);
+        if (sample) note = t('text.sample', length, limit);
+        else if (length > limit) note = t('text.over', length - limit, limit);
+        else if (heldBack || length === limit) note = t('text.full', limit);
         this.status.textContent = note;
     }
 }

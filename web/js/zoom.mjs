@@ -41,12 +41,9 @@ export class Zoom {
         controls.addEventListener('click', (event) => {
             const button = /** @type {Element} */ (event.target).closest('[data-zoom]');
             const kind = button?.getAttribute('data-zoom');
-            if (kind === 'in')
-                this.zoomAtCentre(this.zoom * Step);
-            else if (kind === 'out')
-                this.zoomAtCentre(this.zoom / Step);
-            else if (kind === 'fit')
-                this.zoomAtCentre(1);
+            if (kind === 'in') this.zoomAtCentre(this.zoom * Step);
+            else if (kind === 'out') this.zoomAtCentre(this.zoom / Step);
+            else if (kind === 'fit') this.zoomAtCentre(1);
         });
         this.listen();
         // The fitted size changes with the window: the value shown follows.
@@ -65,8 +62,7 @@ export class Zoom {
     }
 
     showValue() {
-        if (this.value)
-            this.value.textContent = `${Math.round(this.fitScale * this.zoom * 100)}%`;
+        if (this.value) this.value.textContent = `${Math.round(this.fitScale * this.zoom * 100)}%`;
         for (const button of this.view.querySelectorAll('[data-zoom]')) {
             const kind = button.getAttribute('data-zoom');
             /** @type {HTMLButtonElement} */ (button).disabled =
@@ -88,8 +84,7 @@ export class Zoom {
      */
     zoomAt(zoom, clientX, clientY) {
         zoom = Math.min(Math.max(zoom, 1), this.mostZoom);
-        if (Math.abs(zoom - this.zoom) < 1e-4)
-            return;
+        if (Math.abs(zoom - this.zoom) < 1e-4) return;
         const before = this.papyrus.getBoundingClientRect();
         const u = (clientX - before.left) / before.width;
         const v = (clientY - before.top) / before.height;
@@ -111,7 +106,7 @@ export class Zoom {
      */
     toggleAt(clientX, clientY) {
         const natural = Math.max(1, 1 / this.fitScale);
-        this.zoomAt(this.zoom > 1 ? 1 : (natural > 1.2 ? natural : Step * Step), clientX, clientY);
+        this.zoomAt(this.zoom > 1 ? 1 : natural > 1.2 ? natural : Step * Step, clientX, clientY);
     }
 
     listen() {
@@ -135,23 +130,28 @@ export class Zoom {
                 y: (a.clientY + b.clientY) / 2,
             };
         };
-        scroller.addEventListener('touchstart', (event) => {
-            if (event.touches.length !== 2)
-                return;
-            event.preventDefault();
-            pinch = { distance: Math.max(1, spread(event.touches).distance), zoom: this.zoom };
-            tap = null;
-        }, { passive: false });
-        scroller.addEventListener('touchmove', (event) => {
-            if (!pinch || event.touches.length !== 2)
-                return;
-            event.preventDefault();
-            const now = spread(event.touches);
-            this.zoomAt((pinch.zoom * now.distance) / pinch.distance, now.x, now.y);
-        }, { passive: false });
+        scroller.addEventListener(
+            'touchstart',
+            (event) => {
+                if (event.touches.length !== 2) return;
+                event.preventDefault();
+                pinch = { distance: Math.max(1, spread(event.touches).distance), zoom: this.zoom };
+                tap = null;
+            },
+            { passive: false },
+        );
+        scroller.addEventListener(
+            'touchmove',
+            (event) => {
+                if (!pinch || event.touches.length !== 2) return;
+                event.preventDefault();
+                const now = spread(event.touches);
+                this.zoomAt((pinch.zoom * now.distance) / pinch.distance, now.x, now.y);
+            },
+            { passive: false },
+        );
         const endPinch = (/** @type {TouchEvent} */ event) => {
-            if (event.touches.length < 2)
-                pinch = null;
+            if (event.touches.length < 2) pinch = null;
         };
         scroller.addEventListener('touchend', endPinch);
         scroller.addEventListener('touchcancel', endPinch);
@@ -170,14 +170,19 @@ export class Zoom {
         scroller.addEventListener('pointerup', (event) => {
             const down = tap;
             tap = null;
-            if (!down || down.id !== event.pointerId || pinch)
-                return;
-            if (Math.hypot(event.clientX - down.x, event.clientY - down.y) > TapSlop || event.timeStamp - down.time > TapTime)
+            if (!down || down.id !== event.pointerId || pinch) return;
+            if (
+                Math.hypot(event.clientX - down.x, event.clientY - down.y) > TapSlop ||
+                event.timeStamp - down.time > TapTime
+            )
                 return;
             const previous = lastTap;
             lastTap = { x: event.clientX, y: event.clientY, time: event.timeStamp };
-            if (previous && event.timeStamp - previous.time < DoubleTapTime
-                && Math.hypot(event.clientX - previous.x, event.clientY - previous.y) < DoubleTapSlop) {
+            if (
+                previous &&
+                event.timeStamp - previous.time < DoubleTapTime &&
+                Math.hypot(event.clientX - previous.x, event.clientY - previous.y) < DoubleTapSlop
+            ) {
                 lastTap = null;
                 tapToggled = event.timeStamp;
                 this.toggleAt(event.clientX, event.clientY);
@@ -187,8 +192,7 @@ export class Zoom {
         });
         scroller.addEventListener('dblclick', (event) => {
             event.preventDefault();
-            if (event.timeStamp - tapToggled > 1000)
-                this.toggleAt(event.clientX, event.clientY);
+            if (event.timeStamp - tapToggled > 1000) this.toggleAt(event.clientX, event.clientY);
         });
     }
 }

@@ -24,9 +24,11 @@ for (;;) {
     try {
         const page = await (await get('./')).text();
         if (!page.includes('id="Papiro"')) throw new Error('the page has no papyrus');
-        if (site && page !== readFileSync(join(site, 'index.html'), 'utf8')) throw new Error(`the page is not the one in ${site}`);
+        if (site && page !== readFileSync(join(site, 'index.html'), 'utf8'))
+            throw new Error(`the page is not the one in ${site}`);
         const wasm = await get('js/nerumbo-wasm.wasm');
-        if (wasm.headers.get('content-type') !== 'application/wasm') throw new Error('the core is not served as WebAssembly');
+        if (wasm.headers.get('content-type') !== 'application/wasm')
+            throw new Error('the core is not served as WebAssembly');
         console.log(`served: ${url}`);
         process.exit(0);
     } catch (error) {

@@ -124,7 +124,10 @@ export function localizePage(page) {
             return `${open}${italian(key)}${close}`;
         })
         .replace(/<[a-z][\w-]*\s[^>]*>/g, (tag) => {
-            for (const [data, attribute] of [['data-msg-label', 'aria-label'], ['data-msg-title', 'title']]) {
+            for (const [data, attribute] of [
+                ['data-msg-label', 'aria-label'],
+                ['data-msg-title', 'title'],
+            ]) {
                 const key = new RegExp(`\\b${data}="([^"]+)"`).exec(tag)?.[1];
                 if (key === undefined) continue;
                 const value = `${attribute}="${italian(key)}"`;
@@ -133,7 +136,8 @@ export function localizePage(page) {
             }
             return tag;
         });
-    if (texts !== (page.match(/\bdata-msg="/g) ?? []).length) throw new Error('index.html: an element with data-msg holds more than text');
+    if (texts !== (page.match(/\bdata-msg="/g) ?? []).length)
+        throw new Error('index.html: an element with data-msg holds more than text');
     /** @type {Record<string, Record<string, string>>} */
     const translations = {};
     for (const [language, table] of Object.entries(messages)) {
@@ -142,7 +146,7 @@ export function localizePage(page) {
         translations[language] = Object.fromEntries([...used].sort().map((key) => [key, own[key] ?? it[key]]));
     }
     const script = `<script>(${localizeStatic})(${chooseLanguage}, ${JSON.stringify(translations).replace(/</g, '\\u003c')});</script>`;
-    if (script.slice(8, -9).includes('</')) throw new Error('the page\'s language script would end early');
+    if (script.slice(8, -9).includes('</')) throw new Error("the page's language script would end early");
     // Ahead of the stylesheet, which would hold it back until loaded.
     const stylesheet = '<link rel="stylesheet"';
     if (!page.includes(stylesheet)) throw new Error('index.html: no stylesheet');
@@ -162,7 +166,10 @@ function fill(empty, content) {
 fill('<g id="separatori"></g>', await rulesMarkup());
 const commands = commandMarkup();
 fill('<nav id="comandi" class="comandi" data-msg-label="toolbar.label"></nav>', commands.toolbar);
-fill('<div id="PopupMenu" class="menu" role="menu" tabindex="-1" data-msg-label="menu.label" hidden></div>', commands.menu);
+fill(
+    '<div id="PopupMenu" class="menu" role="menu" tabindex="-1" data-msg-label="menu.label" hidden></div>',
+    commands.menu,
+);
 writeFileSync(join(site, 'index.html'), localizePage(page));
 
 // The page's modules go out as one file (js/main.mjs), so a first visit asks
@@ -170,22 +177,28 @@ writeFileSync(join(site, 'index.html'), localizePage(page));
 // page and anything else importing js/core.mjs then share one core. The PDF
 // writer (js/pdf.mjs) is a file of its own with its library, fetched only
 // when a PDF is saved.
-const pageModules = readdirSync(join(web, 'js')).filter((file) => file.endsWith('.mjs') && !['core.mjs', 'offline.mjs'].includes(file));
+const pageModules = readdirSync(join(web, 'js')).filter(
+    (file) => file.endsWith('.mjs') && !['core.mjs', 'offline.mjs'].includes(file),
+);
 /** @param {string} module  under web/js/ */
 function bundle(module) {
-    execFileSync('esbuild', [
-        join(web, 'js', module),
-        '--bundle',
-        '--format=esm',
-        '--target=es2022',
-        '--minify',
-        '--external:./core.mjs',
-        '--external:./pdf.mjs',
-        `--alias:pdf-lib=${join(root, 'node_modules', 'pdf-lib', 'es', 'index.js')}`,
-        '--log-level=warning',
-        `--outfile=${join(site, 'js', module)}`,
-        '--allow-overwrite',
-    ], { stdio: 'inherit' });
+    execFileSync(
+        'esbuild',
+        [
+            join(web, 'js', module),
+            '--bundle',
+            '--format=esm',
+            '--target=es2022',
+            '--minify',
+            '--external:./core.mjs',
+            '--external:./pdf.mjs',
+            `--alias:pdf-lib=${join(root, 'node_modules', 'pdf-lib', 'es', 'index.js')}`,
+            '--log-level=warning',
+            `--outfile=${join(site, 'js', module)}`,
+            '--allow-overwrite',
+        ],
+        { stdio: 'inherit' },
+    );
 }
 bundle('main.mjs');
 bundle('pdf.mjs');
@@ -207,7 +220,10 @@ for (const file of files) hash.update(file).update(readFileSync(join(site, file)
 const later = ['js/pdf.mjs'];
 const worker = readFileSync(join(web, 'sw.js'), 'utf8')
     .replace("'__VERSION__'", JSON.stringify(hash.digest('hex').slice(0, 16)))
-    .replace("['__FILES__']", JSON.stringify(['./', ...files.filter((file) => file !== 'index.html' && !later.includes(file))]))
+    .replace(
+        "['__FILES__']",
+        JSON.stringify(['./', ...files.filter((file) => file !== 'index.html' && !later.includes(file))]),
+    )
     .replace("['__LATER__']", JSON.stringify(later));
 writeFileSync(join(site, 'sw.js'), worker);
 console.log(`site: ${files.length + 1} files in ${site}`);

@@ -48,12 +48,16 @@ export function serve(folder, port) {
             if (file !== base && !file.startsWith(base + sep)) throw new Error('outside');
             if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
             const body = await readFile(file);
-            const gzip = compressible.has(extname(file)) && /\bgzip\b/.test(String(request.headers['accept-encoding'] ?? ''));
+            const gzip =
+                compressible.has(extname(file)) && /\bgzip\b/.test(String(request.headers['accept-encoding'] ?? ''));
             const hash = createHash('sha1').update(body).digest('base64url');
             const tag = `"${hash}${gzip ? '-gz' : ''}"`;
             response.setHeader('ETag', tag);
             response.setHeader('Cache-Control', 'no-cache');
-            response.setHeader('Content-Type', types[/** @type {keyof types} */ (extname(file))] ?? 'application/octet-stream');
+            response.setHeader(
+                'Content-Type',
+                types[/** @type {keyof types} */ (extname(file))] ?? 'application/octet-stream',
+            );
             if (request.headers['if-none-match'] === tag) {
                 response.writeHead(304).end();
                 return;
