@@ -4,6 +4,8 @@
 #include "FileErrors.h"
 #include "PngEncoder.h"
 #include "SheetPainting.h"
+#include "Texts.h"
+#include "Wording.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -32,7 +34,7 @@ constexpr int MaxPngSide = 32'000;
 
 [[noreturn]] void ThrowCannotSave(const QString& fileName, const QString& reason)
 {
-    throw Error(QStringLiteral("Impossibile salvare %1: %2.").arg(QuotedFileName(fileName), reason));
+    throw Error(Say(Text::CannotSaveImage, QuotedFileName(fileName), reason));
 }
 
 void WriteFile(const QString& fileName, const QByteArray& bytes)
@@ -41,16 +43,16 @@ void WriteFile(const QString& fileName, const QByteArray& bytes)
         ThrowCannotSave(fileName, QStringLiteral("memoria insufficiente"));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
+        ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::Of(file)));
     qint64 written = 0;
     while (written < bytes.size()) {
         const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
         if (step <= 0)
-            ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
+            ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::Of(file)));
         written += step;
     }
     if (!file.commit())
-        ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
+        ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::Of(file)));
 }
 
 QSizeF PageMm(const CartoucheLayout& cartouche)

@@ -156,7 +156,7 @@ bool WriteInPlace(const QString& fileName, const QByteArray& bytes, PipeReader r
     if (fd < 0) {
         if (errno == ENXIO)
             ThrowCannotSave(fileName, QStringLiteral("nessun programma sta leggendo dalla pipe"));
-        ThrowCannotSave(fileName, WriteFailureReason(fileName));
+        ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::OfErrno()));
     }
     struct stat info { };
     if (::fstat(fd, &info) != 0 || S_ISREG(info.st_mode)) {
@@ -168,13 +168,13 @@ bool WriteInPlace(const QString& fileName, const QByteArray& bytes, PipeReader r
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
+        ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::Of(file)));
     }
     PipeSignalHeld held;
 #else
     Q_UNUSED(reader);
     if (!file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-        ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
+        ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::Of(file)));
 #endif
     qint64 written = 0;
     while (written < bytes.size()) {
@@ -184,7 +184,7 @@ bool WriteInPlace(const QString& fileName, const QByteArray& bytes, PipeReader r
             if (held.brokePipe())
                 ThrowCannotSave(fileName, QStringLiteral("il programma che leggeva dalla pipe l'ha chiusa"));
 #endif
-            ThrowCannotSave(fileName, WriteFailureReason(fileName, &file));
+            ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::Of(file)));
         }
         written += step;
     }

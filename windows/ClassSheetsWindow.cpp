@@ -7,6 +7,7 @@
 #include "ErrorReport.h"
 #include "FileErrors.h"
 #include "PrintSetupDialog.h"
+#include "Wording.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -119,7 +120,7 @@ void ClassSheetsWindow::update()
         // An empty box is where everyone starts: no error for it.
         m_report->setText(bytes.trimmed().isEmpty()
                 ? QString()
-                : ErrorReportText(
+                : WithFullStop(
                     QStringLiteral("L'elenco dei nomi: %1").arg(FromUtf8(NameListReason(m_list)))));
         return;
     }
@@ -134,9 +135,11 @@ void ClassSheetsWindow::update()
 void ClassSheetsWindow::openFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
+        const FileFailure failure = FileFailure::Of(file);
         throw Error(QStringLiteral("Impossibile leggere l'elenco dei nomi da %1: %2.")
-                        .arg(QuotedFileName(fileName), ReadFailureReason(fileName, &file)));
+                        .arg(QuotedFileName(fileName), ReadFailureReason(fileName, failure)));
+    }
     const QByteArray bytes = file.read(MaxListBytes + 1);
     if (bytes.size() > MaxListBytes)
         throw Error(QStringLiteral("Il file %1 è troppo grande per essere l'elenco dei nomi.")
