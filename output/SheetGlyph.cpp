@@ -110,13 +110,6 @@ protected:
     }
 };
 
-QString VectorFile(GlyphId id)
-{
-    const auto name = GlyphName(id);
-    return QStringLiteral(":/glyphs/vector/%1.svg")
-        .arg(QString::fromLatin1(name.data(), qsizetype(name.size())));
-}
-
 // The drawing's strokes and fills, in its 40-unit square.
 std::vector<PathCatcher::Shape> ShapesOf(GlyphId id)
 {
