@@ -81,10 +81,10 @@ void TestCartouche::mapping_data()
                                            << "n i c c o l o m a t t e"
                                            << "Niccolò Mattè"
                                            << "" << 2;
-    QTest::newRow("capital accent and diaeresis dropped") << "Àlvaro Zoë"
-                                                          << "l v a r o z o"
-                                                          << "lvaro Zo"
-                                                          << "Àë" << 1;
+    QTest::newRow("capital accent as its small vowel, diaeresis dropped") << "Àlvaro Zoë"
+                                                                          << "a l v a r o z o"
+                                                                          << "Àlvaro Zo"
+                                                                          << "ë" << 1;
     QTest::newRow("apostrophe and hyphen dropped, once each") << "D'Amico-Rossi O'Neil"
                                                               << "d a m i c o r o s s i o n e i l"
                                                               << "DAmicoRossi ONeil"

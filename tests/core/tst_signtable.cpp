@@ -167,8 +167,8 @@ void TestSignTable::toHieroglyphs_data()
         << QStringLiteral("l'a, 1.\tb!") << QStringLiteral("\U0001308B\U0001309D \U000130C0");
     QTest::newRow("no-break space and other separators dropped")
         << QStringLiteral("a\u00A0b\u000Bc\u0085") << QStringLiteral("\U0001309D\U000130C0\U0001303B");
-    QTest::newRow("capital accented vowels dropped")
-        << QStringLiteral("ÈÀÙe") << QStringLiteral("\U0001313F");
+    QTest::newRow("capital accented vowels take their small vowel's sign")
+        << QStringLiteral("ÈÀÙe") << QStringLiteral("\U0001313F\U0001309D\U00013171\U0001313F");
     QTest::newRow("characters outside the BMP dropped")
         << QStringLiteral("a\U0001F600\U0001309Db") << QStringLiteral("\U0001309D\U000130C0");
     QTest::newRow("a blank among skipped characters") << QStringLiteral("123 ?!") << QStringLiteral(" ");

@@ -55,9 +55,10 @@ void TestTranslationRun::cellsOfAText_data()
     QTest::newRow("surrogate pair skipped")
         << QStringLiteral("a\U0001F600b") << QList<int> {1, 4} << QList<int> {g(GlyphId::a), g(GlyphId::b)}
         << QList<int> {0, 40} << QStringLiteral("ab");
-    QTest::newRow("capital È skipped, case kept in hint")
-        << QStringLiteral("ÈeE") << QList<int> {2, 3} << QList<int> {g(GlyphId::e), g(GlyphId::e)}
-        << QList<int> {0, 40} << QStringLiteral("eE");
+    QTest::newRow("capital È as its small vowel, case kept in hint")
+        << QStringLiteral("ÈeE") << QList<int> {1, 2, 3}
+        << QList<int> {g(GlyphId::e), g(GlyphId::e), g(GlyphId::e)} << QList<int> {0, 40, 80}
+        << QStringLiteral("ÈeE");
 }
 
 void TestTranslationRun::cellsOfAText()
