@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PapyrusExport.h"
 #include "PapyrusScene.h"
 #include "TranslationRun.h"
 
@@ -22,6 +23,7 @@ class BackgroundView;
 class CellLayer;
 class GlyphChart;
 class OpenPictureDialog;
+class OutputQueue;
 struct LoadedPicture;
 class PictureLoader;
 class SaveImageDialog;
@@ -53,6 +55,8 @@ public:
     const QString& text() const { return m_text; }
     /// Whether a background picture is being loaded.
     bool loadingBackground() const;
+    /// Whether a save or a print is being written (on the output thread).
+    bool writingOutput() const;
     /// The size, in device pixels, a new background is decoded at: the
     /// largest the window may be drawn at (the whole screen, saved at twice its size).
     QSize backgroundDecodeSize() const;
@@ -72,6 +76,12 @@ public slots:
     void loadBackground(const QString& fileName);
     /// "Salva immagine…": the client area as shown, to a PNG, SVG or PDF file.
     void saveImage();
+    /// Write the papyrus as it is now to a file, on the output thread (see
+    /// OutputQueue); a failure is reported when it happens.
+    void saveTo(const QString& fileName, nerumbo::ImageFormat format);
+    /// Print the papyrus as it is now with the printer's settings, on the
+    /// output thread.
+    void printWith(const QPrinter& printer);
     /// "Copia" and Ctrl+C: the picture and the text in hieroglyphs to the clipboard.
     void copy();
 
@@ -80,6 +90,8 @@ signals:
     void firstPainted();
     /// A background load has ended: the picture is in place or the error reported.
     void backgroundLoadEnded();
+    /// Every save and print asked for has been written, or its error reported.
+    void outputEnded();
 
 protected:
     bool event(QEvent* event) override;
@@ -88,6 +100,8 @@ protected:
 
 private:
     void backgroundLoaded(const LoadedPicture& loaded);
+    /// The busy cursor while a picture loads or a file is written.
+    void updateCursor();
     void backgroundFailed(const QString& message);
     /// Shift+F10: the context menu, as the Menu key opens it.
     void openMenuFromKeyboard();
@@ -101,6 +115,7 @@ private:
     QPointer<OpenPictureDialog> m_openPicture; // `ApriSfondo`, made on first use
     QPointer<SaveImageDialog> m_saveImage; // `SalvaImmagine`, made on first use
     PictureLoader* m_backgroundLoader = nullptr;
+    OutputQueue* m_output = nullptr;
     QString m_text;
 };
 

@@ -113,6 +113,10 @@ private:
     QPointer<QWidget> m_answered;
 };
 
+// Saves and prints are written on the output thread: the test goes on once
+// every one asked for has ended (its error, if any, reported and answered).
+#define WaitForOutput() QTRY_VERIFY_WITH_TIMEOUT(!Papyrus->writingOutput(), 60000)
+
 void ChooseFile(nerumbo::OpenPictureDialog& dialog, const QString& path)
 {
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -220,6 +224,7 @@ private slots:
     void cancelledPrintWritesNothing();
     void saveImage_data();
     void saveImage();
+    void savesRunWhileTheWindowGoesOn();
     void saveImageReopensWhereItWorked();
     void printOffersAFileName();
     void copyPutsPictureAndText_data();
@@ -589,6 +594,7 @@ void TestCommands::printsThePapyrus()
         PrintToFile(dialog, first);
     };
     MenuAction("Stampa1")->trigger();
+    WaitForOutput();
     QCOMPARE(driver.reports, 0);
     QCOMPARE(pdfcheck::PageCount(first), 1);
     // Wider than tall, the papyrus starts on a sideways sheet, where it fits whole.
@@ -633,6 +639,7 @@ void TestCommands::printsThePapyrus()
         PrintToFile(dialog, second);
     };
     MenuAction("Stampa1")->trigger();
+    WaitForOutput();
     QCOMPARE(offeredFile, first);
     QCOMPARE(pdfcheck::PageCount(second), 1);
 }
@@ -650,6 +657,7 @@ void TestCommands::cancelledPrintWritesNothing()
         dialog.reject();
     };
     MenuAction("Stampa1")->trigger();
+    WaitForOutput();
     QVERIFY(offered);
     QCOMPARE(driver.reports, 0);
     QVERIFY(!QFile::exists(path));
@@ -718,6 +726,7 @@ void TestCommands::saveImage()
         box.button(QMessageBox::Yes)->click();
     };
     MenuAction("salvaImmagine1")->trigger();
+    WaitForOutput();
 
     QVERIFY(offered);
     QCOMPARE(question.contains(QStringLiteral("vecchio.png")), existing);
@@ -733,6 +742,39 @@ void TestCommands::saveImage()
     QVERIFY(file.read(magic.size()) == magic);
     if (magic.startsWith("\x89PNG"))
         QCOMPARE(QImage(target).size(), QSize(2160, 1444)); // twice the window
+}
+
+// A save is written away from the window: right after the command the window
+// paints, translates and takes a second save, which waits its turn; both
+// files end up as asked, with the busy cursor shown meanwhile.
+void TestCommands::savesRunWhileTheWindowGoesOn()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("primo.pdf"));
+    const QString second = dir.filePath(QStringLiteral("secondo.svg"));
+    Papyrus->translate(QStringLiteral("Nerumbo scrive"));
+    {
+        ModalDriver driver;
+        driver.onSaveImage = [&](nerumbo::SaveImageDialog& dialog) { SaveAs(dialog, 2, first); };
+        MenuAction("salvaImmagine1")->trigger();
+        // The job's end reaches the window only through its event loop.
+        QVERIFY(Papyrus->writingOutput());
+        QCOMPARE(Papyrus->cursor().shape(), Qt::BusyCursor);
+        Papyrus->translate(QStringLiteral("Roma"));
+        QCOMPARE(Grab(), nerumbo::PapyrusImage(Papyrus->scene(), 1.0).convertToFormat(QImage::Format_RGB32));
+        driver.onSaveImage = [&](nerumbo::SaveImageDialog& dialog) { SaveAs(dialog, 1, second); };
+        MenuAction("salvaImmagine1")->trigger();
+        QSignalSpy ended(Papyrus.get(), &nerumbo::PapyrusWindow::outputEnded);
+        WaitForOutput();
+        QCOMPARE(driver.reports, 0);
+        QCOMPARE(ended.count(), 1);
+    }
+    QCOMPARE(Papyrus->cursor().shape(), Qt::ArrowCursor);
+    // Each holds the papyrus of its own moment: 14 cells, then 4.
+    QCOMPARE(pdfcheck::PageCount(first), 1);
+    QFile svg(second);
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QCOMPARE(svg.readAll().count("<use "), 4);
 }
 
 // Each save opens on the name and type chosen last, in the folder of the
@@ -763,6 +805,7 @@ void TestCommands::saveImageReopensWhereItWorked()
             SaveAs(dialog, 0, good + QStringLiteral("/primo.pdf"));
         };
         MenuAction("salvaImmagine1")->trigger();
+        WaitForOutput();
         QCOMPARE(driver.reports, 0);
     }
     QCOMPARE(first.name, QStringLiteral("papiro.png"));
@@ -778,6 +821,7 @@ void TestCommands::saveImageReopensWhereItWorked()
             SaveAs(dialog, 1, dir.filePath(QStringLiteral("nessuna/secondo")));
         };
         MenuAction("salvaImmagine1")->trigger();
+        WaitForOutput();
         QCOMPARE(driver.reports, 1);
     }
     QCOMPARE(second.folder, good);
@@ -789,6 +833,7 @@ void TestCommands::saveImageReopensWhereItWorked()
         ModalDriver driver;
         driver.onSaveImage = [&](nerumbo::SaveImageDialog& dialog) { third = look(dialog); };
         MenuAction("salvaImmagine1")->trigger();
+        WaitForOutput();
         QCOMPARE(driver.reports, 0);
     }
     QCOMPARE(third.folder, good);
@@ -823,6 +868,7 @@ void TestCommands::printOffersAFileName()
         dialog.accept();
     };
     MenuAction("Stampa1")->trigger();
+    WaitForOutput();
     QCOMPARE(driver.reports, 0);
     QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("papiro.pdf"));
     QVERIFY2(QFileInfo(QFileInfo(offered).absolutePath()).isDir(), qPrintable(offered));
