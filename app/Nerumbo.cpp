@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "CommandLine.h"
-#include "Fonts.h"
 #include "GlyphSet.h"
 #include "MessageRouting.h"
 #include "PapyrusExport.h"
@@ -12,6 +11,7 @@
 #include "Picture.h"
 #include "PictureTypes.h"
 #include "ScreenPlacement.h"
+#include "StandInFonts.h"
 
 #include <QDir>
 #include <QFileInfo>

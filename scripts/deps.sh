@@ -19,6 +19,7 @@ NERUMBO_TEST_PACKAGES=(
     cups printer-driver-cups-pdf
     desktop-file-utils appstream
     clang libclang-rt-14-dev libbenchmark-dev
+    fonts-dejavu-core
 )
 
 # The web edition: the core compiled to WebAssembly and the site assembled and
@@ -33,16 +34,55 @@ NERUMBO_WEB_TEST_PACKAGES=(
     npm chromium
 )
 
-# Install what is missing, as root or through sudo.
+# Tools that a machine may have from elsewhere than Debian (a Node.js vendor's
+# package brings node and its own npm, and conflicts with Debian's npm): what
+# is on the PATH counts as installed, whichever package brought it.
+declare -gA NERUMBO_PACKAGE_COMMANDS=(
+    [nodejs]=node
+    [npm]=npm
+    [chromium]=chromium
+)
+
+# Packages that installed packages conflict with whatever their version
+# (Conflicts and Breaks without a version; a versioned one only asks for a
+# newer package, which apt then brings): one a line.
+nerumbo_conflicting_packages()
+{
+    dpkg-query -W -f='${db:Status-Abbrev}|${Conflicts}, ${Breaks}\n' 2>/dev/null |
+        awk -F'|' '$1 ~ /^.i/ { print $2 }' | tr ',' '\n' | grep -v '(' |
+        sed -e 's/:[a-z0-9]*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u
+}
+
+# Install what is missing, as root or through sudo. A package counts as there
+# when dpkg has it, or, for the tools above, when its command is on the PATH.
+# Apt is never asked for a package that an installed one conflicts with: it
+# would refuse the whole install.
 nerumbo_install_packages()
 {
-    local missing=()
-    local pkg
+    local missing=() refused=()
+    local pkg conflicts
+    conflicts=$(nerumbo_conflicting_packages)
     for pkg in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        if dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            continue
+        fi
+        if [ -n "${NERUMBO_PACKAGE_COMMANDS[$pkg]:-}" ] && command -v "${NERUMBO_PACKAGE_COMMANDS[$pkg]}" >/dev/null; then
+            continue
+        fi
+        if grep -qxF "$pkg" <<<"$conflicts"; then
+            refused+=("$pkg")
+        else
             missing+=("$pkg")
         fi
     done
+    if [ ${#refused[@]} -gt 0 ]; then
+        local what
+        for pkg in "${refused[@]}"; do
+            what=${NERUMBO_PACKAGE_COMMANDS[$pkg]:-}
+            echo "Not installing $pkg: an installed package conflicts with it.${what:+ Install $what the way the conflicting package expects (it is not on the PATH).}" >&2
+        done
+        return 1
+    fi
     if [ ${#missing[@]} -eq 0 ]; then
         return 0
     fi

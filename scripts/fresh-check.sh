@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a newcomer does, on brand-new minimal Debian 12 systems made by
 # ../shared/fresh-debian.sh from the committed HEAD (commit first):
-#  1. the README's test and run commands, the program's --version, a start of
+#  1. with a Node.js from outside Debian and the DejaVu fonts installed first,
+#     as on the machines we build on, the README's test and run commands, the program's --version, a start of
 #     the program they built that must still be running after 10 s, then the
 #     Debian package made with the README's command, then the README's web
 #     command, its page fetched from the address it serves;
@@ -40,9 +41,15 @@ cas=$(mktemp -d)
 trap 'rm -rf "$debs" "$cas"' EXIT
 cp /etc/ssl/certs/ca-certificates.crt "$cas/trusted.crt" 2>/dev/null || true
 
+# A newcomer's machine of the kind we build on has a Node.js from outside
+# Debian, which brings its own npm and conflicts with Debian's, and the DejaVu
+# fonts: the first system is given both before the README's commands run.
+bash scripts/node-elsewhere.sh "$cas" >/dev/null
+
 echo "=== New Debian 12: the README's commands, then the package ==="
 FRESH_IN=$cas FRESH_OUT=$debs in_new_debian "$logs/build.log" \
-    '{ [ ! -s ../in/trusted.crt ] || export NODE_EXTRA_CA_CERTS=$PWD/../in/trusted.crt; } &&
+    'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends ../in/nodejs_*.deb fonts-dejavu-core fonts-dejavu-extra &&
+     { [ ! -s ../in/trusted.crt ] || export NODE_EXTRA_CA_CERTS=$PWD/../in/trusted.crt; } &&
      export CUPS_SERVER=/run/cups/cups.sock && bash scripts/test.sh && bash scripts/run.sh --version && (QT_QPA_PLATFORM=offscreen timeout 10 ./build/app/nerumbo; test $? = 124) &&
      bash scripts/package.sh && cp build/nerumbo_*.deb ../out/ &&
      { bash scripts/web.sh >/tmp/web.log 2>&1 & web=$!; node web/tools/check-served.mjs http://127.0.0.1:8080/ 900 build-web/site;

@@ -17,9 +17,9 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 300
 # The web edition: the site built, its modules type-checked, and the browser
 # tests in Chromium, which compare the page's core with this build's.
 if [ "${NERUMBO_SKIP_WEB:-0}" != 1 ]; then
+    # A node from elsewhere carries its own npm (and refuses Debian's): what
+    # is on the PATH counts.
     nerumbo_install_packages "${NERUMBO_WEB_PACKAGES[@]}" "${NERUMBO_WEB_TEST_PACKAGES[@]}"
-    # A node from elsewhere may carry its own npm (and refuse Debian's).
-    command -v npm >/dev/null || nerumbo_install_packages npm
     bash scripts/web.sh --build-only
     npm ci --no-audit --no-fund
     npm run check

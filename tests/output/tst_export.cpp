@@ -15,6 +15,7 @@
 #include "TextWindow.h"
 
 #include "BackgroundView.h"
+#include "StandInFonts.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,6 +259,7 @@ private:
 
 void TestExport::initTestCase()
 {
+    nerumbo::RegisterStandInFonts(); // as the program does at start
     QVERIFY(m_dir.isValid());
     m_papyrus = nerumbo::CreateWindows();
     m_papyrus->show();

@@ -3,9 +3,11 @@
 // is refused with a message naming it, and the background it had stays.
 
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { start } from './harness.mjs';
 import { openPage } from './open.mjs';
+import { Blue, bilevelPng, twoColourGif } from './pictures.mjs';
 
 /** @type {Awaited<ReturnType<typeof start>>} */
 let site;
@@ -16,6 +18,43 @@ before(async () => {
 after(async () => {
     await site?.close();
 });
+
+/**
+ * A picture of a noisy gradient, encoded by the browser: its data runs the
+ * whole file, so a cut anywhere loses pixels.
+ * @param {import('playwright-core').Page} page
+ * @param {string} type  image/png or image/jpeg
+ * @param {number} width
+ * @param {number} height
+ */
+async function noisy(page, type, width, height) {
+    const base64 = await page.evaluate(async ({ type, width, height }) => {
+        const canvas = new OffscreenCanvas(width, height);
+        const context = /** @type {OffscreenCanvasRenderingContext2D} */ (canvas.getContext('2d'));
+        const pixels = context.createImageData(width, height);
+        let seed = 7;
+        for (let i = 0; i < pixels.data.length; i += 4) {
+            seed = (seed * 1103515245 + 12345) % 2147483648;
+            pixels.data.set([(i / 4) % 256, seed % 256, (seed >> 8) % 256, 255], i);
+        }
+        context.putImageData(pixels, 0, 0);
+        const bytes = new Uint8Array(await (await canvas.convertToBlob({ type, quality: 0.9 })).arrayBuffer());
+        let text = '';
+        for (const byte of bytes)
+            text += String.fromCharCode(byte);
+        return btoa(text);
+    }, { type, width, height });
+    return Buffer.from(base64, 'base64');
+}
+
+/**
+ * The first part of a file, as a broken download or copy leaves it.
+ * @param {Buffer} bytes
+ * @param {number} share  of its length
+ */
+function cut(bytes, share) {
+    return bytes.subarray(0, Math.floor(bytes.length * share));
+}
 
 /**
  * A picture of one colour, encoded by the browser.
@@ -77,6 +116,10 @@ function emf() {
     return bytes;
 }
 
+const Svg = '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect width="40" height="30" fill="red"/></svg>';
+const ForeignSvg = '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><foreignObject width="40" height="30">'
+    + '<p xmlns="http://www.w3.org/1999/xhtml">testo</p></foreignObject></svg>';
+
 /**
  * The background as shown: whether it is visible, which picture it shows
  * and that picture's width.
@@ -103,7 +146,7 @@ async function changePapyrus(page, file) {
     await chooser.setFiles(file);
 }
 
-test('pictures the browser decodes are shown; others are refused and the old background stays', { timeout: 60000 }, async () => {
+test('pictures the browser decodes are shown; others are refused and the old background stays', { timeout: 180000 }, async () => {
     const { context, page, errors } = await openPage(site.browser, site.url);
     const stored = await background(page);
     assert.equal(stored.width, 1080, 'the stored texture at start');
@@ -111,6 +154,8 @@ test('pictures the browser decodes are shown; others are refused and the old bac
     const png = await encoded(page, 'image/png', 64, 48, '#c00000');
     const jpeg = await encoded(page, 'image/jpeg', 80, 60, '#0000c0');
     const corrupt = Buffer.concat([png.subarray(0, 40), Buffer.from('not the rest of a picture')]);
+    const noisyPng = await noisy(page, 'image/png', 64, 48);
+    const noisyJpeg = await noisy(page, 'image/jpeg', 64, 48);
     // Each row starts from the background the previous one left.
     const rows = [
         { file: { name: 'rosso.png', mimeType: 'image/png', buffer: png }, shownWidth: 64 },
@@ -119,11 +164,28 @@ test('pictures the browser decodes are shown; others are refused and the old bac
         { file: { name: 'scansione.tif', mimeType: 'image/tiff', buffer: tiff() }, message: 'Questo browser non sa mostrare le immagini TIFF («scansione.tif»). Lo sfondo resta quello di prima.' },
         { file: { name: 'disegno.emf', mimeType: 'image/emf', buffer: emf() }, message: 'Questo browser non sa mostrare le immagini EMF («disegno.emf»). Lo sfondo resta quello di prima.' },
         { file: { name: 'vuoto.gif', mimeType: 'image/gif', buffer: Buffer.alloc(0) }, message: '«vuoto.gif» non è un\'immagine leggibile. Lo sfondo resta quello di prima.' },
+        // The desktop reads no SVG, and a drawing can carry content that taints
+        // the canvas the papyrus is saved from: refused by name and by content.
+        { file: { name: 'disegno.svg', mimeType: 'image/svg+xml', buffer: Buffer.from(Svg) }, message: 'Questo browser non sa mostrare le immagini SVG («disegno.svg»). Lo sfondo resta quello di prima.' },
+        { file: { name: 'figura', mimeType: 'image/svg+xml', buffer: Buffer.from(`\ufeff<?xml version="1.0"?>\n<!-- ${'commento '.repeat(20)}-->\n${ForeignSvg}`) }, message: 'Questo browser non sa mostrare le immagini SVG («figura»). Lo sfondo resta quello di prima.' },
+        // Cut files, which a browser shows as far as they go.
+        { file: { name: 'tagliato.png', mimeType: 'image/png', buffer: cut(noisyPng, 0.6) }, message: '«tagliato.png» non è un\'immagine leggibile. Lo sfondo resta quello di prima.' },
+        { file: { name: 'tagliato.jpg', mimeType: 'image/jpeg', buffer: cut(noisyJpeg, 0.6) }, message: '«tagliato.jpg» non è un\'immagine leggibile. Lo sfondo resta quello di prima.' },
+        { file: { name: 'tagliato.gif', mimeType: 'image/gif', buffer: cut(twoColourGif(60, 40), 0.6) }, message: '«tagliato.gif» non è un\'immagine leggibile. Lo sfondo resta quello di prima.' },
+        { file: { name: 'intero.gif', mimeType: 'image/gif', buffer: twoColourGif(60, 40) }, shownWidth: 60 },
+        // The desktop's limits: a side, the pixels in all (fewer for a GIF, decoded whole).
+        { file: { name: 'enorme.png', mimeType: 'image/png', buffer: bilevelPng(20000, 20000) }, message: '«enorme.png» è troppo grande: 20.000 × 20.000 pixel, oltre il limite di 268.435.456 pixel in tutto. Lo sfondo resta quello di prima.' },
+        { file: { name: 'striscia.png', mimeType: 'image/png', buffer: bilevelPng(70000, 2) }, message: '«striscia.png» è troppo grande: 70.000 × 2 pixel, oltre il limite di 65.535 pixel per lato. Lo sfondo resta quello di prima.' },
+        { file: { name: 'enorme.gif', mimeType: 'image/gif', buffer: twoColourGif(10, 10, { screenWidth: 6000, screenHeight: 6000 }) }, message: '«enorme.gif» è troppo grande: 6000 × 6000 pixel, oltre il limite di 33.554.432 pixel in tutto. Lo sfondo resta quello di prima.' },
+        { file: { name: 'ultimo.jpg', mimeType: 'image/jpeg', buffer: jpeg }, shownWidth: 80 },
     ];
     let before = stored;
     for (const row of rows) {
         await changePapyrus(page, row.file);
         const name = row.file.name;
+        // Whichever comes first: a message, or a new picture shown.
+        await page.waitForFunction((source) => document.querySelector('#ErrorReport[open]')
+            || /** @type {HTMLImageElement} */ (document.getElementById('sfondo')).currentSrc !== source, before.source);
         if (row.shownWidth !== undefined) {
             await page.waitForFunction((width) => /** @type {HTMLImageElement} */ (document.getElementById('sfondo')).naturalWidth === width, row.shownWidth);
             const now = await background(page);
@@ -131,13 +193,47 @@ test('pictures the browser decodes are shown; others are refused and the old bac
             assert.equal(await page.isVisible('#ErrorReport'), false, `${name}: no message`);
             before = now;
         } else {
-            await page.waitForSelector('#ErrorReport[open]');
+            assert.equal(await page.isVisible('#ErrorReport'), true, `${name}: refused`);
             assert.equal(await page.textContent('#ErrorReport .messaggio'), row.message, name);
             await page.click('#ErrorReport button');
             assert.equal(await page.isVisible('#ErrorReport'), false, `${name}: OK closes the message`);
             assert.deepEqual(await background(page), before, `${name}: the old background stays`);
         }
     }
+    assert.deepEqual(errors, []);
+    await context.close();
+});
+
+test('a picture larger than the papyrus is ever drawn is held at that size, and saving draws it', { timeout: 180000 }, async () => {
+    const { context, page, errors } = await openPage(site.browser, site.url);
+    // The papyrus is 1080 × 722, drawn at most four times its size ("Salva immagine…" at 4×).
+    await changePapyrus(page, { name: 'grande.png', mimeType: 'image/png', buffer: bilevelPng(9000, 7000) });
+    await page.waitForFunction(() => !/** @type {HTMLImageElement} */ (document.getElementById('sfondo')).currentSrc.endsWith('papyrus.webp'), undefined, { timeout: 120000 });
+    assert.equal(await page.isVisible('#ErrorReport'), false, 'accepted');
+    assert.deepEqual(await page.$eval('#sfondo', (image) => [/** @type {HTMLImageElement} */ (image).naturalWidth, /** @type {HTMLImageElement} */ (image).naturalHeight]), [4320, 2888]);
+
+    await page.click('[data-command="salvaImmagine1"]');
+    await page.check('#SalvaImmagine input[value="png"]');
+    await page.selectOption('#SalvaImmagine select[name="scala"]', '4');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#SalvaImmagine button[type="submit"]')]);
+    const path = await download.path();
+    assert.ok(path);
+    const saved = readFileSync(path);
+    // The picture's blue across the middle row, wherever no separator crosses it.
+    const row = await page.evaluate(async (base64) => {
+        const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]));
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = /** @type {OffscreenCanvasRenderingContext2D} */ (canvas.getContext('2d'));
+        context.drawImage(bitmap, 0, 0);
+        const pixels = context.getImageData(0, bitmap.height >> 1, bitmap.width, 1).data;
+        const colours = [];
+        for (let i = 0; i < pixels.length; i += 4)
+            colours.push(`${pixels[i]},${pixels[i + 1]},${pixels[i + 2]}`);
+        return { width: bitmap.width, height: bitmap.height, colours };
+    }, saved.toString('base64'));
+    assert.deepEqual([row.width, row.height], [4320, 2888]);
+    const blue = row.colours.filter((colour) => colour === Blue.join(',')).length;
+    assert.ok(blue > row.width * 0.8, `${blue} of ${row.width} pixels blue`);
     assert.deepEqual(errors, []);
     await context.close();
 });

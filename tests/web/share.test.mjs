@@ -117,6 +117,48 @@ test('Condividi copies the link where there is no share sheet, and the link open
     await context.close();
 });
 
+test('Condividi on a text beyond the limit that the box holds (the sample, or what deleting leaves of it) makes a link that opens it', { timeout: 90000 }, async () => {
+    const rows = [
+        { name: 'the untouched sample', deletions: 0 },
+        { name: 'the sample less its last five characters', deletions: 5 },
+        { name: 'the sample less its first word', deletions: -1 },
+    ];
+    for (const row of rows) {
+        const { context, page, errors } = await openPage(site.browser, site.url, {
+            permissions: ['clipboard-read', 'clipboard-write'],
+        });
+        await page.evaluate(() => Reflect.deleteProperty(Navigator.prototype, 'share'));
+        // Deleted with the keyboard, as a user would.
+        const field = page.locator('#Testo');
+        await field.focus();
+        if (row.deletions > 0) {
+            await page.keyboard.press('Control+End');
+            for (let i = 0; i < row.deletions; ++i)
+                await page.keyboard.press('Backspace');
+        } else if (row.deletions < 0) {
+            await page.keyboard.press('Control+Home');
+            await page.keyboard.press('Control+Delete');
+        }
+        await page.click('#traduci');
+        const text = await page.inputValue('#Testo');
+        assert.match(await page.textContent('#conteggio') ?? '', /^3(7[1-9]|8\d) \/ 370$/, `${row.name}: beyond the limit`);
+        const before = await cellsOnPage(page);
+        assert.ok(before.length > 0, `${row.name}: written`);
+        await page.click('[data-command="condividi1"]');
+        await page.waitForSelector('#avviso.visibile');
+        const link = await page.evaluate(() => navigator.clipboard.readText());
+
+        const opened = await openPage(site.browser, link);
+        assert.equal(await opened.page.isVisible('#ErrorReport'), false, `${row.name}: no error`);
+        assert.equal(await opened.page.inputValue('#Testo'), text, `${row.name}: the text box`);
+        assert.deepEqual(await cellsOnPage(opened.page), before, `${row.name}: the same papyrus`);
+        assert.deepEqual(opened.errors, []);
+        await opened.context.close();
+        assert.deepEqual(errors, []);
+        await context.close();
+    }
+});
+
 test('Condividi hands the link to the share sheet where there is one', async () => {
     const { context, page, errors } = await openPage(site.browser, site.url);
     await page.evaluate(() => {

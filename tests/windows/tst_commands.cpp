@@ -16,6 +16,7 @@
 #include "PictureLoader.h"
 #include "PictureSamples.h"
 #include "SaveImageDialog.h"
+#include "StandInFonts.h"
 #include "WorkerHold.h"
 
 #include <QAction>
@@ -240,6 +241,7 @@ private:
 
 void TestCommands::initTestCase()
 {
+    nerumbo::RegisterStandInFonts(); // as the program does at start
     QVERIFY(m_dir.isValid());
 }
 

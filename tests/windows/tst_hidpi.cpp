@@ -9,6 +9,7 @@
 #include "PaintPapyrus.h"
 #include "PapyrusExport.h"
 #include "PapyrusWindow.h"
+#include "StandInFonts.h"
 #include "TextWindow.h"
 
 #include <QAction>
@@ -55,6 +56,7 @@ private:
 
 void TestHiDpi::initTestCase()
 {
+    nerumbo::RegisterStandInFonts(); // as the program does at start
     m_papyrus = nerumbo::CreateWindows();
     m_papyrus->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_papyrus.get()));

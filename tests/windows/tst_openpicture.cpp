@@ -1,6 +1,7 @@
 #include "LargePng.h"
 #include "OpenPictureDialog.h"
 #include "PictureLoader.h"
+#include "StandInFonts.h"
 #include "WorkerHold.h"
 
 #include <QAbstractItemView>
@@ -116,6 +117,7 @@ private:
 
 void TestOpenPicture::initTestCase()
 {
+    nerumbo::RegisterStandInFonts(); // as the program does at start
     QVERIFY(m_dir.isValid());
     const QDir dir(m_dir.path());
     for (const char* name : {"a.gif", "b.PNG", "c.bmp", "d.tif", "e.tiff", "f.ico", "g.emf", "h.wmf", "i.jpg",

@@ -5,6 +5,7 @@
 #include "GlyphChart.h"
 #include "PapyrusGeometry.h"
 #include "PapyrusWindow.h"
+#include "StandInFonts.h"
 #include "TextWindow.h"
 #include "TranslationRun.h"
 
@@ -94,6 +95,7 @@ private:
 
 void TestPapyrusWindow::initTestCase()
 {
+    nerumbo::RegisterStandInFonts(); // as the program does at start
     papyrus = nerumbo::CreateWindows();
     papyrus->show();
     QVERIFY(QTest::qWaitForWindowExposed(papyrus.get()));

@@ -2,6 +2,7 @@
 #include "GlyphSet.h"
 #include "LimitedTextEdit.h"
 #include "PapyrusWindow.h"
+#include "StandInFonts.h"
 #include "TextWindow.h"
 #include "TranslationRun.h"
 
@@ -45,6 +46,7 @@ public:
     Q_ENUM(Entry)
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -71,6 +73,11 @@ private:
 
     std::unique_ptr<nerumbo::TextWindow> dialog;
 };
+
+void TestTextWindow::initTestCase()
+{
+    nerumbo::RegisterStandInFonts(); // as the program does at start
+}
 
 void TestTextWindow::init()
 {

@@ -25,9 +25,10 @@ function escapeXml(text) {
  * @param {Papyrus} papyrus
  * @param {Background} background
  * @param {boolean} [portable]  for a file that other programs read: the background as PNG, JPEG or GIF
+ * @param {boolean} [withBackground]  false: the separators and glyphs alone, over nothing
  * @returns {Promise<string>}
  */
-export async function papyrusSvg(papyrus, background, portable = false) {
+export async function papyrusSvg(papyrus, background, portable = false, withBackground = true) {
     const { width, height, cellSize } = papyrus;
     const names = papyrus.core.glyphNames;
     const parts = [
@@ -43,8 +44,9 @@ export async function papyrusSvg(papyrus, background, portable = false) {
         parts.push(papyrus.art.symbolMarkup(name), '\n');
     parts.push('</defs>\n');
     // Wherever the picture is hidden or transparent, the window's white shows.
-    parts.push(`<rect width="${width}" height="${height}" fill="#fff"/>\n`);
-    if (background.shown) {
+    if (withBackground)
+        parts.push(`<rect width="${width}" height="${height}" fill="#fff"/>\n`);
+    if (withBackground && background.shown) {
         parts.push(
             `<image width="${width}" height="${height}" preserveAspectRatio="none" xlink:href="`,
             await (portable ? background.portableDataUrl() : background.dataUrl()),
@@ -79,25 +81,36 @@ export async function papyrusSvg(papyrus, background, portable = false) {
  * @returns {Promise<Blob>}
  */
 export async function papyrusPng(papyrus, background, scale) {
-    const svg = await papyrusSvg(papyrus, background);
-    const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+    // The background is painted from the picture the page holds, already
+    // decoded at most at the largest size drawn; the SVG brings the vectors.
+    const svg = await papyrusSvg(papyrus, background, false, false);
+    // A data: URL, not a blob: one, which Chromium would keep decoded after
+    // every save and copy.
+    const url = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
+    const canvas = document.createElement('canvas');
     try {
         const picture = new Image();
         picture.src = url;
         await picture.decode();
-        const canvas = document.createElement('canvas');
         canvas.width = Math.round(papyrus.width * scale);
         canvas.height = Math.round(papyrus.height * scale);
         const context = canvas.getContext('2d');
         if (!context)
             throw new Error('no canvas');
+        context.fillStyle = '#fff';
+        context.fillRect(0, 0, canvas.width, canvas.height);
+        if (background.shown)
+            await background.paint(context, canvas.width, canvas.height);
         // Drawn at the target's size, the vectors are sharp at any scale.
         context.drawImage(picture, 0, 0, canvas.width, canvas.height);
         return await new Promise((resolve, reject) => {
             canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('PNG'))), 'image/png');
         });
     } finally {
-        URL.revokeObjectURL(url);
+        // A canvas keeps its pixels until it is collected, which a page
+        // with little script may put off for many saves: they go now.
+        canvas.width = 0;
+        canvas.height = 0;
     }
 }
 

@@ -13,7 +13,7 @@ import { SaveDialog } from './export.mjs';
 import { copyPapyrus } from './clipboard.mjs';
 import { printPapyrus, watchPrinting } from './print.mjs';
 import { CommandMenu } from './menu.mjs';
-import { makeLink, parseLink, shareLink } from './share.mjs';
+import { keptFromSample, makeLink, parseLink, shareLink } from './share.mjs';
 
 /** How long after starting the page waits for a first papyrus before readying the rest anyway, in ms. */
 const QuietDelay = 3000;
@@ -71,6 +71,7 @@ async function start() {
         picker: byId('ApriSfondo'),
         report: notices.report,
         notify: notices.notify,
+        size: { width: papyrus.width, height: papyrus.height },
     });
 
     // The papyrus follows the text as it is typed, once per frame at most:
@@ -174,7 +175,7 @@ async function start() {
         }
         if (link.text !== undefined) {
             const length = core.countedLength(link.text);
-            if (length > core.maxTextLength) {
+            if (length > core.maxTextLength && !keptFromSample(link.text, byId('Testo').defaultValue)) {
                 notices.report(t('text.tooLong', length, core.maxTextLength));
             } else {
                 textBox.value = link.text;

@@ -61,6 +61,26 @@ export function makeLink(pageAddress, text, papyrusShown) {
 }
 
 /**
+ * Whether a text is one the text box itself can hold beyond the limit: the
+ * page's sample, which starts there as on the desktop, or what is left of it
+ * after deleting (the only edit the box allows beyond the limit). A link that
+ * "Condividi" made from such a text opens it again.
+ * @param {string} text
+ * @param {string} sample  the text box's own text
+ */
+export function keptFromSample(text, sample) {
+    // A text box holds its line breaks as LF alone.
+    const wanted = Array.from(text.replace(/\r\n?/g, '\n'));
+    const held = Array.from(sample.replace(/\r\n?/g, '\n'));
+    let next = 0;
+    for (const character of held) {
+        if (next < wanted.length && character === wanted[next])
+            ++next;
+    }
+    return next === wanted.length;
+}
+
+/**
  * "Condividi": the system's share sheet where there is one, the clipboard
  * otherwise. A chosen picture cannot travel in a link; the user is told.
  * @param {object} parts
