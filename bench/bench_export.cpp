@@ -6,6 +6,7 @@
 //   bench_export              wall-clock table (Google Benchmark) and ratios
 //   bench_export --gap        the longest event-loop gap during each save and print
 #include "Application.h"
+#include "BackgroundView.h"
 #include "CreateWindows.h"
 #include "PapyrusExport.h"
 #include "PapyrusScene.h"

@@ -74,13 +74,19 @@ private:
     void answer()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == m_answered)
+        m_answering.removeAll(nullptr);
+        // A dialog being answered is not answered again while it closes; one
+        // that is shown again later (the save dialog is kept) is answered anew.
+        if (!modal || !modal->isVisible() || m_answering.contains(modal))
             return;
-        m_answered = modal;
+        m_answering.append(modal);
         // Answered from a call of its own: a window that a handler opens in
         // turn (a question) is then seen by the polling timer, which Qt does
         // not run again while its own call is still on the stack.
-        QTimer::singleShot(0, modal, [this, modal] { handle(modal); });
+        QTimer::singleShot(0, modal, [this, modal] {
+            handle(modal);
+            m_answering.removeAll(modal);
+        });
     }
 
     void handle(QWidget* modal)
@@ -111,7 +117,7 @@ private:
     }
 
     QTimer m_timer;
-    QPointer<QWidget> m_answered;
+    QList<QPointer<QWidget>> m_answering;
 };
 
 // Saves and prints are written on the output thread: the test goes on once
