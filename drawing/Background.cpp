@@ -102,6 +102,13 @@ Picture PapyrusBackground::picture() const
     return {};
 }
 
+PapyrusBackground PapyrusBackground::detached() const
+{
+    PapyrusBackground copy = *this;
+    copy.m_picture = m_picture.detached();
+    return copy;
+}
+
 QImage BackgroundPixels(const PapyrusBackground& background, QSize pixelSize)
 {
     QImage stored = StoredBackgroundCopy(background, pixelSize);

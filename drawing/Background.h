@@ -31,6 +31,9 @@ public:
     /// The picture drawn: a stock texture is decoded when first asked for,
     /// once for the whole program. Null when hidden.
     nerumbo::Picture picture() const;
+    /// The same background, its picture detached (see Picture::detached):
+    /// for painting on another thread. Call it on that thread.
+    PapyrusBackground detached() const;
 
 private:
     Kind m_kind = Kind::Hidden;

@@ -21,6 +21,13 @@ PapyrusScene StandardPapyrus(const QString& text)
     return scene;
 }
 
+PapyrusScene Detached(const PapyrusScene& scene)
+{
+    PapyrusScene copy = scene;
+    copy.background = scene.background.detached();
+    return copy;
+}
+
 QList<QRect> StandardRules()
 {
     QList<QRect> rules;

@@ -35,6 +35,11 @@ struct PapyrusScene {
 /// texture: what the command line draws without any window.
 PapyrusScene StandardPapyrus(const QString& text);
 
+/// The scene with its background detached (PapyrusBackground::detached):
+/// to paint on another thread while the window paints its own. Call it on
+/// that thread.
+PapyrusScene Detached(const PapyrusScene& scene);
+
 /// The separators of the designed papyrus, as the window places them.
 QList<QRect> StandardRules();
 

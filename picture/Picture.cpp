@@ -40,6 +40,7 @@ Picture Picture::fromSvg(const QByteArray& svg, QSize naturalSize)
     renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
     Picture picture;
     picture.m_vector = std::move(renderer);
+    picture.m_svg = svg;
     picture.m_size
         = naturalSize.isValid() && !naturalSize.isEmpty() ? naturalSize : picture.m_vector->defaultSize();
     return picture;
@@ -79,6 +80,13 @@ void Picture::paint(QPainter& painter, const QRectF& target) const
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(target, drawn, QRectF(drawn.rect()));
     painter.restore();
+}
+
+Picture Picture::detached() const
+{
+    if (!m_vector)
+        return *this;
+    return fromSvg(m_svg, m_size);
 }
 
 QImage Picture::rendered(QSize size) const

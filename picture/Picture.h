@@ -41,9 +41,16 @@ public:
     /// The picture stretched to exactly the given pixel size.
     QImage rendered(QSize size) const;
 
+    /// A copy that shares nothing that painting changes: a vector picture
+    /// gets a renderer of its own (read from the same data), so that it can
+    /// be painted on another thread while this one is painted here. Call it
+    /// on the thread that will paint the copy.
+    Picture detached() const;
+
 private:
     QImage m_raster;
     std::shared_ptr<QSvgRenderer> m_vector;
+    QByteArray m_svg; // the vector picture's data, never changed
     QSize m_size;
 };
 

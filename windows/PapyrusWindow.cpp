@@ -5,12 +5,12 @@
 #include "ui_PapyrusWindow.h"
 
 #include "BackgroundView.h"
-#include "BusyCursor.h"
 #include "CellLayer.h"
 #include "CoreText.h"
 #include "ErrorReport.h"
 #include "GlyphChart.h"
 #include "OpenPictureDialog.h"
+#include "OutputQueue.h"
 #include "PapyrusAccessible.h"
 #include "PapyrusExport.h"
 #include "PictureLoader.h"
@@ -102,6 +102,15 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
     connect(menuKey, &QShortcut::activated, this, &PapyrusWindow::openMenuFromKeyboard);
     // The hidden button translates whatever the text window holds.
     connect(ui->Traduzione, &QPushButton::clicked, this, [this] { translate(textWindow()->text()); });
+
+    // Saves and prints are written away from the window, which goes on
+    // answering; the busy cursor shows meanwhile.
+    m_output = new OutputQueue(this);
+    connect(m_output, &OutputQueue::busyChanged, this, [this](bool busy) {
+        updateCursor();
+        if (!busy)
+            emit outputEnded();
+    });
 
     m_backgroundLoader = new PictureLoader(this);
     connect(m_backgroundLoader, &PictureLoader::loaded, this,
@@ -252,8 +261,15 @@ void PapyrusWindow::print()
     }
     if (!RunPrintSetup(*m_printer, this))
         return;
-    const BusyCursor busy;
-    PrintPapyrus(scene(), *m_printer);
+    printWith(*m_printer);
+}
+
+void PapyrusWindow::printWith(const QPrinter& printer)
+{
+    // The job prints the papyrus as it is now, on a printer of its own: the
+    // user may change the window, or the choice of printer, meanwhile.
+    std::shared_ptr<QPrinter> own = CopyOfPrinter(printer);
+    m_output->run([papyrus = scene(), own] { PrintPapyrus(Detached(papyrus), *own); });
 }
 
 void PapyrusWindow::showCartouche()
@@ -306,6 +322,19 @@ bool PapyrusWindow::loadingBackground() const
     return m_backgroundLoader->isLoading();
 }
 
+bool PapyrusWindow::writingOutput() const
+{
+    return m_output->isBusy();
+}
+
+void PapyrusWindow::updateCursor()
+{
+    if (loadingBackground() || writingOutput())
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
 void PapyrusWindow::loadBackground(const QString& fileName)
 {
     // Loaded first and swapped in only on success: a file that fails leaves
@@ -315,25 +344,25 @@ void PapyrusWindow::loadBackground(const QString& fileName)
     // picture to the window's size is long work of its own.
     const QSize drawn = backgroundDecodeSize();
     const QSize shown = (QSizeF(ui->sfondo->size()) * ui->sfondo->devicePixelRatioF()).toSize();
-    setCursor(Qt::BusyCursor);
     m_backgroundLoader->start(fileName, [drawn, shown](const QString& name, const std::stop_token& stop) {
         LoadedPicture loaded {LoadPicture(name, drawn, stop), {}};
         if (!shown.isEmpty())
             loaded.image = ScreenCopy(loaded.picture, shown);
         return loaded;
     });
+    updateCursor();
 }
 
 void PapyrusWindow::backgroundLoaded(const LoadedPicture& loaded)
 {
-    unsetCursor();
+    updateCursor();
     ui->sfondo->setPicture(loaded.picture, loaded.image);
     emit backgroundLoadEnded();
 }
 
 void PapyrusWindow::backgroundFailed(const QString& message)
 {
-    unsetCursor();
+    updateCursor();
     ShowErrorReport(message);
     emit backgroundLoadEnded();
 }
@@ -342,12 +371,22 @@ void PapyrusWindow::saveImage()
 {
     if (!m_saveImage)
         m_saveImage = new SaveImageDialog(this);
-    if (const auto choice = m_saveImage->execute()) {
-        const BusyCursor busy;
-        // A pipe nobody reads fails at once rather than hang the window.
-        SavePapyrus(scene(), choice->fileName, choice->format, DefaultPngScale, PipeReader::MustBeThere);
-        m_saveImage->saved(choice->fileName);
-    }
+    if (const auto choice = m_saveImage->execute())
+        saveTo(choice->fileName, choice->format);
+}
+
+void PapyrusWindow::saveTo(const QString& fileName, ImageFormat format)
+{
+    // A pipe nobody reads fails at once rather than hold the output thread.
+    m_output->run(
+        [papyrus = scene(), fileName, format] {
+            SavePapyrus(Detached(papyrus), fileName, format, DefaultPngScale, PipeReader::MustBeThere);
+        },
+        [dialog = m_saveImage, fileName] {
+            // The dialog opens next time where this save worked.
+            if (dialog)
+                dialog->saved(fileName);
+        });
 }
 
 void PapyrusWindow::copy()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PapyrusExport.h"
 #include "PapyrusScene.h"
 #include "TranslationRun.h"
 
@@ -24,6 +25,7 @@ class ClassSheetsWindow;
 class CellLayer;
 class GlyphChart;
 class OpenPictureDialog;
+class OutputQueue;
 struct LoadedPicture;
 class PictureLoader;
 class SaveImageDialog;
@@ -55,6 +57,8 @@ public:
     const QString& text() const { return m_text; }
     /// Whether a background picture is being loaded.
     bool loadingBackground() const;
+    /// Whether a save or a print is being written (on the output thread).
+    bool writingOutput() const;
     /// The size, in device pixels, a new background is decoded at: the
     /// largest the window may be drawn at (the whole screen, saved at twice its size).
     QSize backgroundDecodeSize() const;
@@ -74,6 +78,12 @@ public slots:
     void loadBackground(const QString& fileName);
     /// "Salva immagine…": the client area as shown, to a PNG, SVG or PDF file.
     void saveImage();
+    /// Write the papyrus as it is now to a file, on the output thread (see
+    /// OutputQueue); a failure is reported when it happens.
+    void saveTo(const QString& fileName, nerumbo::ImageFormat format);
+    /// Print the papyrus as it is now with the printer's settings, on the
+    /// output thread.
+    void printWith(const QPrinter& printer);
     /// "Copia" and Ctrl+C: the picture and the text in hieroglyphs to the clipboard.
     void copy();
     /// "Cartiglio…": a name in a cartouche, at first the text's first line.
@@ -86,6 +96,8 @@ signals:
     void firstPainted();
     /// A background load has ended: the picture is in place or the error reported.
     void backgroundLoadEnded();
+    /// Every save and print asked for has been written, or its error reported.
+    void outputEnded();
 
 protected:
     bool event(QEvent* event) override;
@@ -94,6 +106,8 @@ protected:
 
 private:
     void backgroundLoaded(const LoadedPicture& loaded);
+    /// The busy cursor while a picture loads or a file is written.
+    void updateCursor();
     void backgroundFailed(const QString& message);
     /// Shift+F10: the context menu, as the Menu key opens it.
     void openMenuFromKeyboard();
@@ -109,6 +123,7 @@ private:
     QPointer<CartoucheWindow> m_cartouche; // made on first use
     QPointer<ClassSheetsWindow> m_classSheets; // made on first use
     PictureLoader* m_backgroundLoader = nullptr;
+    OutputQueue* m_output = nullptr;
     QString m_text;
 };
 

@@ -142,6 +142,16 @@ private:
 
 } // namespace
 
+std::unique_ptr<QPrinter> CopyOfPrinter(const QPrinter& printer)
+{
+    auto copy = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    copy->setResolution(printer.resolution());
+    PrinterChoice(printer).restore(*copy);
+    copy->setFullPage(printer.fullPage());
+    copy->setDocName(printer.docName());
+    return copy;
+}
+
 bool RunPrintSetup(QPrinter& printer, QWidget* parent)
 {
     // Building the dialog switches the printer to the system's default queue;

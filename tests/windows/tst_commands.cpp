@@ -74,13 +74,19 @@ private:
     void answer()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == m_answered)
+        m_answering.removeAll(nullptr);
+        // A dialog being answered is not answered again while it closes; one
+        // that is shown again later (the save dialog is kept) is answered anew.
+        if (!modal || !modal->isVisible() || m_answering.contains(modal))
             return;
-        m_answered = modal;
+        m_answering.append(modal);
         // Answered from a call of its own: a window that a handler opens in
         // turn (a question) is then seen by the polling timer, which Qt does
         // not run again while its own call is still on the stack.
-        QTimer::singleShot(0, modal, [this, modal] { handle(modal); });
+        QTimer::singleShot(0, modal, [this, modal] {
+            handle(modal);
+            m_answering.removeAll(modal);
+        });
     }
 
     void handle(QWidget* modal)
@@ -111,8 +117,12 @@ private:
     }
 
     QTimer m_timer;
-    QPointer<QWidget> m_answered;
+    QList<QPointer<QWidget>> m_answering;
 };
+
+// Saves and prints are written on the output thread: the test goes on once
+// every one asked for has ended (its error, if any, reported and answered).
+#define WaitForOutput() QTRY_VERIFY_WITH_TIMEOUT(!Papyrus->writingOutput(), 60000)
 
 void ChooseFile(nerumbo::OpenPictureDialog& dialog, const QString& path)
 {
@@ -221,6 +231,7 @@ private slots:
     void cancelledPrintWritesNothing();
     void saveImage_data();
     void saveImage();
+    void savesRunWhileTheWindowGoesOn();
     void saveImageReopensWhereItWorked();
     void printOffersAFileName();
     void copyPutsPictureAndText_data();
@@ -593,6 +604,7 @@ void TestCommands::printsThePapyrus()
         PrintToFile(dialog, first);
     };
     MenuAction("Stampa1")->trigger();
+    WaitForOutput();
     QCOMPARE(driver.reports, 0);
     QCOMPARE(pdfcheck::PageCount(first), 1);
     // Wider than tall, the papyrus starts on a sideways sheet, where it fits whole.
@@ -637,6 +649,7 @@ void TestCommands::printsThePapyrus()
         PrintToFile(dialog, second);
     };
     MenuAction("Stampa1")->trigger();
+    WaitForOutput();
     QCOMPARE(offeredFile, first);
     QCOMPARE(pdfcheck::PageCount(second), 1);
 }
@@ -654,6 +667,7 @@ void TestCommands::cancelledPrintWritesNothing()
         dialog.reject();
     };
     MenuAction("Stampa1")->trigger();
+    WaitForOutput();
     QVERIFY(offered);
     QCOMPARE(driver.reports, 0);
     QVERIFY(!QFile::exists(path));
@@ -722,6 +736,7 @@ void TestCommands::saveImage()
         box.button(QMessageBox::Yes)->click();
     };
     MenuAction("salvaImmagine1")->trigger();
+    WaitForOutput();
 
     QVERIFY(offered);
     QCOMPARE(question.contains(QStringLiteral("vecchio.png")), existing);
@@ -737,6 +752,39 @@ void TestCommands::saveImage()
     QVERIFY(file.read(magic.size()) == magic);
     if (magic.startsWith("\x89PNG"))
         QCOMPARE(QImage(target).size(), QSize(2160, 1444)); // twice the window
+}
+
+// A save is written away from the window: right after the command the window
+// paints, translates and takes a second save, which waits its turn; both
+// files end up as asked, with the busy cursor shown meanwhile.
+void TestCommands::savesRunWhileTheWindowGoesOn()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("primo.pdf"));
+    const QString second = dir.filePath(QStringLiteral("secondo.svg"));
+    Papyrus->translate(QStringLiteral("Nerumbo scrive"));
+    {
+        ModalDriver driver;
+        driver.onSaveImage = [&](nerumbo::SaveImageDialog& dialog) { SaveAs(dialog, 2, first); };
+        MenuAction("salvaImmagine1")->trigger();
+        // The job's end reaches the window only through its event loop.
+        QVERIFY(Papyrus->writingOutput());
+        QCOMPARE(Papyrus->cursor().shape(), Qt::BusyCursor);
+        Papyrus->translate(QStringLiteral("Roma"));
+        QCOMPARE(Grab(), nerumbo::PapyrusImage(Papyrus->scene(), 1.0).convertToFormat(QImage::Format_RGB32));
+        driver.onSaveImage = [&](nerumbo::SaveImageDialog& dialog) { SaveAs(dialog, 1, second); };
+        MenuAction("salvaImmagine1")->trigger();
+        QSignalSpy ended(Papyrus.get(), &nerumbo::PapyrusWindow::outputEnded);
+        WaitForOutput();
+        QCOMPARE(driver.reports, 0);
+        QCOMPARE(ended.count(), 1);
+    }
+    QCOMPARE(Papyrus->cursor().shape(), Qt::ArrowCursor);
+    // Each holds the papyrus of its own moment: 14 cells, then 4.
+    QCOMPARE(pdfcheck::PageCount(first), 1);
+    QFile svg(second);
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QCOMPARE(svg.readAll().count("<use "), 4);
 }
 
 // Each save opens on the name and type chosen last, in the folder of the
@@ -767,6 +815,7 @@ void TestCommands::saveImageReopensWhereItWorked()
             SaveAs(dialog, 0, good + QStringLiteral("/primo.pdf"));
         };
         MenuAction("salvaImmagine1")->trigger();
+        WaitForOutput();
         QCOMPARE(driver.reports, 0);
     }
     QCOMPARE(first.name, QStringLiteral("papiro.png"));
@@ -782,6 +831,7 @@ void TestCommands::saveImageReopensWhereItWorked()
             SaveAs(dialog, 1, dir.filePath(QStringLiteral("nessuna/secondo")));
         };
         MenuAction("salvaImmagine1")->trigger();
+        WaitForOutput();
         QCOMPARE(driver.reports, 1);
     }
     QCOMPARE(second.folder, good);
@@ -793,6 +843,7 @@ void TestCommands::saveImageReopensWhereItWorked()
         ModalDriver driver;
         driver.onSaveImage = [&](nerumbo::SaveImageDialog& dialog) { third = look(dialog); };
         MenuAction("salvaImmagine1")->trigger();
+        WaitForOutput();
         QCOMPARE(driver.reports, 0);
     }
     QCOMPARE(third.folder, good);
@@ -827,6 +878,7 @@ void TestCommands::printOffersAFileName()
         dialog.accept();
     };
     MenuAction("Stampa1")->trigger();
+    WaitForOutput();
     QCOMPARE(driver.reports, 0);
     QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("papiro.pdf"));
     QVERIFY2(QFileInfo(QFileInfo(offered).absolutePath()).isDir(), qPrintable(offered));
