@@ -1,6 +1,7 @@
 #include "OutputQueue.h"
 
 #include "ErrorReport.h"
+#include "Wording.h"
 
 #include <exception>
 
