@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -155,6 +156,24 @@ QString TypeName(const PictureFileType& type)
 // invalid when it says none.
 QSize DeclaredSize(const QString& fileName, const PictureFileType& type)
 {
+    // A PNG says its size in its first chunk; Qt's reader would first walk
+    // every chunk before the pixels, however long a broken one claims to be.
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray head = file.read(24);
+        if (head.size() == 24 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR") {
+            const auto big = [&](int at) {
+                return (quint32(quint8(head[at])) << 24) | (quint32(quint8(head[at + 1])) << 16)
+                    | (quint32(quint8(head[at + 2])) << 8) | quint32(quint8(head[at + 3]));
+            };
+            const quint32 width = big(16);
+            const quint32 height = big(20);
+            // Beyond int, a size says nothing a reader would believe.
+            if (width > quint32(INT_MAX) || height > quint32(INT_MAX))
+                return {};
+            return QSize(int(width), int(height));
+        }
+    }
     QImageReader reader(fileName, TypeName(type).toLower().toLatin1());
     reader.setAutoDetectImageFormat(false);
     return reader.size();

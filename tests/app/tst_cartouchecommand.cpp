@@ -165,12 +165,12 @@ void TestCartoucheCommand::outcome_data()
         << QStringList {"--text", "Ugo", "--cartouche", "--dpi", "2400", "--output", "OUT/n.png"}
         << QByteArray() << 2 << "nerumbo: --dpi vuole un numero intero da 72 a 1200, non \"2400\"\\.\\n"
         << none;
-    QTest::newRow("PNG too large to make")
-        << QStringList {"--text", "Mariaclementinafrancesca", "--cartouche", "--horizontal", "--glyph-mm",
-               "60", "--dpi", "1200", "--output", "OUT/n.png"}
-        << QByteArray() << 2
-        << "nerumbo: Impossibile salvare \".*n\\.png\": l'immagine sarebbe di \\d+ × \\d+ pixel.*\\n"
-        << none;
+    QTest::newRow("PNG too large to make") << QStringList {"--text", "Mariaclementinafrancesca",
+        "--cartouche", "--horizontal", "--glyph-mm", "60", "--dpi", "1200", "--output", "OUT/n.png"}
+                                           << QByteArray() << 2
+                                           << "nerumbo: Impossibile salvare l'immagine in \".*n\\.png\": "
+                                              "l'immagine sarebbe di \\d+ × \\d+ pixel.*\\n"
+                                           << none;
     QTest::newRow("horizontal without cartouche")
         << QStringList {"--text", "Ugo", "--horizontal", "--output", "OUT/n.png"} << QByteArray() << 2
         << "nerumbo: --horizontal vale solo con --cartouche\\." + help << none;

@@ -279,7 +279,7 @@ void TestCommandLine::outcome_data()
     row("background of an unknown type",
         {"--text", "Ciao", "--papyrus", input("foto.webp"), "--output", out + "/p.png"}, 2, "",
         line("Tipo di immagine sconosciuto (.webp): si aprono .gif, .png, .bmp, .tif, .tiff, .ico, .emf, "
-             ".wmf."),
+             ".wmf, .jpg, .jpeg."),
         out);
     out = outputFolder();
     row("background over the pixel limit",

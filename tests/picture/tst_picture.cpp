@@ -808,24 +808,27 @@ void TestPicture::rejectsBadFiles_data()
     farOffset.replace(10, 4, QByteArray("\xff\xff\x00\x00", 4));
     QTest::newRow("bmp pixels past the end") << "t.bmp" << farOffset << BmpInvalid;
 
-    // Headers that claim 60000 x 60000 pixels: refused, never allocated.
+    // Headers that claim 60000 x 60000 pixels: refused, never allocated; where
+    // the header reads whole, the refusal says the picture is too large.
     const QSize huge(60000, 60000);
+    const QString TooLarge = QStringLiteral(
+        "Immagine troppo grande: 60.000 × 60.000 pixel, al massimo 268.435.456 pixel in tutto");
     QByteArray hugeBmp = s::Bmp({40, 24, 0, false});
     hugeBmp.replace(18, 8, QByteArray("\x60\xea\x00\x00\x60\xea\x00\x00", 8));
     QTest::newRow("bmp 60000x60000") << "h.bmp" << hugeBmp << BmpInvalid;
-    QTest::newRow("png 60000x60000") << "h.png" << s::PngHeaderOnly(huge) << PngInvalid;
+    QTest::newRow("png 60000x60000") << "h.png" << s::PngHeaderOnly(huge) << TooLarge;
     QTest::newRow("gif 60000x60000") << "h.gif" << s::Gif(QSize(6, 4), huge) << GifInvalid;
     QByteArray hugeGifFrame = s::Gif();
     hugeGifFrame.replace(6, 4, QByteArray("\x60\xea\x60\xea", 4));
     hugeGifFrame.replace(13 + 12 + 5, 4, QByteArray("\x60\xea\x60\xea", 4));
-    QTest::newRow("gif frame 60000x60000") << "h.gif" << hugeGifFrame << GifInvalid;
+    QTest::newRow("gif frame 60000x60000") << "h.gif" << hugeGifFrame << TooLarge;
     QByteArray noGoodEntry = s::Ico({16, 32});
     noGoodEntry[6 + 3] = 1; // the first entry's reserved byte
     qToLittleEndian<quint32>(0x7fff0000, noGoodEntry.data() + 6 + 16 + 12);
     QTest::newRow("ico with no readable entry") << "n.ico" << noGoodEntry << IcoInvalid;
     QTest::newRow("ico holding a png of 60000x60000")
         << "h.ico" << s::IcoOf(s::PngHeaderOnly(huge), 0) << IcoInvalid;
-    QTest::newRow("tiff 60000x60000") << "h.tiff" << s::Tiff(QSize(6, 4), huge) << TiffInvalid;
+    QTest::newRow("tiff 60000x60000") << "h.tiff" << s::Tiff(QSize(6, 4), huge) << TooLarge;
     QTest::newRow("wmf 60000x60000") << "h.wmf" << s::Wmf({-30000, -30000, 30000, 30000, 96, 0, 0, 100, 100})
                                      << WmfInvalid;
     s::EmfShape hugeEmf;
@@ -834,7 +837,7 @@ void TestPicture::rejectsBadFiles_data()
     const qsizetype frame = hugeJpeg.indexOf("\xff\xc0");
     QVERIFY(frame > 0);
     hugeJpeg.replace(frame + 5, 4, QByteArray("\xea\x60\xea\x60", 4));
-    QTest::newRow("jpeg 60000x60000") << "h.jpg" << hugeJpeg << JpegInvalid;
+    QTest::newRow("jpeg 60000x60000") << "h.jpg" << hugeJpeg << TooLarge;
     const QByteArray progressive = s::JpegQuadrants(QSize(40, 30), {.progressive = true});
     QTest::newRow("jpeg progressive cut in its scans")
         << "t.jpg" << Truncated(progressive, progressive.size() * 2 / 3) << JpegInvalid;
@@ -929,11 +932,14 @@ void TestPicture::fuzzFindings_data()
     // RLE8 pixels naming colours past a four-entry palette: read past Qt's colour table when drawn.
     QTest::newRow("bmp index past the palette") << "rle8-index-past-palette.bmp" << QString() << QSize(6, 4);
     // Runs of 10 million pixels a row from a few bytes: seconds of decoding for nothing to see.
+    // Its header reads whole, so the refusal names the size it claims.
+    const QString wide
+        = QStringLiteral("Immagine troppo grande: 10.289.152 × 4 pixel, al massimo 65.535 pixel per lato");
     QTest::newRow("bmp run-length wider than its stream")
-        << "bmp-run-length-wider-than-its-stream.bmp" << BmpInvalid << QSize();
+        << "bmp-run-length-wider-than-its-stream.bmp" << wide << QSize();
     // The same claim again: the reducer's tables for 10 million columns were made before the stream was
     // judged.
-    QTest::newRow("bmp claims pixels it lacks") << "bmp-claims-pixels-it-lacks.bmp" << BmpInvalid << QSize();
+    QTest::newRow("bmp claims pixels it lacks") << "bmp-claims-pixels-it-lacks.bmp" << wide << QSize();
     // A bitmap header claiming 960 MB inside a 118-byte file: libwmf stepped over it for seconds.
     QTest::newRow("wmf bitmap header longer than its record")
         << "wmf-bitmap-header-longer-than-its-record.wmf" << WmfInvalid << QSize();

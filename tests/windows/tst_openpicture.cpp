@@ -224,7 +224,11 @@ void TestOpenPicture::preview()
     QCOMPARE(preview->pixmap().size(), shown.isEmpty() ? QSize(0, 0) : shown);
     if (!shown.isEmpty()) {
         const QImage image = preview->pixmap().toImage();
-        QCOMPARE(image.pixelColor(shown.width() / 2, shown.height() / 2), QColor(200, 30, 40));
+        // A JPEG's colour conversion may land a step off the colour written.
+        const QColor centre = image.pixelColor(shown.width() / 2, shown.height() / 2);
+        QVERIFY2(std::abs(centre.red() - 200) <= 2 && std::abs(centre.green() - 30) <= 2
+                && std::abs(centre.blue() - 40) <= 2,
+            qPrintable(centre.name()));
     }
 }
 
