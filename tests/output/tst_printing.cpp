@@ -164,10 +164,13 @@ void TestPrinting::printsTheClientArea()
 
     const QRect blue = pdfcheck::BoundsOf(page, Blue);
     if (backgroundShown) {
-        QCOMPARE_NEAR(blue.left(), at(20, 30).x(), 2);
-        QCOMPARE_NEAR(blue.top(), at(20, 30).y(), 2);
-        QCOMPARE_NEAR(blue.right() + 1, at(60, 70).x(), 2);
-        QCOMPARE_NEAR(blue.bottom() + 1, at(60, 70).y(), 2);
+        // The picture goes to the page at its own resolution, and the page's
+        // renderer smooths its edges over up to one of its pixels.
+        const int edge = qCeil(dpi / 96.0) + 2;
+        QCOMPARE_NEAR(blue.left(), at(20, 30).x(), edge);
+        QCOMPARE_NEAR(blue.top(), at(20, 30).y(), edge);
+        QCOMPARE_NEAR(blue.right() + 1, at(60, 70).x(), edge);
+        QCOMPARE_NEAR(blue.bottom() + 1, at(60, 70).y(), edge);
     } else {
         QVERIFY(blue.isNull());
     }
