@@ -12,7 +12,6 @@ namespace nerumbo {
 
 namespace {
 
-constexpr std::uint32_t Black = 0x000000;
 constexpr std::uint32_t Grey = 0x555555;
 // The chart's label colours: Italian letters, foreign letters, digraphs.
 constexpr std::uint32_t ItalianGreen = 0x004000;
