@@ -13,6 +13,7 @@
 #include "Wording.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -174,6 +175,10 @@ QSize DeclaredSize(const QString& fileName, const PictureFileType& type)
             return QSize(int(width), int(height));
         }
     }
+    // Qt's readers come from plugins, which may only be looked for once the
+    // application object stands: the command line decodes while it is made.
+    if (QCoreApplication::startingUp())
+        return {};
     QImageReader reader(fileName, TypeName(type).toLower().toLatin1());
     reader.setAutoDetectImageFormat(false);
     return reader.size();

@@ -235,7 +235,7 @@ const text = 'Nel mezzo del cammin di nostra vita mi ritrovai per una selva oscu
  * @type {{name: string, papyrus: () => Promise<string[]>, embeds: string}[]}
  */
 const backgrounds = [
-    { name: 'the standard papyrus', papyrus: async () => [], embeds: 'png' },
+    { name: 'the standard papyrus', papyrus: async () => [], embeds: 'jpeg' },
     { name: 'a photo', papyrus: async () => ['--papyrus', await background('photo')], embeds: 'jpeg' },
     {
         name: 'a picture of few colours with a clear part',
