@@ -4,6 +4,8 @@
 # the project's packages do not bring. CI runs the tests this way.
 #   Sets FONTCONFIG_FILE to a file in a new temporary folder.
 nerumbo_system_fonts_dir=$(mktemp -d)
+# Readable by all: some tests run the program as another user (nobody).
+chmod 755 "$nerumbo_system_fonts_dir"
 {
     echo '<?xml version="1.0"?>'
     echo '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">'
@@ -22,4 +24,5 @@ nerumbo_system_fonts_dir=$(mktemp -d)
     done | xargs -r dpkg-query -S 2>/dev/null | sed -n 's|^[^:]*: \(/.*\)$|  <include>\1</include>|p' | awk '!seen[$0]++'
     echo '</fontconfig>'
 } >"$nerumbo_system_fonts_dir/fonts.conf"
+chmod 644 "$nerumbo_system_fonts_dir/fonts.conf"
 export FONTCONFIG_FILE=$nerumbo_system_fonts_dir/fonts.conf
