@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace nerumbo {
@@ -210,44 +211,61 @@ QString HelpHint(const QString& program)
     return Say(Text::HelpHint, program);
 }
 
-// All of a text file, or of standard input for "-", as UTF-8.
-QString ReadTextFile(const QString& name)
+// All of a file, or of standard input for "-", at most `limit` bytes. A
+// failure throws the line `cannotRead` makes of its source ("da «file»") and
+// reason; more than `limit` bytes throw `tooLarge`.
+QByteArray ReadBytes(const QString& name, qint64 limit,
+    const std::function<QString(const QString& source, const QString& reason)>& cannotRead,
+    const QString& tooLarge)
 {
     const bool standardInput = name == QLatin1String("-");
     const QString source
         = standardInput ? Say(Text::FromStandardInput) : Say(Text::FromFile, QuotedFileName(name));
     QFile file;
     // Called right after the call that failed, while errno still tells why.
-    const auto cannotRead = [&] {
+    const auto failed = [&] {
         const FileFailure failure = FileFailure::Of(file);
         const QString reason = standardInput ? ReasonForCode(failure.code) : ReadFailureReason(name, failure);
-        return BadRequest {Say(Text::CannotReadText, source,
-            reason.isEmpty() ? Say(Text::ReasonSystem, QString::number(failure.code)) : reason)};
+        return BadRequest {cannotRead(
+            source, reason.isEmpty() ? Say(Text::ReasonSystem, QString::number(failure.code)) : reason)};
     };
     if (standardInput) {
         if (!file.open(stdin, QIODevice::ReadOnly))
-            throw cannotRead();
+            throw failed();
     } else {
         const QFileInfo info(name);
         // A folder opens for reading on some systems and then reads nothing.
         if (!info.exists() || info.isDir())
-            throw cannotRead();
+            throw failed();
         file.setFileName(name);
         if (!file.open(QIODevice::ReadOnly))
-            throw cannotRead();
+            throw failed();
     }
     // Pipes hand their bytes over in pieces.
     QByteArray bytes;
-    while (bytes.size() <= MaxTextFileBytes) {
-        const QByteArray piece = file.read(MaxTextFileBytes + 1 - bytes.size());
+    while (bytes.size() <= limit) {
+        const QByteArray piece = file.read(limit + 1 - bytes.size());
         if (piece.isEmpty())
             break;
         bytes += piece;
     }
     if (file.error() != QFileDevice::NoError)
-        throw cannotRead();
-    if (bytes.size() > MaxTextFileBytes)
-        throw BadRequest {Say(Text::TextFileTooLong, QString::number(MaxTextLength))};
+        throw failed();
+    if (bytes.size() > limit)
+        throw BadRequest {tooLarge};
+    return bytes;
+}
+
+// All of a text file, or of standard input for "-", as UTF-8.
+QString ReadTextFile(const QString& name)
+{
+    const bool standardInput = name == QLatin1String("-");
+    const QByteArray bytes = ReadBytes(
+        name, MaxTextFileBytes,
+        [](const QString& source, const QString& reason) {
+            return Say(Text::CannotReadText, source, reason);
+        },
+        Say(Text::TextFileTooLong, QString::number(MaxTextLength)));
     // Stateless, so that a sequence cut off at the end is an error too.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);
@@ -265,49 +283,6 @@ QString ReadTextFile(const QString& name)
 
 // Nothing longer can be a list of 200 names.
 constexpr qint64 MaxListFileBytes = 1024 * 1024;
-
-// All of a file, or of standard input for "-", at most `limit` bytes; more is an error.
-QByteArray ReadBytes(const QString& name, qint64 limit, const QString& what)
-{
-    const bool standardInput = name == QLatin1String("-");
-    const QString source = standardInput ? QStringLiteral("dallo standard input")
-                                         : QStringLiteral("da ") + QuotedFileName(name);
-    QFile file;
-    // Called right after the call that failed, while errno still tells why.
-    const auto cannotRead = [&] {
-        const FileFailure failure = FileFailure::Of(file);
-        const QString reason = standardInput ? ReasonForCode(failure.code) : ReadFailureReason(name, failure);
-        return BadRequest {
-            QStringLiteral("Impossibile leggere %1 %2: %3.")
-                .arg(what, source,
-                    reason.isEmpty() ? Say(Text::ReasonSystem, QString::number(failure.code)) : reason)};
-    };
-    if (standardInput) {
-        if (!file.open(stdin, QIODevice::ReadOnly))
-            throw cannotRead();
-    } else {
-        const QFileInfo info(name);
-        if (!info.exists() || info.isDir())
-            throw cannotRead();
-        file.setFileName(name);
-        if (!file.open(QIODevice::ReadOnly))
-            throw cannotRead();
-    }
-    QByteArray bytes;
-    while (bytes.size() <= limit) {
-        const QByteArray piece = file.read(limit + 1 - bytes.size());
-        if (piece.isEmpty())
-            break;
-        bytes += piece;
-    }
-    if (file.error() != QFileDevice::NoError)
-        throw cannotRead();
-    if (bytes.size() > limit)
-        throw BadRequest {
-            QStringLiteral("Il file %1 è troppo grande per essere %2.")
-                .arg(standardInput ? QStringLiteral("dello standard input") : QuotedFileName(name), what)};
-    return bytes;
-}
 
 // The options that belong to one kind of run only, with the option that they need.
 void RequireWith(const ParsedArguments& parser, const QList<const Option*>& options, const Option& needed)
@@ -351,7 +326,15 @@ SheetsRequest ReadSheetsRequest(const ParsedArguments& parser, const Options& op
                 QStringLiteral("--paper vuole a4 o letter, non \"%1\".").arg(parser.value(options.paper))};
     }
     const QString file = parser.value(options.sheets);
-    const QByteArray bytes = ReadBytes(file, MaxListFileBytes, QStringLiteral("l'elenco dei nomi"));
+    const QString what = QStringLiteral("l'elenco dei nomi");
+    const QByteArray bytes = ReadBytes(
+        file, MaxListFileBytes,
+        [&](const QString& source, const QString& reason) {
+            return QStringLiteral("Impossibile leggere %1 %2: %3.").arg(what, source, reason);
+        },
+        QStringLiteral("Il file %1 è troppo grande per essere %2.")
+            .arg(file == QLatin1String("-") ? QStringLiteral("dello standard input") : QuotedFileName(file),
+                what));
     const bool csv = QFileInfo(file).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
     NameList list = ReadNameList(
         {bytes.constData(), std::size_t(bytes.size())}, csv ? NameListKind::Csv : NameListKind::Text);
