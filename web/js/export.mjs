@@ -176,6 +176,7 @@ async function paintOrder(papyrus, background, width, height) {
         })),
         glyphs,
         cells,
+        cellSize: papyrus.cellSize,
     };
 }
 

@@ -30,6 +30,7 @@
  * @property {{d: string, lineWidth: number}[]} rules      the separators' outlines, filled and stroked black
  * @property {Record<string, Shape[]>} glyphs
  * @property {{name: string, left: number, top: number}[]} cells
+ * @property {number} cellSize        a glyph drawing's edge, which is a cell's
  */
 
 /**
@@ -87,6 +88,11 @@ async function draw(order) {
     for (const cell of order.cells) {
         context.save();
         context.translate(cell.left, cell.top);
+        // A drawing ends at its cell's edges, as the glyph pictures do: an
+        // outline's round end reaching past them is cut.
+        context.beginPath();
+        context.rect(0, 0, order.cellSize, order.cellSize);
+        context.clip();
         // In SVG's order: the fill, then the outline over it.
         for (const { shape, path } of glyphs.get(cell.name) ?? []) {
             if (shape.fill !== 'none') {
