@@ -193,11 +193,13 @@ const LongestTask = 200;
 /**
  * Each case is tried up to this many times and its best try counts. The
  * machine the tests run on may be shared and busy: a task of a few
- * milliseconds may then be descheduled and last hundreds, now and then,
- * while drawing and encoding twelve million pixels on the page's thread
- * holds it up for 400 ms and more on every try, even on an idle machine.
+ * milliseconds may then be descheduled and last hundreds, now and then, and
+ * the browser's own clipboard work for "Copia" (some 50 to 130 ms a copy at
+ * 1× on a 2-core machine with a load of 18) stretches with it. Drawing and
+ * encoding twelve million pixels on the page's thread holds it up for 400 ms
+ * and more on every try, even on an idle machine (1.5 s there at that load).
  */
-const Tries = 3;
+const Tries = 5;
 
 test(
     'saving at 4× and copying never hold up the page for long, over the texture or a picture larger than is drawn',
