@@ -109,7 +109,12 @@ async function draw(order) {
         }
         context.restore();
     }
-    return canvas.convertToBlob({ type: 'image/png' });
+    const png = await canvas.convertToBlob({ type: 'image/png' });
+    // A canvas keeps its pixels until it is collected, which a worker with
+    // so little script may put off for many drawings: they go now.
+    canvas.width = 0;
+    canvas.height = 0;
+    return png;
 }
 
 /** The worker's own scope, which the page's types do not describe. */
