@@ -223,6 +223,8 @@ test('the same menu opens on a cell, a separator and the bare papyrus', async ()
                 'Salva immagine…',
                 'Copia',
                 'Condividi',
+                'Cartiglio…',
+                'Schede per la classe…',
             ],
             place.name,
         );

@@ -128,8 +128,10 @@ export class ClassSheetsDialog {
         }
         const csv = /\.csv$/i.test(file.name);
         const list = this.core.readNameList(bytes, csv);
-        // A file that is not UTF-8 would be shown garbled: refused whole, the box left as it was.
-        if (list.notUtf8) {
+        const text = list.notUtf8 ? '' : new TextDecoder().decode(bytes);
+        // A file that is not UTF-8 would be shown garbled, an empty one not
+        // at all: refused whole, with the command line's words, the box left as it was.
+        if (list.notUtf8 || (list.reason && !text.trim())) {
             this.report(`${t('sheets.fileProblem', file.name, list.reason)}.`);
             return;
         }
@@ -138,7 +140,7 @@ export class ClassSheetsDialog {
             this.names.value = list.names.map((entry) => entry.name).join('\n');
             this.csv = false;
         } else {
-            this.names.value = new TextDecoder().decode(bytes);
+            this.names.value = text;
             this.csv = csv;
         }
         this.update();
