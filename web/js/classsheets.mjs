@@ -93,6 +93,8 @@ export class ClassSheetsDialog {
     show() {
         this.update();
         this.dialog.showModal();
+        // Whoever opens this will want the PDF writer: it comes while the names are typed.
+        import('./pdf.mjs').catch(() => undefined);
     }
 
     update() {
