@@ -306,3 +306,39 @@ test(
         await context.close();
     },
 );
+
+test('printing puts the sheets on pages of their paper, or the cartouche alone', { timeout: 120000 }, async () => {
+    const { context, page, errors } = await openPage(site.browser, site.url);
+    // Headless Chromium has no print dialog: what would go on paper is printed to PDF instead.
+    await page.evaluate(() => {
+        window.print = () => undefined;
+    });
+    const printed = async (/** @type {string} */ name) => {
+        const file = join(scratch, name);
+        writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
+        await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+        return file;
+    };
+    await openDialog(page, 'schedeClasse1');
+    await page.fill('#SchedeClasse textarea', 'Giulia\nMarco');
+    // A4, where the browser's own default is letter.
+    await page.selectOption('#SchedeClasse select', 'a4');
+    await page.click('#SchedeClasse [data-azione="stampa"]');
+    const sheets = await printed('stampa-schede.pdf');
+    const info = execFileSync('pdfinfo', [sheets], { encoding: 'utf8' });
+    assert.match(info, /^Pages:\s+4$/m, 'two pupils, the key, the alphabet');
+    assert.match(info, /59[45](\.\d+)? x 84[12](\.\d+)? pts \(A4\)/);
+    assert.equal(textOf(sheets, 2).trim().split('\n')[0].trim(), 'Marco');
+    assert.equal(await page.locator('#stampa').count(), 0, 'gone after printing');
+
+    await page.click('#SchedeClasse .chiudi');
+    await openDialog(page, 'cartiglio1');
+    await page.fill('#Cartiglio input[name="nome"]', 'Giulia');
+    await page.click('#Cartiglio [data-azione="stampa"]');
+    const cartouche = await printed('stampa-cartiglio.pdf');
+    assert.match(execFileSync('pdfinfo', [cartouche], { encoding: 'utf8' }), /^Pages:\s+1$/m);
+    const pictures = execFileSync('pdfimages', ['-list', cartouche], { encoding: 'utf8' }).trim().split('\n');
+    assert.equal(pictures.length, 2, 'the cartouche as vectors, without the papyrus');
+    assert.deepEqual(errors, []);
+    await context.close();
+});
