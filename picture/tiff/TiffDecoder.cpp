@@ -1,7 +1,7 @@
 // TIFF through libtiff, read from the bytes in memory or strip by strip
 // from the file, and reduced as it is read. libtiff's RGBA interface
 // converts most kinds itself (bilevel, palette, grey of 1 to 16 bits, RGB of
-// 8 and 16, CMYK, YCbCr, CIELab, every codec); the ones it leaves out (other
+// 8 and 16, CMYK, YCbCr, CIELab, LogLuv and LogL, every codec); the ones it leaves out (other
 // sample sizes up to 32 bits and 64, signed and floating point samples,
 // 16-bit CMYK) go through a sample reader of our own.
 
@@ -333,6 +333,18 @@ bool NeedsSampleReader(const Layout& layout)
     if (IsGreyOrRgb(layout) && !wide && (layout.photometric == PHOTOMETRIC_RGB || layout.samples > 1))
         return true;
     return !wide && layout.bits != 1 && layout.bits != 2 && layout.bits != 4;
+}
+
+// Log luminance, with chroma or without, in the codings made for it: high
+// dynamic range that libtiff's RGBA interface tone maps to the screen.
+bool IsLogLuminance(TIFF* tiff, const Layout& layout)
+{
+    if (layout.photometric != PHOTOMETRIC_LOGLUV && layout.photometric != PHOTOMETRIC_LOGL)
+        return false;
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    return compression == COMPRESSION_SGILOG
+        || (compression == COMPRESSION_SGILOG24 && layout.photometric == PHOTOMETRIC_LOGLUV);
 }
 
 bool SampleReaderReads(const Layout& layout)
@@ -767,6 +779,12 @@ QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural, std::stop_token
     }
     if (layout.bits == 1 && layout.samples == 1)
         ChooseFaxCoding(tiff.get(), complaints, stop);
+    if (IsLogLuminance(tiff.get(), layout)) {
+        // The tags give the codec's own samples (16-bit signed, or floats);
+        // libtiff's RGBA interface asks it for 8-bit colour instead.
+        TIFFSetField(tiff.get(), TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_8BIT);
+        return ReadRgba(tiff.get(), layout, target, std::move(stop));
+    }
     if (!NeedsSampleReader(layout))
         return ReadRgba(tiff.get(), layout, target, std::move(stop));
 
