@@ -832,7 +832,7 @@ namespace {
 Picture DecodeTiffBytes(const QByteArray& bytes, QSize drawn, const std::stop_token& stop)
 {
     QBuffer buffer;
-    buffer.setData(WithBitsPerSampleAgreeing(bytes));
+    buffer.setData(WithStripsInsideTheFile(WithBitsPerSampleAgreeing(bytes)));
     buffer.open(QIODevice::ReadOnly);
     QSize natural;
     QImage image = TiffImage(buffer, drawn, &natural, stop);

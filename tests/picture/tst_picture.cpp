@@ -412,26 +412,52 @@ QByteArray WithTiffCount(QByteArray bytes, int tag, quint32 count)
 }
 
 /// A little-endian TIFF with the byte count of its first directory's last
-/// strip made smaller: its data ends early.
-QByteArray WithLastStripShortened(QByteArray bytes, double keep)
+/// strip replaced by `count(offset, count)`.
+template <typename Count> QByteArray WithLastStripCount(QByteArray bytes, Count count)
 {
     const auto u8 = [&bytes](qsizetype at) { return quint32(quint8(bytes.at(at))); };
     const auto u16 = [&u8](qsizetype at) { return u8(at) | u8(at + 1) << 8; };
     const auto u32 = [&u16](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
     const quint32 directory = u32(4);
-    for (quint32 i = 0, count = u16(directory); i < count; ++i) {
+    const auto lastOf = [&](qsizetype entry) { // where the entry's last value is, and its width
+        const int width = u16(entry + 2) == 3 ? 2 : 4; // SHORT or LONG
+        const quint32 values = u32(entry + 4);
+        return std::pair(
+            (quint64(values) * width <= 4 ? entry + 8 : u32(entry + 8)) + (values - 1) * width, width);
+    };
+    const auto valueAt
+        = [&](std::pair<qsizetype, int> at) { return at.second == 2 ? u16(at.first) : u32(at.first); };
+    quint32 offset = 0;
+    for (quint32 i = 0, entries = u16(directory); i < entries; ++i) {
+        const qsizetype entry = directory + 2 + 12 * i;
+        if (u16(entry) == TIFFTAG_STRIPOFFSETS)
+            offset = valueAt(lastOf(entry));
+    }
+    for (quint32 i = 0, entries = u16(directory); i < entries; ++i) {
         const qsizetype entry = directory + 2 + 12 * i;
         if (u16(entry) != TIFFTAG_STRIPBYTECOUNTS)
             continue;
-        const int width = u16(entry + 2) == 3 ? 2 : 4; // SHORT or LONG
-        const quint32 values = u32(entry + 4);
-        const qsizetype last
-            = (quint64(values) * width <= 4 ? entry + 8 : u32(entry + 8)) + (values - 1) * width;
-        const quint32 shortened = quint32((width == 2 ? u16(last) : u32(last)) * keep);
-        for (int b = 0; b < width; ++b)
-            bytes[last + b] = char(shortened >> (8 * b));
+        const auto last = lastOf(entry);
+        const quint32 changed = count(offset, valueAt(last));
+        for (int b = 0; b < last.second; ++b)
+            bytes[last.first + b] = char(changed >> (8 * b));
     }
     return bytes;
+}
+
+/// A little-endian TIFF with the byte count of its first directory's last
+/// strip made smaller: its data ends early.
+QByteArray WithLastStripShortened(const QByteArray& bytes, double keep)
+{
+    return WithLastStripCount(bytes, [keep](quint32, quint32 count) { return quint32(count * keep); });
+}
+
+/// A little-endian TIFF whose last strip's byte count claims 1000 bytes more
+/// than the file holds after the strip's start.
+QByteArray WithLastStripPastTheEnd(const QByteArray& bytes)
+{
+    return WithLastStripCount(
+        bytes, [&bytes](quint32 offset, quint32) { return quint32(bytes.size()) - offset + 1000; });
 }
 
 /// Y, Cb and Cr of a colour, as fractions of 255, with the TIFF defaults (ITU-R 601, full range).
@@ -1475,6 +1501,14 @@ void TestPicture::tiffOthersRead_data()
     QTest::newRow("8-bit RGBA, BitsPerSample of three values")
         << WithTiffCount(WriteTiff(path, rgba8, rgba), TIFFTAG_BITSPERSAMPLE, 3) << QSize(40, 26)
         << QList<QRgb> {colours[0], colours[1], colours[2], qRgba(0, 0, 0, 0)} << 8;
+    // A byte count that runs past the end of the file: what is there decodes whole.
+    QTest::newRow("YCbCr 2x2, LZW, a last strip counted past the end") << WithLastStripPastTheEnd(
+        WriteTiff(path, {PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_LZW}, ycbcr, QSize(40, 25)))
+                                                                       << QSize(40, 25) << colours << 8;
+    const QList<QRgb> bilevel {Grey(0), Grey(255), Grey(0), Grey(255)};
+    QTest::newRow("group 4 fax, a last strip counted past the end") << WithLastStripPastTheEnd(
+        WriteTiff(path, {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4}, {{{1}, {0}, {1}, {0}}}))
+                                                                    << QSize(40, 26) << bilevel << 8;
     // High dynamic range: three (or one) 16-bit signed samples in the tags,
     // tone mapped to the screen. Chroma is kept in 8 or 7 bits of u' and v',
     // which the square root of the conversion makes as much as 34 levels of
@@ -1528,6 +1562,11 @@ void TestPicture::tiffStripEndsEarly_data()
     cut("8-bit RGB, uncompressed", {PHOTOMETRIC_RGB, 8, 3}, rgb);
     cut("12-bit RGB, LZW", {PHOTOMETRIC_RGB, 12, 3, COMPRESSION_LZW}, rgb);
     cut("16-bit RGB, planar, Deflate", {PHOTOMETRIC_RGB, 16, 3, COMPRESSION_ADOBE_DEFLATE, true}, rgb, 0.7);
+    // Its strips after its directory, as some writers place them, and the
+    // file cut 80 bytes into the last strip's 240: a strip that runs past the end.
+    const QByteArray whole = s::TiffOf({PHOTOMETRIC_RGB, 8, 3}, rgb, QSize(40, 32));
+    QTest::newRow("8-bit RGB, uncompressed, the file ends in its last strip")
+        << Truncated(whole, whole.size() - 80) << colours;
 }
 
 // A strip whose data ends early is drawn as far as it decodes, and the rows
