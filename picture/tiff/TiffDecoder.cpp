@@ -205,6 +205,7 @@ struct FaxCoding {
     std::uint16_t compression = 0;
     std::uint32_t group3Options = 0;
     int mode = -1; // libtiff's FAXMODE_*, -1 for the coding's own
+    std::uint16_t fillOrder = FILLORDER_MSB2LSB; // the bits of each byte, first to last
 };
 
 bool IsFax(std::uint16_t compression)
@@ -222,6 +223,9 @@ bool UseFaxCoding(TIFF* tiff, const FaxCoding& coding)
         return false;
     if (coding.compression == COMPRESSION_CCITTFAX3
         && !TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, coding.group3Options))
+        return false;
+    // The fax decoders read the bits in this order themselves, strip by strip.
+    if (!TIFFSetField(tiff, TIFFTAG_FILLORDER, coding.fillOrder))
         return false;
     return coding.mode < 0 || TIFFSetField(tiff, TIFFTAG_FAXMODE, coding.mode);
 }
@@ -264,11 +268,14 @@ void ChooseFaxCoding(TIFF* tiff, const int& complaints, const std::stop_token& s
         return;
     if (tagged.compression == COMPRESSION_CCITTFAX3)
         TIFFGetFieldDefaulted(tiff, TIFFTAG_GROUP3OPTIONS, &tagged.group3Options);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_FILLORDER, &tagged.fillOrder);
     if (DecodesCleanly(tiff, complaints, stop))
         return;
     // Modified Huffman rows without end-of-line codes are group 3 1-D
-    // without them, aligned to a byte or not.
-    const FaxCoding others[] = {
+    // without them, aligned to a byte or not. Each in the tagged bit order
+    // first, then in the other: writers are found to leave the order out.
+    const FaxCoding codings[] = {
+        {tagged.compression, tagged.group3Options, -1},
         {COMPRESSION_CCITTFAX4, 0, -1},
         {COMPRESSION_CCITTFAX3, 0, -1},
         {COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, -1},
@@ -276,12 +283,16 @@ void ChooseFaxCoding(TIFF* tiff, const int& complaints, const std::stop_token& s
         {COMPRESSION_CCITTRLEW, 0, -1},
         {COMPRESSION_CCITTRLE, 0, FAXMODE_NORTC | FAXMODE_NOEOL},
     };
-    for (const FaxCoding& coding : others) {
-        if (coding.compression == tagged.compression && coding.group3Options == tagged.group3Options
-            && coding.mode < 0)
-            continue;
-        if (UseFaxCoding(tiff, coding) && DecodesCleanly(tiff, complaints, stop))
-            return;
+    const std::uint16_t other = tagged.fillOrder == FILLORDER_LSB2MSB ? FILLORDER_MSB2LSB : FILLORDER_LSB2MSB;
+    for (const std::uint16_t order : {tagged.fillOrder, other}) {
+        for (FaxCoding coding : codings) {
+            coding.fillOrder = order;
+            const bool isTagged = coding.compression == tagged.compression
+                && coding.group3Options == tagged.group3Options && coding.mode < 0
+                && order == tagged.fillOrder;
+            if (!isTagged && UseFaxCoding(tiff, coding) && DecodesCleanly(tiff, complaints, stop))
+                return;
+        }
     }
     UseFaxCoding(tiff, tagged);
 }

@@ -1334,6 +1334,14 @@ void TestPicture::tiffKinds_data()
     faxAs("1-bit fax modified Huffman, tagged group 3", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
     fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3};
     faxAs("1-bit fax group 3, tagged group 4", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4};
+    fax.lsbFirst = true;
+    faxAs("1-bit fax group 4, bits reversed, tagged in order", fax, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3};
+    fax.faxOptions = GROUP3OPT_2DENCODING;
+    fax.lsbFirst = true;
+    faxAs(
+        "1-bit fax group 3, 2-D, bits reversed, tagged in order", fax, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
     add("2-bit grey", {PHOTOMETRIC_MINISBLACK, 2, 1}, grey, greys);
     add("4-bit grey, PackBits", {PHOTOMETRIC_MINISBLACK, 4, 1, COMPRESSION_PACKBITS}, grey, greys);
     add("4-bit palette, LZW", {PHOTOMETRIC_PALETTE, 4, 1, COMPRESSION_LZW},
