@@ -41,6 +41,7 @@ constexpr std::uint32_t PlaceableKey = 0x9AC6CDD7;
 constexpr std::int64_t PlaceableSize = 22;
 constexpr std::int64_t MetaHeaderSize = 18;
 constexpr std::int64_t WmfObjectCountAt = 10; // in the standard header
+constexpr std::int64_t WmfLargestRecordAt = 12;
 
 // libwmf's own memory stream grows 256 bytes at a time; the sink grows
 // geometrically and stops at the memory limit.
@@ -257,6 +258,7 @@ bool WmfSetsUp(std::uint16_t function)
 
 struct WmfLayout {
     std::uint16_t objects = 0; // the object table's size the records need
+    std::uint32_t largestRecord = 0; // in words
     bool placeable = false;
     QRect frame; // the placeable header's box, in logical units
     WmfMapping mapping; // as the first drawing record finds it
@@ -858,12 +860,11 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
     const std::uint16_t type = in.u16(header);
     const std::uint16_t headerWords = in.u16(header + 2);
     const std::uint16_t version = in.u16(header + 4);
-    const std::uint32_t maxRecordWords = in.u32(header + 12);
     if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300))
         return std::nullopt;
 
     // Every record must lie inside the file and the chain must reach the end
-    // record; libwmf sizes one buffer by the header's largest record.
+    // record. Writers get the header's largest record wrong; the records' own is kept.
     std::int64_t pos = header + MetaHeaderSize;
     layout.firstRecord = pos;
     layout.startMapping = layout.mapping;
@@ -888,8 +889,7 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
             drawing = true;
         pos += std::int64_t(*words) * 2;
     }
-    if (maxRecordWords < largest - 3 || maxRecordWords > in.size() / 2)
-        return std::nullopt;
+    layout.largestRecord = largest;
     layout.objects = objects.mostObjects();
     return layout;
 }
@@ -1056,9 +1056,13 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
 
     // libwmf reads from a buffer it may not write to but declares non-const.
     QByteArray input(bytes.data(), bytes.size());
-    char* const objectCount = input.data() + layout->firstRecord - MetaHeaderSize + WmfObjectCountAt;
-    if (qFromLittleEndian<std::uint16_t>(objectCount) < layout->objects)
-        qToLittleEndian<std::uint16_t>(layout->objects, objectCount);
+    // libwmf sizes its object table and its record buffer by the header,
+    // and gives up on the file at an object or a record that does not fit;
+    // other readers go by the records. The header is made to say what they hold.
+    char* const header = input.data() + layout->firstRecord - MetaHeaderSize;
+    if (qFromLittleEndian<std::uint16_t>(header + WmfObjectCountAt) < layout->objects)
+        qToLittleEndian<std::uint16_t>(layout->objects, header + WmfObjectCountAt);
+    qToLittleEndian<std::uint32_t>(layout->largestRecord, header + WmfLargestRecordAt);
     RewriteForLibwmf(input, layout->firstRecord, layout->startMapping);
     if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(input.data()), long(input.size())) != wmf_E_None)
         return std::nullopt;

@@ -991,7 +991,9 @@ void TestMetafile::wmfBitmapsPlaced()
 void TestMetafile::wmfEveryRecordKind_data()
 {
     QTest::addColumn<QByteArray>("records"); // the record under test, as parameters after its function
-    QTest::addColumn<int>("declaredObjects"); // the header's count of objects, 0 for as many as there are
+    // A word of the standard header written otherwise than the records say, and its value.
+    QTest::addColumn<int>("headerWord");
+    QTest::addColumn<int>("headerValue");
 
     const auto words = [](std::initializer_list<int> values) {
         s::Bytes bytes;
@@ -1091,12 +1093,14 @@ void TestMetafile::wmfEveryRecordKind_data()
     // file, the object goes after its row.
     QByteArray all;
     for (const auto& row : rows) {
-        QTest::newRow(row.name) << row.bytes << 0;
+        QTest::newRow(row.name) << row.bytes << 0 << 0;
         all += row.bytes + record(0x01F0, words({4}));
     }
-    QTest::newRow("every kind in one file") << all << 0;
-    // Writers count fewer objects than they keep at once; other readers grow the table.
-    QTest::newRow("every kind, the header counting two objects") << all << 2;
+    QTest::newRow("every kind in one file") << all << 0 << 0;
+    // Writers count fewer objects than they keep at once, or give another
+    // largest record; other readers go by the records.
+    QTest::newRow("every kind, the header counting two objects") << all << 10 << 2;
+    QTest::newRow("every kind, the header's largest record of 3 words") << all << 12 << 3;
 
     // Records other readers skip, where the rest of the file still draws.
     s::Bytes oddRegion; // its one scan has one edge
@@ -1124,13 +1128,14 @@ void TestMetafile::wmfEveryRecordKind_data()
         {"EXTTEXTOUT right to left, without a rectangle", record(0x0A32, rightToLeft.data())},
     };
     for (const auto& row : skipped)
-        QTest::newRow(row.name) << row.bytes << 0;
+        QTest::newRow(row.name) << row.bytes << 0 << 0;
 }
 
 void TestMetafile::wmfEveryRecordKind()
 {
     QFETCH(QByteArray, records);
-    QFETCH(int, declaredObjects);
+    QFETCH(int, headerWord);
+    QFETCH(int, headerValue);
 
     // The boxes, the record under test, and a red box again: the drawing
     // state the record leaves may differ, the boxes' places may not.
@@ -1154,8 +1159,8 @@ void TestMetafile::wmfEveryRecordKind()
 
     QString error;
     QByteArray bytes = file.plain();
-    if (declaredObjects > 0)
-        qToLittleEndian<quint16>(quint16(declaredObjects), bytes.data() + 10);
+    if (headerWord > 0)
+        qToLittleEndian<quint16>(quint16(headerValue), bytes.data() + headerWord);
     const Picture picture = load(QStringLiteral("every.wmf"), bytes, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(picture.size(), QSize(1000, 500));
