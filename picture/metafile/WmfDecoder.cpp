@@ -519,7 +519,7 @@ bool WmfRegionScansFit(const ByteReader& in, std::int64_t pos, std::uint32_t wor
 // object table as large as the header says and gives up on the whole file
 // at an object that does not fit, at a slot named beyond the table, at a
 // region record naming an object of another kind, at a state restored that
-// was never saved; writers are found to count fewer objects than they keep
+// was never saved; a header may count fewer objects than the records keep
 // at once, and other readers grow the table and skip the record. Given the
 // file's bytes, the records are mended to be played as other readers do;
 // without, the objects are only counted.
@@ -864,7 +864,7 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
         return std::nullopt;
 
     // Every record must lie inside the file and the chain must reach the end
-    // record. Writers get the header's largest record wrong; the records' own is kept.
+    // record. The header's largest record is not trusted: the records' own is kept.
     std::int64_t pos = header + MetaHeaderSize;
     layout.firstRecord = pos;
     layout.startMapping = layout.mapping;

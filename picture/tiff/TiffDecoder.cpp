@@ -273,7 +273,7 @@ void ChooseFaxCoding(TIFF* tiff, const int& complaints, const std::stop_token& s
         return;
     // Modified Huffman rows without end-of-line codes are group 3 1-D
     // without them, aligned to a byte or not. Each in the tagged bit order
-    // first, then in the other: writers are found to leave the order out.
+    // first, then in the other: a writer may leave the order out.
     const FaxCoding codings[] = {
         {tagged.compression, tagged.group3Options, -1},
         {COMPRESSION_CCITTFAX4, 0, -1},

@@ -1097,7 +1097,7 @@ void TestMetafile::wmfEveryRecordKind_data()
         all += row.bytes + record(0x01F0, words({4}));
     }
     QTest::newRow("every kind in one file") << all << 0 << 0;
-    // Writers count fewer objects than they keep at once, or give another
+    // A header may count fewer objects than the records keep at once, or give another
     // largest record; other readers go by the records.
     QTest::newRow("every kind, the header counting two objects") << all << 10 << 2;
     QTest::newRow("every kind, the header's largest record of 3 words") << all << 12 << 3;
