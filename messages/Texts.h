@@ -94,6 +94,9 @@ enum class Text {
     ValueNumber,
     ValuePapyrus,
     ValueQt,
+    // What a screen reader reads on the papyrus.
+    BlankCell,
+    PapyrusHelp,
     // Titles.
     ProgramTitle,
     SaveImageTitle,
