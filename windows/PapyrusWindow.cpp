@@ -296,10 +296,14 @@ void PapyrusWindow::showFocusedLetter()
     const auto cell = focusedCell();
     if (!cell || !hasFocus())
         return;
-    // As a pointer resting on the cell's middle shows it, without the area
-    // a pointer would leave: the letter stays until the keyboard moves on.
+    // The hover's tooltip, without the area a pointer would leave: the
+    // letter stays until the keyboard moves on. A tooltip shows a cursor's
+    // height (16 pixels for the usual one) below the point it is given:
+    // given the cell's lower part, it shows under the ring, not over the glyph.
     const PlacedCell& shown = cells()[*cell];
-    QToolTip::showText(mapToGlobal(CellRect(shown).center()), QString(QChar(shown.Hint)), this);
+    const QRect square = CellRect(shown);
+    const QPoint under(square.center().x(), square.bottom() - 12);
+    QToolTip::showText(mapToGlobal(under), QString(QChar(shown.Hint)), this);
 }
 
 bool PapyrusWindow::eventFilter(QObject* watched, QEvent* event)
