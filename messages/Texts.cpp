@@ -119,6 +119,7 @@ QString Words(Text text)
     case Text::ValuePapyrus: return QStringLiteral("off|file");
     case Text::ValueQt: return QStringLiteral("valore");
     case Text::BlankCell: return QStringLiteral("spazio");
+    case Text::PapyrusCells: return QStringLiteral("Testo in ideogrammi");
     case Text::PapyrusHelp:
         return QStringLiteral(
             "Le frecce scorrono i segni, il tasto Menu o Maiusc+F10 apre i comandi, Ctrl+C copia il papiro.");

@@ -96,6 +96,7 @@ enum class Text {
     ValueQt,
     // What a screen reader reads on the papyrus.
     BlankCell,
+    PapyrusCells,
     PapyrusHelp,
     // Titles.
     ProgramTitle,

@@ -184,7 +184,9 @@ void AnnounceCellFocus(PapyrusWindow& papyrus)
         QAccessibleEvent event(focused, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
     } else {
-        QAccessibleEvent event(&papyrus, QAccessible::Focus);
+        // The glyph area, which holds the keyboard for the papyrus.
+        QWidget* area = papyrus.focusProxy() ? papyrus.focusProxy() : &papyrus;
+        QAccessibleEvent event(area, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
     }
 }

@@ -57,7 +57,6 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
     // Letters show on hover even while another window has the focus, so the
     // papyrus can be read beside the text being typed.
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    setAccessibleDescription(Say(Text::PapyrusHelp));
 
     // Above the background and the rules, so the glyphs are drawn last.
     m_cells = new CellLayer(this);
@@ -69,6 +68,9 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     m_cells->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_cells);
+    // What a screen reader reads as the keyboard comes to the papyrus.
+    m_cells->setAccessibleName(Say(Text::PapyrusCells));
+    m_cells->setAccessibleDescription(Say(Text::PapyrusHelp));
     m_cells->installEventFilter(this);
     connect(m_cells, &CellLayer::painted, this, &PapyrusWindow::firstPainted, Qt::SingleShotConnection);
 

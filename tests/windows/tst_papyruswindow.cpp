@@ -408,6 +408,10 @@ void TestPapyrusWindow::tabReachesThePapyrus()
     QTest::keyClick(papyrus.get(), Qt::Key_Tab);
     QVERIFY(papyrus->hasFocus());
     QVERIFY(!papyrus->focusedCell()); // on the papyrus itself, until an arrow
+    // What a screen reader reads there.
+    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    QCOMPARE(area->text(QAccessible::Name), QStringLiteral("Testo in ideogrammi"));
+    QVERIFY(area->text(QAccessible::Description).contains(QStringLiteral("frecce")));
     // Nothing else in the window takes the focus: Tab keeps it on the papyrus.
     QTest::keyClick(papyrus.get(), Qt::Key_Tab);
     QVERIFY(papyrus->hasFocus());
