@@ -118,6 +118,11 @@ QString Words(Text text)
     case Text::ValueNumber: return QStringLiteral("N");
     case Text::ValuePapyrus: return QStringLiteral("off|file");
     case Text::ValueQt: return QStringLiteral("valore");
+    case Text::BlankCell: return QStringLiteral("spazio");
+    case Text::PapyrusCells: return QStringLiteral("Testo in ideogrammi");
+    case Text::PapyrusHelp:
+        return QStringLiteral(
+            "Le frecce scorrono i segni, il tasto Menu o Maiusc+F10 apre i comandi, Ctrl+C copia il papiro.");
     case Text::ProgramTitle: return QStringLiteral("Valtrisco Nerumbo");
     case Text::SaveImageTitle: return QStringLiteral("Salva immagine");
     }

@@ -94,6 +94,10 @@ enum class Text {
     ValueNumber,
     ValuePapyrus,
     ValueQt,
+    // What a screen reader reads on the papyrus.
+    BlankCell,
+    PapyrusCells,
+    PapyrusHelp,
     // Titles.
     ProgramTitle,
     SaveImageTitle,

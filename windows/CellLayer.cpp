@@ -7,6 +7,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 
 namespace nerumbo {
 
@@ -36,8 +37,39 @@ void CellLayer::setRules(const QList<RuleView*>& rules, BackgroundView* backgrou
 void CellLayer::setCells(std::vector<PlacedCell> cells)
 {
     m_cells = std::move(cells);
+    m_focusRing.reset();
     ++m_generation;
     update();
+}
+
+QRectF CellLayer::FocusRingRect(const QRect& cell, const QRect& area)
+{
+    // The pen's middle two pixels outside the cell, as far out as the area allows.
+    const qreal half = FocusRingWidth / 2;
+    QRectF ring = QRectF(cell).adjusted(-2, -2, 2, 2);
+    const QRectF inside = QRectF(area).adjusted(half, half, -half, -half);
+    ring.setLeft(qMax(ring.left(), inside.left()));
+    ring.setTop(qMax(ring.top(), inside.top()));
+    ring.setRight(qMin(ring.right(), inside.right()));
+    ring.setBottom(qMin(ring.bottom(), inside.bottom()));
+    return ring;
+}
+
+void CellLayer::setFocusRing(std::optional<std::size_t> cell)
+{
+    if (cell && *cell >= m_cells.size())
+        cell.reset();
+    if (cell == m_focusRing)
+        return;
+    // Only the old ring's and the new ring's places are painted again.
+    const auto ringArea = [this](std::size_t index) {
+        return FocusRingRect(CellRect(m_cells[index]), rect()).toAlignedRect().adjusted(-2, -2, 2, 2);
+    };
+    if (m_focusRing)
+        update(ringArea(*m_focusRing));
+    m_focusRing = cell;
+    if (m_focusRing)
+        update(ringArea(*m_focusRing));
 }
 
 const PlacedCell* CellLayer::cellAt(QPoint point) const
@@ -70,6 +102,14 @@ void CellLayer::paintEvent(QPaintEvent* event)
         PaintRules(painter, rules, PaintTarget::Screen(dpr));
     }
     PaintGlyphs(painter, m_cells, dirty, PaintTarget::Screen(dpr));
+    if (m_focusRing && parentWidget() && parentWidget()->hasFocus()) {
+        // The colour of the web page's focus, which reads on the papyrus, on
+        // a photo and on white alike.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x1a, 0x66, 0xff), FocusRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(FocusRingRect(CellRect(m_cells[*m_focusRing]), rect()), 3, 3);
+    }
     painter.end();
     emit painted();
 }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace nerumbo {
@@ -33,6 +35,16 @@ public:
     /// about the old ones (accessibility objects) can tell it is stale.
     quint64 generation() const { return m_generation; }
 
+    /// The cell the keyboard is on, ringed on screen while the papyrus has
+    /// the focus: the ring is the view's, never part of what is saved,
+    /// copied or printed. None hides it.
+    void setFocusRing(std::optional<std::size_t> cell);
+    std::optional<std::size_t> focusRing() const { return m_focusRing; }
+    /// Where the ring of a cell is drawn: around it, kept inside the area so
+    /// that a cell at an edge shows its whole ring.
+    static QRectF FocusRingRect(const QRect& cell, const QRect& area);
+    static constexpr qreal FocusRingWidth = 2.5;
+
 signals:
     void painted();
 
@@ -44,6 +56,7 @@ private:
     QList<QPointer<RuleView>> m_rules;
     QPointer<BackgroundView> m_background;
     quint64 m_generation = 0;
+    std::optional<std::size_t> m_focusRing;
 };
 
 } // namespace nerumbo

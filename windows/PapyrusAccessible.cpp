@@ -3,6 +3,7 @@
 #include "CellLayer.h"
 #include "PapyrusScene.h"
 #include "PapyrusWindow.h"
+#include "Texts.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -42,16 +43,22 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        if (!isValid() || !m_papyrus->isVisible() || !m_papyrus->rect().intersects(cellRect()))
+        if (!isValid() || !m_papyrus->isVisible() || !m_papyrus->rect().intersects(cellRect())) {
             state.invisible = true;
+            return state;
+        }
         state.readOnly = true;
+        state.focusable = true;
+        state.focused = m_papyrus->hasFocus() && m_papyrus->focusedCell() == m_index;
         return state;
     }
     QString text(QAccessible::Text kind) const override
     {
         if (kind != QAccessible::Name || !isValid())
             return {};
-        return QString(QChar(m_layer->cells()[m_index].Hint));
+        // A blank reads as a word: a lone space reads as nothing.
+        const char16_t hint = m_layer->cells()[m_index].Hint;
+        return hint == u' ' ? Say(Text::BlankCell) : QString(QChar(hint));
     }
     void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override
@@ -106,13 +113,12 @@ public:
         return QAccessibleWidget::childAt(x, y);
     }
 
-private:
-    PapyrusWindow* papyrus() const { return static_cast<PapyrusWindow*>(widget()); }
-    const CellLayer* layer() const
+    QAccessibleInterface* focusChild() const override
     {
-        return papyrus()->findChild<CellLayer*>(QString(), Qt::FindDirectChildrenOnly);
+        if (const auto focused = papyrus()->focusedCell(); focused && papyrus()->hasFocus())
+            return cell(*focused);
+        return QAccessibleWidget::focusChild();
     }
-    int widgetChildCount() const { return QAccessibleWidget::childCount(); }
 
     QAccessibleInterface* cell(std::size_t index) const
     {
@@ -132,6 +138,14 @@ private:
         }
         return QAccessible::accessibleInterface(m_ids[index]);
     }
+
+private:
+    PapyrusWindow* papyrus() const { return static_cast<PapyrusWindow*>(widget()); }
+    const CellLayer* layer() const
+    {
+        return papyrus()->findChild<CellLayer*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    int widgetChildCount() const { return QAccessibleWidget::childCount(); }
 
     void forgetCells() const
     {
@@ -154,6 +168,28 @@ QAccessibleInterface* PapyrusFactory(const QString& className, QObject* object)
 }
 
 } // namespace
+
+void AnnounceCellFocus(PapyrusWindow& papyrus)
+{
+    // Nothing is made for nobody listening, nor said of a window the
+    // keyboard is not in.
+    if (!QAccessible::isActive() || !papyrus.hasFocus())
+        return;
+    QAccessibleInterface* focused = nullptr;
+    if (const auto cell = papyrus.focusedCell()) {
+        if (auto* window = dynamic_cast<PapyrusAccessible*>(QAccessible::queryAccessibleInterface(&papyrus)))
+            focused = window->cell(*cell);
+    }
+    if (focused) {
+        QAccessibleEvent event(focused, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        // The glyph area, which holds the keyboard for the papyrus.
+        QWidget* area = papyrus.focusProxy() ? papyrus.focusProxy() : &papyrus;
+        QAccessibleEvent event(area, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
 
 void InstallPapyrusAccessibility()
 {

@@ -7,4 +7,10 @@ namespace nerumbo {
 /// described here; the objects are made only when an assistive tool asks.
 void InstallPapyrusAccessibility();
 
+class PapyrusWindow;
+
+/// Tell screen readers where the keyboard is now: on the papyrus's focused
+/// cell (read by its character), or on the papyrus itself.
+void AnnounceCellFocus(PapyrusWindow& papyrus);
+
 } // namespace nerumbo

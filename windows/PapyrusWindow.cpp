@@ -6,6 +6,7 @@
 
 #include "BackgroundView.h"
 #include "CellLayer.h"
+#include "CellNavigation.h"
 #include "CoreText.h"
 #include "ErrorReport.h"
 #include "GlyphChart.h"
@@ -21,6 +22,7 @@
 #include "ScreenPlacement.h"
 #include "TextRules.h"
 #include "TextWindow.h"
+#include "Texts.h"
 
 #include <QActionGroup>
 #include <QClipboard>
@@ -28,6 +30,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
@@ -59,6 +62,16 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
     m_cells = new CellLayer(this);
     m_cells->setGeometry(rect());
     m_cells->setRules(findChildren<RuleView*>(QString(), Qt::FindDirectChildrenOnly), ui->sfondo);
+    // The glyph area takes the focus for the papyrus (Tab, a click, the
+    // window's activation); the arrow keys then move it between the cells.
+    // The keys it leaves reach the papyrus.
+    setFocusPolicy(Qt::StrongFocus);
+    m_cells->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_cells);
+    // What a screen reader reads as the keyboard comes to the papyrus.
+    m_cells->setAccessibleName(Say(Text::PapyrusCells));
+    m_cells->setAccessibleDescription(Say(Text::PapyrusHelp));
+    m_cells->installEventFilter(this);
     connect(m_cells, &CellLayer::painted, this, &PapyrusWindow::firstPainted, Qt::SingleShotConnection);
 
     // The separator lines of the menu carry their own names too.
@@ -157,6 +170,11 @@ const PlacedCell* PapyrusWindow::cellAt(QPoint point) const
     return m_cells->cellAt(point);
 }
 
+std::optional<std::size_t> PapyrusWindow::focusedCell() const
+{
+    return m_cells->focusRing();
+}
+
 PapyrusScene PapyrusWindow::scene() const
 {
     PapyrusScene scene;
@@ -210,16 +228,123 @@ void PapyrusWindow::openMenuFromKeyboard()
 
 void PapyrusWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    ui->PopupMenu->popup(event->globalPos());
+    QPoint at = event->globalPos();
+    // From the keyboard on a cell: beside that cell.
+    if (const auto cell = focusedCell(); cell && event->reason() == QContextMenuEvent::Keyboard)
+        at = mapToGlobal(CellRect(cells()[*cell]).topLeft() + QPoint(MenuKeyInset, MenuKeyInset));
+    ui->PopupMenu->popup(at);
     event->accept();
+}
+
+namespace {
+
+std::optional<CellKey> CellKeyOf(const QKeyEvent& event)
+{
+    // Shift makes no difference; with Ctrl, Alt or Meta the key is a command's.
+    if (event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        return std::nullopt;
+    std::optional<CellKey> key;
+    switch (event.key()) {
+    case Qt::Key_Up: key = CellKey::Up; break;
+    case Qt::Key_Down: key = CellKey::Down; break;
+    case Qt::Key_Left: key = CellKey::Left; break;
+    case Qt::Key_Right: key = CellKey::Right; break;
+    case Qt::Key_Home: key = CellKey::Home; break;
+    case Qt::Key_End: key = CellKey::End; break;
+    case Qt::Key_Escape: key = CellKey::Escape; break;
+    default: break;
+    }
+    return key;
+}
+
+} // namespace
+
+void PapyrusWindow::keyPressEvent(QKeyEvent* event)
+{
+    const std::optional<CellKey> key = CellKeyOf(*event);
+    const CellFocusMove move = key ? MoveCellFocus(cells(), focusedCell(), *key) : CellFocusMove {};
+    if (!move.Taken) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    focusCell(move.Cell);
+}
+
+void PapyrusWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    // A tooltip hides as any key is let go: the letter of the cell the key
+    // has just moved to stays.
+    if (CellKeyOf(*event) && focusedCell()) {
+        event->accept();
+        showFocusedLetter();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void PapyrusWindow::focusCell(std::optional<std::size_t> cell)
+{
+    m_cells->setFocusRing(cell);
+    if (focusedCell())
+        showFocusedLetter();
+    else
+        QToolTip::hideText();
+    AnnounceCellFocus(*this);
+}
+
+void PapyrusWindow::showFocusedLetter()
+{
+    const auto cell = focusedCell();
+    if (!cell || !hasFocus())
+        return;
+    // The hover's tooltip, without the area a pointer would leave: the
+    // letter stays until the keyboard moves on. A tooltip shows a cursor's
+    // height (16 pixels for the usual one) below the point it is given:
+    // given the cell's lower part, it shows under the ring, not over the glyph.
+    const PlacedCell& shown = cells()[*cell];
+    const QRect square = CellRect(shown);
+    const QPoint under(square.center().x(), square.bottom() - 12);
+    QToolTip::showText(mapToGlobal(under), QString(QChar(shown.Hint)), this);
+}
+
+bool PapyrusWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_cells && focusedCell()) {
+        if (event->type() == QEvent::FocusIn) {
+            // Back to the papyrus: the ring shows again on the cell the
+            // keyboard was on, announced once Qt has announced the glyph area.
+            m_cells->update();
+            QMetaObject::invokeMethod(
+                this, [this] { AnnounceCellFocus(*this); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::FocusOut) {
+            m_cells->update();
+            QToolTip::hideText();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PapyrusWindow::mousePressEvent(QMouseEvent* event)
+{
+    // A click puts the focus on the papyrus itself, as Escape does.
+    if (focusedCell())
+        focusCell(std::nullopt);
+    QWidget::mousePressEvent(event);
 }
 
 void PapyrusWindow::translate(const QString& text)
 {
     // Only the latest text stays on the papyrus; its lines joined as the
     // core joins them for either edition.
+    const bool cellFocused = focusedCell().has_value();
     m_cells->setCells(LayoutText(LayoutInput(CoreText(text)), ui->sfondo->height()));
     m_text = text;
+    // The cell the keyboard was on is gone with its run.
+    if (cellFocused) {
+        QToolTip::hideText();
+        AnnounceCellFocus(*this);
+    }
 }
 
 void PapyrusWindow::showChart()

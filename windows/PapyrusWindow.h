@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -51,6 +53,9 @@ public:
     const std::vector<PlacedCell>& cells() const;
     /// The cell under a point of the client area, if any (the topmost one).
     const PlacedCell* cellAt(QPoint point) const;
+    /// The cell the keyboard is on (the arrow keys move it), kept while the
+    /// window is not active; none while the papyrus itself has the focus.
+    std::optional<std::size_t> focusedCell() const;
     /// What the window shows, as a value to paint, save or print elsewhere.
     PapyrusScene scene() const;
     /// The text of the latest run, as it was handed over.
@@ -102,6 +107,10 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -111,6 +120,11 @@ private:
     void backgroundFailed(const QString& message);
     /// Shift+F10: the context menu, as the Menu key opens it.
     void openMenuFromKeyboard();
+    /// The keyboard onto a cell (ringed, its letter shown and announced) or
+    /// back onto the papyrus itself.
+    void focusCell(std::optional<std::size_t> cell);
+    /// The focused cell's letter, where hovering its middle shows it.
+    void showFocusedLetter();
     static constexpr int MenuKeyInset = 8;
 
     std::unique_ptr<Ui::PapyrusWindow> ui;

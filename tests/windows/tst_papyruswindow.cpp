@@ -4,6 +4,7 @@
 #include "CreateWindows.h"
 #include "GlyphArt.h"
 #include "GlyphChart.h"
+#include "PaintPapyrus.h"
 #include "PapyrusGeometry.h"
 #include "PapyrusWindow.h"
 #include "ScreenPlacement.h"
@@ -16,6 +17,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QHelpEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -60,6 +62,23 @@ QList<QAccessibleInterface*> AccessibleCells(PapyrusWindow& papyrus)
     return cells;
 }
 
+// The papyrus active, with the keyboard on the papyrus itself.
+bool FocusOnPapyrus(PapyrusWindow& papyrus)
+{
+    papyrus.activateWindow();
+    if (!QTest::qWaitForWindowActive(&papyrus))
+        return false;
+    papyrus.setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    return papyrus.hasFocus() && !papyrus.focusedCell();
+}
+
+// The pen of the focus ring: clearly blue.
+bool RingBlue(QRgb pixel)
+{
+    return qBlue(pixel) > qRed(pixel) + 100 && qBlue(pixel) > qGreen(pixel) + 50;
+}
+
 } // namespace
 
 class TestPapyrusWindow : public QObject {
@@ -81,6 +100,11 @@ private slots:
     void tooltipShowsTheCharacter_data();
     void tooltipShowsTheCharacter();
     void screenReadersReadTheCells();
+    void tabReachesThePapyrus();
+    void keysMoveBetweenCells_data();
+    void keysMoveBetweenCells();
+    void focusRingOnScreenOnly_data();
+    void focusRingOnScreenOnly();
     void secondRunReplacesFirst();
     void emptyAndSkippedTextsMakeNoCell();
     void hiddenButtonTranslatesTheText();
@@ -355,7 +379,7 @@ void TestPapyrusWindow::screenReadersReadTheCells()
     papyrus->translate(QStringLiteral("Ab è"));
     auto cells = AccessibleCells(*papyrus);
     QCOMPARE(cells.size(), 4);
-    const QString names[] = {"A", "b", " ", "è"};
+    const QString names[] = {"A", "b", "spazio", "è"};
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(papyrus.get());
     for (int n = 0; n < 4; ++n) {
         QAccessibleInterface* cell = cells[n];
@@ -372,6 +396,185 @@ void TestPapyrusWindow::screenReadersReadTheCells()
     cells = AccessibleCells(*papyrus);
     QCOMPARE(cells.size(), 1);
     QCOMPARE(cells[0]->text(QAccessible::Name), QStringLiteral("z"));
+}
+
+void TestPapyrusWindow::tabReachesThePapyrus()
+{
+    papyrus->translate(QStringLiteral("Ab"));
+    QVERIFY(FocusOnPapyrus(*papyrus));
+    // No widget of the window with the focus.
+    QApplication::focusWidget()->clearFocus();
+    QVERIFY(!papyrus->hasFocus());
+    QTest::keyClick(papyrus.get(), Qt::Key_Tab);
+    QVERIFY(papyrus->hasFocus());
+    QVERIFY(!papyrus->focusedCell()); // on the papyrus itself, until an arrow
+    // What a screen reader reads there.
+    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    QCOMPARE(area->text(QAccessible::Name), QStringLiteral("Testo in ideogrammi"));
+    QVERIFY(area->text(QAccessible::Description).contains(QStringLiteral("frecce")));
+    // Nothing else in the window takes the focus: Tab keeps it on the papyrus.
+    QTest::keyClick(papyrus.get(), Qt::Key_Tab);
+    QVERIFY(papyrus->hasFocus());
+    QTest::keyClick(papyrus.get(), Qt::Key_Down);
+    QCOMPARE(papyrus->focusedCell(), std::optional<std::size_t>(0));
+}
+
+void TestPapyrusWindow::keysMoveBetweenCells_data()
+{
+    QTest::addColumn<QString>("text");
+    // Keys as QKeySequence names; "Click" clicks the papyrus, "Run" translates the text again.
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("focused"); // -1: the papyrus itself
+    QTest::addColumn<QString>("tip"); // the tooltip shown after the keys, if any
+    QTest::addColumn<QString>("name"); // what a screen reader reads of the focused cell
+
+    const QString short_ = QStringLiteral("Ab è");
+    // 18 cells a column: u, v, z stand in the second column at the height of a, b, c.
+    const QString columns = QStringLiteral("abcdefghilmnopqrstuvz");
+    using List = QStringList;
+    QTest::newRow("down enters at the first cell") << short_ << List {"Down"} << 0 << "A"
+                                                   << "A";
+    QTest::newRow("up enters at the first cell") << short_ << List {"Up"} << 0 << "A"
+                                                 << "A";
+    QTest::newRow("end enters at the last cell") << short_ << List {"End"} << 3 << "è"
+                                                 << "è";
+    QTest::newRow("the blank is visited, read as a word")
+        << short_ << List {"Down", "Down", "Down"} << 2 << " "
+        << "spazio";
+    QTest::newRow("down stops at the last cell") << short_ << List {"End", "Down"} << 3 << "è"
+                                                 << "è";
+    QTest::newRow("up stops at the first cell") << short_ << List {"Down", "Down", "Up", "Up"} << 0 << "A"
+                                                << "A";
+    QTest::newRow("home") << short_ << List {"End", "Home"} << 0 << "A"
+                          << "A";
+    QTest::newRow("shift makes no difference") << short_ << List {"Shift+Down", "Shift+Down"} << 1 << "b"
+                                               << "b";
+    QTest::newRow("with ctrl the key is not the papyrus's")
+        << short_ << List {"Down", "Ctrl+Down"} << 0 << "A"
+        << "A";
+    QTest::newRow("escape back to the papyrus") << short_ << List {"Down", "Esc"} << -1 << ""
+                                                << "";
+    QTest::newRow("a click puts the keyboard on the papyrus") << short_ << List {"Down", "Click"} << -1 << ""
+                                                              << "Papiro";
+    QTest::newRow("a new run leaves no cell focused") << short_ << List {"Down", "Run"} << -1 << ""
+                                                      << "";
+    QTest::newRow("right keeps the height") << columns << List {"Down", "Down", "Right"} << 19 << "v"
+                                            << "v";
+    QTest::newRow("right in the last column stays") << columns << List {"End", "Right"} << 20 << "z"
+                                                    << "z";
+    QTest::newRow("left keeps the height") << columns << List {"End", "Left"} << 2 << "c"
+                                           << "c";
+    QTest::newRow("left in the first column stays") << columns << List {"Down", "Left"} << 0 << "a"
+                                                    << "a";
+    QTest::newRow("empty papyrus: no key is its") << QString() << List {"Down", "End", "Esc"} << -1 << ""
+                                                  << "";
+    QTest::newRow("only blanks: each one visited")
+        << QStringLiteral("   ") << List {"Down", "Down"} << 1 << " "
+        << "spazio";
+}
+
+// The arrow keys move the keyboard between the cells: the cell is ringed, its
+// letter shows as on hover, and a screen reader is told which cell has the focus.
+void TestPapyrusWindow::keysMoveBetweenCells()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, keys);
+    QFETCH(int, focused);
+    QFETCH(QString, tip);
+    QFETCH(QString, name);
+
+    papyrus->translate(text);
+    QVERIFY(FocusOnPapyrus(*papyrus));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    for (const QString& key : keys) {
+        if (key == QLatin1String("Click")) {
+            QTest::mouseClick(papyrus.get(), Qt::LeftButton, {}, QPoint(700, 300));
+        } else if (key == QLatin1String("Run")) {
+            papyrus->translate(text);
+        } else {
+            const QKeyCombination combination = QKeySequence::fromString(key)[0];
+            QTest::keyClick(papyrus.get(), combination.key(), combination.keyboardModifiers());
+        }
+    }
+    QCOMPARE(papyrus->focusedCell() ? int(*papyrus->focusedCell()) : -1, focused);
+    if (tip.isEmpty()) {
+        QTRY_VERIFY(!QToolTip::isVisible());
+    } else {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
+    }
+
+    // A screen reader asks the papyrus which of its cells has the focus.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(papyrus.get());
+    QAccessibleInterface* child = window->focusChild();
+    const auto cells = AccessibleCells(*papyrus);
+    for (int n = 0; n < cells.size(); ++n)
+        QCOMPARE(bool(cells[n]->state().focused), n == focused);
+    if (focused < 0) {
+        QVERIFY(!cells.contains(child));
+    } else {
+        QCOMPARE(child, cells[focused]);
+        QVERIFY(child->state().focusable);
+        QCOMPARE(child->text(QAccessible::Name), name);
+    }
+}
+
+void TestPapyrusWindow::focusRingOnScreenOnly_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("cell");
+    // The first cell touches the top edge and all but touches the left one;
+    // the eighteenth ends two pixels above the bottom edge.
+    QTest::newRow("at the top left corner") << QStringList {"Down"} << 0;
+    QTest::newRow("inside") << QStringList {"End", "Left", "Up"} << 20;
+    QTest::newRow("at the bottom edge") << QStringList {"Home", "Right", "Up"} << 17;
+}
+
+// The ring is drawn on the screen around the focused cell, whole even at the
+// window's edges, and nowhere in what is exported of the same papyrus; it is
+// hidden while the papyrus has not the focus.
+void TestPapyrusWindow::focusRingOnScreenOnly()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(int, cell);
+    papyrus->translate(QString(40, QLatin1Char('o')));
+    QVERIFY(FocusOnPapyrus(*papyrus));
+    for (const QString& key : keys) {
+        const QKeyCombination combination = QKeySequence::fromString(key)[0];
+        QTest::keyClick(papyrus.get(), combination.key(), combination.keyboardModifiers());
+    }
+    QCOMPARE(papyrus->focusedCell(), std::optional<std::size_t>(cell));
+
+    const QImage exported = nerumbo::PapyrusImage(papyrus->scene(), 1).convertToFormat(QImage::Format_RGB32);
+    QImage shown = papyrus->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), exported.size());
+    const QRect square = nerumbo::CellRect(papyrus->cells()[std::size_t(cell)]);
+    // Each side of the ring shows on the screen, inside the window.
+    const QRect ring = square.adjusted(-2, -2, 2, 2) & shown.rect().adjusted(1, 1, -1, -1);
+    const QPoint middle = square.center();
+    for (const QPoint side : {QPoint(ring.left(), middle.y()), QPoint(ring.right(), middle.y()),
+             QPoint(middle.x(), ring.top()), QPoint(middle.x(), ring.bottom())})
+        QVERIFY2(
+            RingBlue(shown.pixel(side)), qPrintable(QStringLiteral("(%1, %2)").arg(side.x()).arg(side.y())));
+    // The screen and the export differ only there.
+    int ringPixels = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) == exported.pixel(x, y))
+                continue;
+            QVERIFY2(square.adjusted(-4, -4, 4, 4).contains(x, y),
+                qPrintable(QStringLiteral("(%1, %2) differs").arg(x).arg(y)));
+            ++ringPixels;
+        }
+    }
+    QVERIFY(ringPixels > 4 * 40);
+    // Away from the papyrus, the screen shows the ring no more; back, it shows again.
+    QApplication::focusWidget()->clearFocus();
+    QCOMPARE(papyrus->grab().toImage().convertToFormat(QImage::Format_RGB32), exported);
+    papyrus->setFocus(Qt::TabFocusReason);
+    shown = papyrus->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(RingBlue(shown.pixel(ring.left(), middle.y())));
 }
 
 void TestPapyrusWindow::secondRunReplacesFirst()
