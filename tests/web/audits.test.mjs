@@ -156,6 +156,26 @@ const States = [
         },
         leave: (page) => page.keyboard.press('Escape'),
     },
+    {
+        name: 'the cartouche window open with a name that lost characters',
+        reach: async (page, screen) => {
+            if (screen === 'phone') await page.click('#apriMenu');
+            else await page.click('#Papiro', { button: 'right', position: { x: 200, y: 200 } });
+            await page.click('#cartiglio1');
+            await page.fill('#Cartiglio input[name="nome"]', 'Zoë');
+        },
+        leave: (page) => page.keyboard.press('Escape'),
+    },
+    {
+        name: 'the class sheets window open with a refused list',
+        reach: async (page, screen) => {
+            if (screen === 'phone') await page.click('#apriMenu');
+            else await page.click('#Papiro', { button: 'right', position: { x: 200, y: 200 } });
+            await page.click('#schedeClasse1');
+            await page.fill('#SchedeClasse textarea', 'Giulia\nAbcdefghilmnopqrstuvzabcd');
+        },
+        leave: (page) => page.keyboard.press('Escape'),
+    },
 ];
 
 for (const screen of Screens) {

@@ -223,6 +223,8 @@ test('the same menu opens on a cell, a separator and the bare papyrus', async ()
                 'Salva immagine…',
                 'Copia',
                 'Condividi',
+                'Cartiglio…',
+                'Schede per la classe…',
             ],
             place.name,
         );
@@ -247,7 +249,7 @@ test('everything is reachable by keyboard', { timeout: 60000 }, async () => {
     await page.click('h1');
     /** @type {string[]} */
     const visited = [];
-    for (let i = 0; i < 14; ++i) {
+    for (let i = 0; i < 16; ++i) {
         await page.keyboard.press('Tab');
         visited.push(
             await page.evaluate(() => {
@@ -272,6 +274,8 @@ test('everything is reachable by keyboard', { timeout: 60000 }, async () => {
         'salvaImmagine1',
         'copia1',
         'condividi1',
+        'cartiglio1',
+        'schedeClasse1',
         'Papiro',
         'zoom in',
         'Testo',
@@ -310,7 +314,7 @@ test('everything is reachable by keyboard', { timeout: 60000 }, async () => {
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'Papiro', 'focus back on the papyrus');
     await page.keyboard.press('Shift+F10');
     await page.keyboard.press('ArrowUp');
-    assert.equal(await page.evaluate(() => document.activeElement?.id), 'condividi1', 'ArrowUp wraps to the last');
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'schedeClasse1', 'ArrowUp wraps to the last');
     await page.keyboard.press('Escape');
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'Papiro', 'Escape gives the focus back');
     // "Traduci" takes the user to the text box, which is always on the page.

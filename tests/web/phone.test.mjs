@@ -63,7 +63,7 @@ for (const screen of Screens) {
                 ['Ideogrammi', 'Menu'],
             );
         } else {
-            assert.equal(commands.length, 9, 'every command as a button');
+            assert.equal(commands.length, 11, 'every command as a button');
         }
         assert.deepEqual(errors, []);
         await context.close();

@@ -27,6 +27,13 @@
 //     toHieroglyphs(text): string     the text in Unicode hieroglyphs, each line
 //                                     break one LF (what "Copia" puts on the clipboard)
 //     signOf(glyph): {gardiner, codePoint, description}
+//     layoutCartouche(name, glyphMm, horizontal): CartoucheResult
+//                                     the name in its cartouche, in mm (see below)
+//     readNameList(bytes, csv): NameList
+//                                     a class's names from a file's bytes (UTF-8);
+//                                     `reason` the refusal in the command line's words
+//     layoutClassSheets(names, letter): ClassSheets
+//                                     the pages of a class's sheets, in mm
 //     papyrus: {width: 1080, height: 722, separators: 20 × {x, y, width, height,
 //               outline: {x, y, width, height, radius, lineWidth}}}  how each is drawn
 //
@@ -87,6 +94,71 @@ import createNerumboCore from './nerumbo-wasm.mjs';
  * @property {Separator[]} separators  left to right
  */
 
+/** @typedef {[x: number, y: number, width: number, height: number]} MmBox  millimetres, y down */
+
+/**
+ * @typedef {object} CartoucheLayout  a name in its cartouche, in mm from the drawing's top left
+ * @property {number} width
+ * @property {number} height
+ * @property {number} glyphMm
+ * @property {boolean} horizontal
+ * @property {MmBox} ring           stroked along this rounded rectangle
+ * @property {number} ringRadius     of its head
+ * @property {number} footRadius     of its foot, where the bar ties it
+ * @property {number} ringStroke
+ * @property {MmBox} bar            filled
+ * @property {{glyph: number, hint: string, box: MmBox}[]} cells  reading order; blanks are gaps
+ * @property {number} lines
+ * @property {string} accepted       the characters written
+ * @property {string} dropped        those with no glyph, once each
+ */
+
+/**
+ * @typedef {object} CartoucheResult
+ * @property {'' | 'nothingToWrite' | 'tooLong' | 'glyphSize'} problem
+ * @property {number} acceptedCount    what made a name too long
+ * @property {number} maxCharacters    24
+ * @property {number} minGlyphMm       5
+ * @property {number} maxGlyphMm       60
+ * @property {CartoucheLayout} [layout]   without a problem
+ */
+
+/**
+ * @typedef {object} NameList
+ * @property {string} reason    '' or why the list is refused: "non è UTF-8 valido (riga 3)"
+ * @property {boolean} notUtf8
+ * @property {string} notice    '' or the names that lost characters, one sentence without its full stop
+ * @property {{name: string, line: number, dropped: string}[]} names   only when not refused
+ */
+
+/**
+ * @typedef {object} SheetText
+ * @property {MmBox} box
+ * @property {string} text
+ * @property {number} points    made smaller if it does not fit its box
+ * @property {boolean} bold
+ * @property {boolean} italic
+ * @property {number} rgb
+ * @property {boolean} centre
+ * @property {boolean} wrap
+ */
+
+/**
+ * @typedef {object} SheetPage
+ * @property {{x: number, y: number, outline: boolean, layout: CartoucheLayout}[]} cartouches
+ * @property {{glyph: number, box: MmBox}[]} glyphs
+ * @property {MmBox[]} boxes    the exercise's empty boxes
+ * @property {SheetText[]} texts
+ */
+
+/**
+ * @typedef {object} ClassSheets
+ * @property {number} width     of a page, mm
+ * @property {number} height
+ * @property {SheetPage[]} pages   one per pupil, then the answers, then the alphabet
+ * @property {{page: number, pupil: string, word: string, glyphs: number[], solution: string}[]} exercises
+ */
+
 /**
  * @typedef {object} Core
  * @property {string[]} glyphNames
@@ -98,6 +170,9 @@ import createNerumboCore from './nerumbo-wasm.mjs';
  * @property {(text: string, backgroundHeight: number) => Cell[]} layoutText
  * @property {(text: string) => string} toHieroglyphs
  * @property {(glyph: number) => Sign} signOf
+ * @property {(name: string, glyphMm: number, horizontal: boolean) => CartoucheResult} layoutCartouche
+ * @property {(bytes: Uint8Array, csv: boolean) => NameList} readNameList
+ * @property {(names: readonly string[], letter: boolean) => ClassSheets} layoutClassSheets
  * @property {Papyrus} papyrus
  */
 
@@ -158,6 +233,18 @@ function bind(m) {
      */
     function utf8At(address, length) {
         return utf8.decode(m.HEAPU8.subarray(address, address + length));
+    }
+
+    /**
+     * Calls `call` with a place for the answer's address and length and
+     * parses the JSON the core left there.
+     * @param {(out: number) => void} call
+     */
+    function answer(call) {
+        return withMemory(8, (out) => {
+            call(out);
+            return JSON.parse(utf8At(m.HEAPU32[out >> 2], m.HEAPU32[(out >> 2) + 1]));
+        });
     }
 
     const glyphNames = withMemory(8, (out) =>
@@ -264,6 +351,28 @@ function bind(m) {
                     codePoint,
                     description: utf8At(descriptionAt, descriptionLength),
                 };
+            });
+        },
+
+        layoutCartouche(name, glyphMm, horizontal) {
+            return withMemory(name.length * 2, (at) => {
+                putText(name, at);
+                return answer((out) => m._nerumbo_layout_cartouche(at, name.length, glyphMm, horizontal ? 1 : 0, out));
+            });
+        },
+
+        readNameList(bytes, csv) {
+            return withMemory(bytes.length, (at) => {
+                m.HEAPU8.set(bytes, at);
+                return answer((out) => m._nerumbo_read_name_list(at, bytes.length, csv ? 1 : 0, out));
+            });
+        },
+
+        layoutClassSheets(names, letter) {
+            const joined = names.join('\n');
+            return withMemory(joined.length * 2, (at) => {
+                putText(joined, at);
+                return answer((out) => m._nerumbo_layout_class_sheets(at, joined.length, letter ? 1 : 0, out));
             });
         },
 

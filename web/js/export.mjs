@@ -5,6 +5,7 @@
 // PNG on the clipboard.
 
 import { t } from './messages.mjs';
+import { download } from './download.mjs';
 
 /** @typedef {import('./papyrus.mjs').Papyrus} Papyrus */
 /** @typedef {import('./background.mjs').Background} Background */
@@ -204,24 +205,6 @@ export async function papyrusPdf(papyrus, background) {
     }
     const bytes = await writePdf({ title: DrawingTitle, symbols, sheets: [{ width, height, items }] });
     return new Blob([bytes], { type: 'application/pdf' });
-}
-
-/**
- * Hands a file to the browser to save, under the given name.
- * @param {Blob} blob
- * @param {string} fileName
- */
-function download(blob, fileName) {
-    const url = URL.createObjectURL(blob);
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = fileName;
-    link.hidden = true;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    // The browser has taken its copy once the click is handled.
-    setTimeout(() => URL.revokeObjectURL(url), 10_000);
 }
 
 /**

@@ -15,6 +15,9 @@ import { printPapyrus, watchPrinting } from './print.mjs';
 import { CommandMenu } from './menu.mjs';
 import { keptFromSample, makeLink, parseLink, shareLink } from './share.mjs';
 import { Zoom } from './zoom.mjs';
+import { SheetArt } from './sheetart.mjs';
+import { CartoucheDialog } from './cartouche.mjs';
+import { ClassSheetsDialog } from './classsheets.mjs';
 
 /** How long after starting the page waits for a first papyrus before readying the rest anyway, in ms. */
 const QuietDelay = 3000;
@@ -116,6 +119,23 @@ async function start() {
             notify: notices.notify,
             report: notices.report,
         });
+    const sheetArt = new SheetArt(art, core.glyphNames);
+    const cartouche = new CartoucheDialog({
+        dialog: byId('Cartiglio'),
+        core,
+        sheetArt,
+        text: () => textBox.value,
+        report: notices.report,
+        notify: notices.notify,
+    });
+    const sheets = new ClassSheetsDialog({
+        dialog: byId('SchedeClasse'),
+        picker: byId('ApriElenco'),
+        core,
+        sheetArt,
+        report: notices.report,
+        notify: notices.notify,
+    });
     const hidePassing = () => papyrus.hideLetter();
     watchPrinting(hidePassing);
 
@@ -138,6 +158,8 @@ async function start() {
             salvaImmagine1: () => save.show(),
             copia1: copy,
             condividi1: share,
+            cartiglio1: () => cartouche.show(),
+            schedeClasse1: () => sheets.show(),
         },
     });
 

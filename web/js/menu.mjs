@@ -24,6 +24,9 @@ export const MenuItems = [
     { id: 'salvaImmagine1', caption: 'command.saveImage' },
     { id: 'copia1', caption: 'command.copy' },
     { id: 'condividi1', caption: 'command.share' },
+    '-',
+    { id: 'cartiglio1', caption: 'command.cartouche' },
+    { id: 'schedeClasse1', caption: 'command.sheets' },
 ];
 
 /**

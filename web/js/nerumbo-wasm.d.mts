@@ -24,6 +24,9 @@ export interface NerumboModule {
     _nerumbo_separator(k: number, out: number): void;
     _nerumbo_separator_outline(k: number, out: number): void;
     _nerumbo_layout_input(text: number, length: number, out: number): number;
+    _nerumbo_layout_cartouche(name: number, length: number, glyphMm: number, horizontal: number, out: number): void;
+    _nerumbo_read_name_list(bytes: number, length: number, csv: number, out: number): void;
+    _nerumbo_layout_class_sheets(names: number, length: number, letter: number, out: number): void;
 }
 
 export default function createNerumboCore(options?: object): Promise<NerumboModule>;

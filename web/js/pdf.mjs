@@ -7,6 +7,13 @@
 
 import {
     LineCapStyle,
+    StandardFonts,
+    beginText,
+    endText,
+    moveText,
+    setFillingRgbColor,
+    setFontAndSize,
+    showText,
     LineJoinStyle,
     PDFDocument,
     PDFOperator,
@@ -19,6 +26,7 @@ import {
     rgb,
     setLineJoin,
 } from 'pdf-lib';
+import { fitText } from './sheetart.mjs';
 
 /** PDF points per CSS pixel: 72 to the inch against 96. */
 export const PointsPerPixel = 72 / 96;
@@ -39,13 +47,18 @@ export const PointsPerPixel = 72 / 96;
  * What a sheet holds, painted in order.
  * @typedef {{kind: 'path', path: PdfPath}
  *     | {kind: 'picture', bytes: Uint8Array, type: 'png' | 'jpeg', x: number, y: number, width: number, height: number}
- *     | {kind: 'use', symbol: string, x: number, y: number, width: number, height: number}} PdfItem
+ *     | {kind: 'use', symbol: string, x: number, y: number, width: number, height: number}
+ *     | {kind: 'text', x: number, y: number, width: number, height: number, text: string, size: number,
+ *        bold: boolean, italic: boolean, colour: string, centre: boolean, wrap: boolean}} PdfItem
+ * A text is set in its box from its top, broken at blanks if it may wrap and
+ * made smaller until it fits; it stays text, for search and screen readers.
  */
 
 /**
  * @typedef {object} PdfSheet
  * @property {number} width    CSS pixels
  * @property {number} height
+ * @property {number} [unit]   CSS pixels per unit of the items' coordinates (1)
  * @property {PdfItem[]} items
  */
 
@@ -104,6 +117,32 @@ function pathOperators(path, left, top) {
     return operators;
 }
 
+/** Characters of the standard fonts' encoding that other characters may stand for. */
+const StandIns = new Map([
+    ['\u2002', ' '],
+    ['\u00a0', ' '],
+]);
+
+/**
+ * The text as the standard fonts can set it: a letter they lack loses its
+ * accent, or becomes "?".
+ * @param {string} text
+ * @param {Set<number>} known
+ */
+function encodable(text, known) {
+    let result = '';
+    for (const character of text) {
+        const code = /** @type {number} */ (character.codePointAt(0));
+        if (known.has(code)) {
+            result += character;
+            continue;
+        }
+        const stand = StandIns.get(character) ?? character.normalize('NFD').replace(/\p{M}/gu, '');
+        result += [...stand].every((c) => known.has(/** @type {number} */ (c.codePointAt(0)))) && stand ? stand : '?';
+    }
+    return result;
+}
+
 /**
  * @param {PdfDrawing} drawing
  * @returns {Promise<Uint8Array>} the PDF file
@@ -122,15 +161,69 @@ export async function writePdf(drawing) {
         forms.set(name, { size: symbol.size, ref: context.register(form) });
     }
 
+    /** @type {Map<string, import('pdf-lib').PDFFont>} */
+    const fonts = new Map();
+    /** @type {Map<import('pdf-lib').PDFFont, Set<number>>} */
+    const characters = new Map();
+    /** @param {boolean} bold @param {boolean} italic */
+    async function fontFor(bold, italic) {
+        const name = bold
+            ? italic
+                ? StandardFonts.HelveticaBoldOblique
+                : StandardFonts.HelveticaBold
+            : italic
+              ? StandardFonts.HelveticaOblique
+              : StandardFonts.Helvetica;
+        let font = fonts.get(name);
+        if (!font) {
+            font = await pdf.embedFont(name);
+            fonts.set(name, font);
+            characters.set(font, new Set(font.getCharacterSet()));
+        }
+        return font;
+    }
+
     for (const sheet of drawing.sheets) {
         const page = pdf.addPage([sheet.width * PointsPerPixel, sheet.height * PointsPerPixel]);
-        const height = sheet.height;
+        const unit = sheet.unit ?? 1;
+        const height = sheet.height / unit;
         /** @type {Map<string, import('pdf-lib').PDFName>} */
         const placed = new Map();
-        // Everything below in CSS pixels, y up from the sheet's bottom.
-        const operators = [pushGraphicsState(), concatTransformationMatrix(PointsPerPixel, 0, 0, PointsPerPixel, 0, 0)];
+        /** @type {Map<import('pdf-lib').PDFFont, import('pdf-lib').PDFName>} */
+        const fontNames = new Map();
+        // Everything below in the items' units, y up from the sheet's bottom.
+        const scale = PointsPerPixel * unit;
+        const operators = [pushGraphicsState(), concatTransformationMatrix(scale, 0, 0, scale, 0, 0)];
         for (const item of sheet.items) {
-            if (item.kind === 'path') {
+            if (item.kind === 'text') {
+                const font = await fontFor(item.bold, item.italic);
+                let fontName = fontNames.get(font);
+                if (!fontName) {
+                    fontName = page.node.newFontDictionary(font.name, font.ref);
+                    fontNames.set(font, fontName);
+                }
+                const known = /** @type {Set<number>} */ (characters.get(font));
+                const text = encodable(item.text, known);
+                const measure = (/** @type {string} */ line, /** @type {number} */ size) =>
+                    font.widthOfTextAtSize(line, size);
+                const { size, lines } = fitText(measure, text, item.size, item.width, item.height, item.wrap);
+                const colour = parseColour(item.colour);
+                operators.push(
+                    beginText(),
+                    setFontAndSize(fontName, size),
+                    setFillingRgbColor(colour.red, colour.green, colour.blue),
+                );
+                let previousX = 0;
+                let previousY = 0;
+                lines.forEach((line, i) => {
+                    const x = item.centre ? item.x + (item.width - measure(line, size)) / 2 : item.x;
+                    const y = height - (item.y + size * (0.9 + 1.2 * i));
+                    operators.push(moveText(x - previousX, y - previousY), showText(font.encodeText(line)));
+                    previousX = x;
+                    previousY = y;
+                });
+                operators.push(endText());
+            } else if (item.kind === 'path') {
                 operators.push(...pathOperators(item.path, 0, height));
             } else if (item.kind === 'picture') {
                 const picture = item.type === 'png' ? await pdf.embedPng(item.bytes) : await pdf.embedJpg(item.bytes);
