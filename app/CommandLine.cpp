@@ -172,7 +172,7 @@ struct BadRequest {
 };
 
 // Nothing longer can hold a text within the limit, whatever its characters.
-constexpr qint64 MaxTextFileBytes = 64 * 1024;
+constexpr qint64 MaxTextFileBytes = qint64 {64} * 1024;
 
 QString ProgramName(const QStringList& arguments)
 {
@@ -282,7 +282,7 @@ QString ReadTextFile(const QString& name)
 }
 
 // Nothing longer can be a list of 200 names.
-constexpr qint64 MaxListFileBytes = 1024 * 1024;
+constexpr qint64 MaxListFileBytes = qint64 {1024} * 1024;
 
 // The options that belong to one kind of run only, with the option that they need.
 void RequireWith(const ParsedArguments& parser, const QList<const Option*>& options, const Option& needed)
