@@ -4,7 +4,8 @@
 // window saves or prints.
 //
 //   bench_export              wall-clock table (Google Benchmark) and ratios
-//   bench_export --gap        the longest event-loop gap during each save and print
+//   bench_export --gap        the longest event-loop gap during each save and print,
+//                             beside the gap while a thread only spins as long (the floor)
 #include "Application.h"
 #include "BackgroundView.h"
 #include "CreateWindows.h"
@@ -13,6 +14,7 @@
 #include "PapyrusWindow.h"
 #include "Picture.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -23,11 +25,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -108,8 +112,8 @@ public:
 };
 
 // The longest wait between turns of the window's event loop, in ms, from
-// just before `start` until the window has written everything it was asked.
-qint64 LongestGap(nerumbo::PapyrusWindow& window, const std::function<void()>& start)
+// just before `start` until `ended` quits the loop it is given.
+qint64 LongestGap(const std::function<void()>& start, const std::function<void(QEventLoop&)>& ended)
 {
     QElapsedTimer clock;
     qint64 last = 0;
@@ -122,16 +126,52 @@ qint64 LongestGap(nerumbo::PapyrusWindow& window, const std::function<void()>& s
         last = now;
     });
     QEventLoop loop;
-    QObject::connect(&window, &nerumbo::PapyrusWindow::outputEnded, &loop, &QEventLoop::quit);
+    ended(loop);
     clock.start();
     tick.start();
-    QTimer::singleShot(20, &window, start);
+    QTimer::singleShot(20, &loop, start);
     loop.exec();
     // The turn after the end counts too.
     QEventLoop after;
     QTimer::singleShot(5, &after, &QEventLoop::quit);
     after.exec();
     return longest;
+}
+
+// The same while the window saves or prints, until it has written everything it was asked.
+qint64 LongestGap(nerumbo::PapyrusWindow& window, const std::function<void()>& start)
+{
+    return LongestGap(start, [&](QEventLoop& loop) {
+        QObject::connect(&window, &nerumbo::PapyrusWindow::outputEnded, &loop, &QEventLoop::quit);
+    });
+}
+
+// The floor: the same wait while another thread only spins for `ms`, so
+// that what the machine's other work costs the window is seen apart from
+// what the save costs it.
+qint64 LongestGapWhileSpinning(qint64 ms)
+{
+    std::thread spinner;
+    std::atomic<bool> done = false;
+    const qint64 gap = LongestGap(
+        [&] {
+            spinner = std::thread([&] {
+                QElapsedTimer clock;
+                clock.start();
+                while (clock.elapsed() < ms) { }
+                done = true;
+            });
+        },
+        [&](QEventLoop& loop) {
+            auto* poll = new QTimer(&loop);
+            QObject::connect(poll, &QTimer::timeout, &loop, [&] {
+                if (done)
+                    loop.quit();
+            });
+            poll->start(1);
+        });
+    spinner.join();
+    return gap;
 }
 
 int RunGaps()
@@ -141,25 +181,40 @@ int RunGaps()
     window->resize(scenes.standard.client);
     window->show();
     window->translate(Text);
+    // Its first paint too, before anything is measured.
+    window->repaint();
+    QCoreApplication::processEvents();
     for (const bool photo : {false, true}) {
-        if (photo)
+        if (photo) {
             window->background()->setPicture(scenes.overPhoto.background.picture());
+            // The photo's first paint on the screen is the cost of choosing it, not of a save.
+            window->repaint();
+            QCoreApplication::processEvents();
+        }
         for (const auto format :
             {nerumbo::ImageFormat::Png, nerumbo::ImageFormat::Svg, nerumbo::ImageFormat::Pdf}) {
             const QString file
                 = scenes.folder.filePath(QStringLiteral("gap.") + nerumbo::ImageExtension(format));
+            QElapsedTimer took;
+            took.start();
             const qint64 gap = LongestGap(*window, [&] { window->saveTo(file, format); });
-            std::printf("%-22s save %s: longest event-loop gap %lld ms\n",
+            const qint64 floor = LongestGapWhileSpinning(took.elapsed());
+            std::printf(
+                "%-22s save %s: longest event-loop gap %lld ms; floor (a thread spinning as long) %lld ms\n",
                 photo ? "over the photo" : "standard papyrus", qPrintable(nerumbo::ImageExtension(format)),
-                static_cast<long long>(gap));
+                static_cast<long long>(gap), static_cast<long long>(floor));
         }
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(scenes.folder.filePath(QStringLiteral("printed.pdf")));
         printer.setPageOrientation(QPageLayout::Landscape);
+        QElapsedTimer took;
+        took.start();
         const qint64 gap = LongestGap(*window, [&] { window->printWith(printer); });
-        std::printf("%-22s print (PDF file, 1200 dpi): longest event-loop gap %lld ms\n",
-            photo ? "over the photo" : "standard papyrus", static_cast<long long>(gap));
+        const qint64 floor = LongestGapWhileSpinning(took.elapsed());
+        std::printf("%-22s print (PDF file, 1200 dpi): longest event-loop gap %lld ms; floor %lld ms\n",
+            photo ? "over the photo" : "standard papyrus", static_cast<long long>(gap),
+            static_cast<long long>(floor));
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "CartoucheExport.h"
 
+#include "CartoucheSvg.h"
 #include "Error.h"
 #include "FileErrors.h"
 #include "PngEncoder.h"
@@ -16,7 +17,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 
 #include <algorithm>
 
@@ -25,7 +25,6 @@ namespace nerumbo {
 namespace {
 
 constexpr qreal MmPerInch = 25.4;
-constexpr qreal SvgDpi = 96;
 // PDF drawing units: fine enough that no rounding shows at any print resolution.
 constexpr int PdfDpi = 1200;
 // Larger pictures take more memory than a name deserves.
@@ -90,27 +89,6 @@ QByteArray CartouchePdf(const CartoucheLayout& cartouche, const QString& name)
     const QPointF origin(CartoucheMarginMm * k, CartoucheMarginMm * k);
     PaintCartouche(painter, cartouche, origin, k, InkStyle::Ink);
     PaintNameText(painter, name, QRectF(origin, QSizeF(cartouche.Width, cartouche.Height) * k));
-    painter.end();
-    return bytes;
-}
-
-QByteArray CartoucheSvg(const CartoucheLayout& cartouche, const QString& name)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    const qreal k = SvgDpi / MmPerInch;
-    const QSizeF size = PageMm(cartouche) * k;
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setResolution(int(SvgDpi));
-    generator.setSize(size.toSize());
-    generator.setViewBox(QRectF(QPointF(), size));
-    generator.setTitle(name);
-    generator.setDescription(Say(Text::CartoucheDescription, name));
-    QPainter painter(&generator);
-    PaintCartouche(
-        painter, cartouche, QPointF(CartoucheMarginMm * k, CartoucheMarginMm * k), k, InkStyle::Ink);
     painter.end();
     return bytes;
 }

@@ -76,6 +76,13 @@ QPainterPath RingPath(const QRectF& rect, qreal head, qreal foot, bool vertical)
 
 } // namespace
 
+QPainterPath CartoucheRingPath(const CartoucheLayout& cartouche, QPointF origin, qreal unitsPerMm)
+{
+    const qreal k = unitsPerMm;
+    return RingPath(Scaled(cartouche.Ring, k, origin), cartouche.RingRadius * k, cartouche.FootRadius * k,
+        cartouche.Orientation == CartoucheOrientation::Vertical);
+}
+
 QString SheetFontFamily()
 {
     return QStringLiteral("Tahoma");
@@ -97,7 +104,7 @@ void PaintCartouche(
         QPen pen(Qt::black, stroke);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(RingPath(ring, radius, foot, vertical));
+        painter.drawPath(CartoucheRingPath(cartouche, origin, k));
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
         painter.drawRect(bar);

@@ -1,9 +1,12 @@
-// node bench/web/pictures.mjs [ROUNDS] [SIDE]: "Salva immagine…" (PNG at 4×)
-// and "Copia" over a chosen picture of SIDE × SIDE pixels (default 16384,
-// the largest the page accepts), against the same over the stored texture,
-// in one headless Chromium, runs paired and alternated, medians. Also the
-// longest task the page ran meanwhile (long tasks, from 50 ms) and how long
-// the picture took to become the background.
+// node bench/web/pictures.mjs [ROUNDS] [SIDE] [OLD_SITE]: "Salva immagine…"
+// (PNG at 4×) and "Copia" over a chosen picture of SIDE × SIDE pixels
+// (default 16384, the largest the page accepts) and over the stored texture,
+// with the sample on the papyrus, in one headless Chromium, runs alternated,
+// medians. For each: how long it took until the page said so, and the
+// longest task the page's thread ran meanwhile (long tasks, from 50 ms).
+// With OLD_SITE, another build of the site (a copy of build-web/site made
+// before a change) is measured in the same browser, its runs paired with
+// this one's. Also how long the picture took to become the background.
 // Needs the built site (bash scripts/web.sh --build-only) and npm ci.
 
 import { chromium } from 'playwright-core';
@@ -13,6 +16,7 @@ import { serve } from '../../web/tools/serve.mjs';
 
 const rounds = Number(process.argv[2] ?? 5);
 const side = Number(process.argv[3] ?? 16384);
+const oldSite = process.argv[4];
 
 /** @param {number[]} values */
 function median(values) {
@@ -20,15 +24,16 @@ function median(values) {
     return sorted[Math.floor(sorted.length / 2)];
 }
 
-const { server, url } = await serve(site, 0);
+const servers = [{ name: 'this build', ...(await serve(site, 0)) }];
+if (oldSite) servers.push({ name: 'old build', ...(await serve(oldSite, 0)) });
 const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
     args: chromiumFlags,
 });
 try {
-    /** @param {boolean} huge */
-    const open = async (huge) => {
+    /** @param {string} url @param {boolean} huge */
+    const open = async (url, huge) => {
         const context = await browser.newContext({
             locale: 'it-IT',
             permissions: ['clipboard-read', 'clipboard-write'],
@@ -37,7 +42,7 @@ try {
         page.on('download', (download) => void download.delete().catch(() => undefined));
         await page.goto(url);
         await page.waitForSelector('html[data-ready]');
-        await page.fill('#Testo', 'Ciao Roma antica');
+        // The sample, as the page opens with it: a papyrus nearly full.
         await page.click('#traduci');
         await page.evaluate(() => {
             const longest = { value: 0 };
@@ -84,6 +89,8 @@ try {
                 });
             const notice = /** @type {HTMLElement} */ (document.querySelector('#avviso .messaggio'));
             const longest = /** @type {any} */ (window).longest;
+            const quiet = () => new Promise((resolve) => setTimeout(resolve, 200));
+            await quiet();
             longest.value = 0;
             notice.textContent = '';
             let start = performance.now();
@@ -94,49 +101,55 @@ try {
             /** @type {HTMLFormElement} */ (document.querySelector('#SalvaImmagine form')).requestSubmit();
             await until(() => notice.textContent !== '' || document.querySelector('#ErrorReport[open]'));
             const save = performance.now() - start;
+            // Long tasks are reported after they end: those of the save's last moments too.
+            await quiet();
+            const saveLong = longest.value;
+            longest.value = 0;
             notice.textContent = '';
             start = performance.now();
             /** @type {HTMLElement} */ (document.querySelector('[data-command="copia1"]')).click();
             await until(() => notice.textContent !== '' || document.querySelector('#ErrorReport[open]'));
             const copy = performance.now() - start;
-            await new Promise((resolve) => setTimeout(resolve, 100));
-            return { save, copy, longest: longest.value, text: notice.textContent };
+            await quiet();
+            return { save, saveLong, copy, copyLong: longest.value, text: notice.textContent };
         });
 
-    const floor = await open(false);
-    const huge = await open(true);
-    /** @type {Record<string, number[]>} */
-    const times = { floorSave: [], floorCopy: [], floorLong: [], hugeSave: [], hugeCopy: [], hugeLong: [] };
-    for (let round = 0; round < rounds; ++round) {
-        for (const [name, opened] of /** @type {const} */ ([
-            ['floor', floor],
-            ['huge', huge],
-        ])) {
-            const result = await measure(opened.page);
-            if (!result.text.startsWith('Papiro copiato')) throw new Error(`${name}: ${result.text}`);
-            times[`${name}Save`].push(result.save);
-            times[`${name}Copy`].push(result.copy);
-            times[`${name}Long`].push(result.longest);
+    /** @type {{name: string, page: import('playwright-core').Page, context: import('playwright-core').BrowserContext, times: Record<string, number[]>}[]} */
+    const pages = [];
+    for (const { name, url } of servers) {
+        for (const huge of [false, true]) {
+            const opened = await open(url, huge);
+            const what = `${name}, ${huge ? `a ${side} × ${side} PNG` : 'the texture'}`;
+            if (huge)
+                console.log(
+                    `${what}: loaded in ${(opened.loaded / 1000).toFixed(1)} s, longest task ${opened.loadLongest.toFixed(0)} ms`,
+                );
+            pages.push({ name: what, ...opened, times: { save: [], saveLong: [], copy: [], copyLong: [] } });
         }
     }
-    const row = (/** @type {string} */ what, /** @type {string} */ key) => {
-        const a = median(times[`huge${key}`]);
-        const b = median(times[`floor${key}`]);
-        return `| ${what} | ${a.toFixed(0)} ms | ${b.toFixed(0)} ms | ${(a / b).toFixed(2)}× |`;
-    };
-    console.log(
-        `Medians of ${rounds} paired runs; a ${side} × ${side} PNG loaded in ${(huge.loaded / 1000).toFixed(1)} s, its longest task ${huge.loadLongest.toFixed(0)} ms:`,
-    );
-    console.log('| measure | over the picture | over the texture | ratio |\n|---|---|---|---|');
-    console.log(row('"Salva immagine…" PNG 4×', 'Save'));
-    console.log(row('"Copia"', 'Copy'));
-    console.log(
-        `| longest task during both | ${Math.max(...times.hugeLong).toFixed(0)} ms | ${Math.max(...times.floorLong).toFixed(0)} ms | |`,
-    );
-    await floor.context.close();
-    await huge.context.close();
+    for (let round = 0; round < rounds; ++round) {
+        // Alternated, so that a busier moment of the machine falls on each in turn.
+        for (const opened of round % 2 ? [...pages].reverse() : pages) {
+            const result = await measure(opened.page);
+            if (!result.text.startsWith('Papiro copiato')) throw new Error(`${opened.name}: ${result.text}`);
+            for (const key of /** @type {const} */ (['save', 'saveLong', 'copy', 'copyLong']))
+                opened.times[key].push(result[key]);
+        }
+    }
+    const ms = (/** @type {number} */ value) => `${value.toFixed(0)} ms`;
+    console.log(`Medians of ${rounds} runs (longest task: median, and the most in any run):`);
+    console.log('| build, background | save PNG 4× | its longest task | "Copia" | its longest task |');
+    console.log('|---|---|---|---|---|');
+    for (const { name, times } of pages) {
+        console.log(
+            `| ${name} | ${ms(median(times.save))} | ${ms(median(times.saveLong))} (${ms(Math.max(...times.saveLong))}) | ${ms(median(times.copy))} | ${ms(median(times.copyLong))} (${ms(Math.max(...times.copyLong))}) |`,
+        );
+    }
+    for (const { context } of pages) await context.close();
 } finally {
     await browser.close();
-    server.closeAllConnections();
-    server.close();
+    for (const { server } of servers) {
+        server.closeAllConnections();
+        server.close();
+    }
 }

@@ -300,6 +300,10 @@ QImage JpegImage(QIODevice& file, QSize drawn, QSize* naturalSize, std::stop_tok
     state.row.resize(std::size_t(output.width()));
     JSAMPROW rows[1] = {state.samples.data()};
     while (info.output_scanline < info.output_height) {
+        // Once the file has run out, every row left is libjpeg's grey and the
+        // file is refused below: a cut 25-megapixel photo would cost seconds.
+        if (source.ended && errors.dataMissing)
+            break;
         if (jpeg_read_scanlines(&info, rows, 1) != 1)
             break;
         if (cmyk) {

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 extern "C" {
@@ -39,6 +40,8 @@ namespace {
 constexpr std::uint32_t PlaceableKey = 0x9AC6CDD7;
 constexpr std::int64_t PlaceableSize = 22;
 constexpr std::int64_t MetaHeaderSize = 18;
+constexpr std::int64_t WmfObjectCountAt = 10; // in the standard header
+constexpr std::int64_t WmfLargestRecordAt = 12;
 
 // libwmf's own memory stream grows 256 bytes at a time; the sink grows
 // geometrically and stops at the memory limit.
@@ -254,6 +257,8 @@ bool WmfSetsUp(std::uint16_t function)
 }
 
 struct WmfLayout {
+    std::uint16_t objects = 0; // the object table's size the records need
+    std::uint32_t largestRecord = 0; // in words
     bool placeable = false;
     QRect frame; // the placeable header's box, in logical units
     WmfMapping mapping; // as the first drawing record finds it
@@ -477,6 +482,147 @@ QByteArray DecodeRunLength(QByteArrayView runs, std::int64_t width, std::int64_t
     return pixels;
 }
 
+// A record libwmf would refuse the whole file at, where other readers skip
+// it, made a comment of the same length (libwmf reads no comment's words).
+void Silence(char* data, std::int64_t pos, std::uint32_t words)
+{
+    qToLittleEndian<std::uint16_t>(MetaEscape, data + pos + 4);
+    if (words >= 4)
+        qToLittleEndian<std::uint16_t>(EscapeComment, data + pos + 6);
+    if (words >= 5)
+        qToLittleEndian<std::uint16_t>(
+            std::uint16_t(std::min<std::uint32_t>(words - 5, 0x7FFF) * 2), data + pos + 8);
+}
+
+// Whether a CREATEREGION's scans are as libwmf reads them, each inside the
+// record: an even count of edges, given again after them.
+bool WmfRegionScansFit(const ByteReader& in, std::int64_t pos, std::uint32_t words)
+{
+    const std::int64_t end = pos + std::int64_t(words) * 2;
+    if (words < 3 + 11)
+        return false;
+    const int scans = in.u16(pos + 6 + 2 * 5);
+    std::int64_t scan = pos + 6 + 2 * 11;
+    for (int i = 0; i < scans; ++i) {
+        if (scan + 6 > end)
+            return false;
+        const int count = in.u16(scan);
+        const std::int64_t after = scan + 6 + 2 * std::int64_t(count);
+        if (count % 2 != 0 || after + 2 > end || in.u16(after) != count)
+            return false;
+        scan = after + 2;
+    }
+    return true;
+}
+
+// The objects and saved states as the records make them. libwmf makes the
+// object table as large as the header says and gives up on the whole file
+// at an object that does not fit, at a slot named beyond the table, at a
+// region record naming an object of another kind, at a state restored that
+// was never saved; a header may count fewer objects than the records keep
+// at once, and other readers grow the table and skip the record. Given the
+// file's bytes, the records are mended to be played as other readers do;
+// without, the objects are only counted.
+class WmfPlayState {
+public:
+    explicit WmfPlayState(std::size_t tableSize = MaxObjects)
+        : m_tableSize(tableSize)
+    {
+    }
+
+    void follow(
+        const ByteReader& in, char* data, std::int64_t pos, std::uint32_t words, std::uint16_t function)
+    {
+        const auto param = [&](int index) { return in.u16(pos + 6 + 2 * index); };
+        const auto has = [&](int count) { return words >= std::uint32_t(3 + count); };
+        const auto silence = [&] {
+            if (data)
+                Silence(data, pos, words);
+        };
+        switch (function) {
+        case 0x02FA: create(Kind::Pen); break; // CREATEPENINDIRECT
+        case 0x02FC: // CREATEBRUSHINDIRECT
+        case 0x0142: // DIBCREATEPATTERNBRUSH
+        case 0x01F9: create(Kind::Brush); break; // CREATEPATTERNBRUSH
+        case 0x02FB: create(Kind::Font); break; // CREATEFONTINDIRECT
+        case 0x00F7: create(Kind::Palette); break; // CREATEPALETTE
+        case 0x06FF: // CREATEREGION
+            // A region libwmf cannot read (or would read past the record) is empty.
+            if (data && has(6) && !WmfRegionScansFit(in, pos, words))
+                qToLittleEndian<std::uint16_t>(0, data + pos + 6 + 2 * 5);
+            create(Kind::Region);
+            break;
+        case 0x012D: // SELECTOBJECT
+        case 0x0234: // SELECTPALETTE
+        case 0x012C: // SELECTCLIPREGION
+            if (!has(1) || param(0) >= m_tableSize)
+                silence();
+            break;
+        case 0x01F0: // DELETEOBJECT
+            if (!has(1) || param(0) >= m_tableSize)
+                silence();
+            else if (param(0) < m_kinds.size() && m_kinds[param(0)] != Kind::None) {
+                m_kinds[param(0)] = Kind::None;
+                m_free.insert(param(0));
+            }
+            break;
+        case 0x0228: // FILLREGION
+        case 0x0429: // FRAMEREGION
+            if (!has(2) || kind(param(0)) != Kind::Region || kind(param(1)) != Kind::Brush)
+                silence();
+            break;
+        case 0x012A: // INVERTREGION
+        case 0x012B: // PAINTREGION
+            if (!has(1) || kind(param(0)) != Kind::Region)
+                silence();
+            break;
+        case 0x001E: ++m_saved; break; // SAVEDC
+        case 0x0127: { // RESTOREDC: levels back when negative, else the level to return to
+            const int to = has(1) ? in.s16(pos + 6) : -1;
+            const std::int64_t levels = to < 0 ? -std::int64_t(to) : m_saved - to + 1;
+            if (to == 0 || levels < 1 || levels > m_saved)
+                silence();
+            else
+                --m_saved; // libwmf returns one level, whatever the record asks
+            break;
+        }
+        case 0x0A32: // EXTTEXTOUT
+            // Only the opaque and clipped options bring a rectangle; libwmf
+            // reads one for any option.
+            if (data && has(4) && (param(3) & 0x0006) == 0)
+                qToLittleEndian<std::uint16_t>(0, data + pos + 6 + 2 * 3);
+            break;
+        default: break;
+        }
+    }
+
+    /// The table the records need: the most objects they keep at once.
+    std::uint16_t mostObjects() const { return std::uint16_t(m_most); }
+
+private:
+    enum class Kind { None, Pen, Brush, Font, Palette, Region };
+    static constexpr std::size_t MaxObjects = 0xFFFF;
+
+    Kind kind(std::size_t slot) const { return slot < m_kinds.size() ? m_kinds[slot] : Kind::None; }
+    // An object takes the lowest free slot.
+    void create(Kind kind)
+    {
+        if (!m_free.empty()) {
+            m_kinds[*m_free.begin()] = kind;
+            m_free.erase(m_free.begin());
+        } else if (m_kinds.size() < std::min(m_tableSize, MaxObjects)) {
+            m_kinds.push_back(kind);
+        }
+        m_most = std::max(m_most, m_kinds.size()); // the highest slot taken, and those below
+    }
+
+    std::size_t m_tableSize;
+    std::vector<Kind> m_kinds;
+    std::set<std::size_t> m_free; // slots below the highest taken that are free
+    std::size_t m_most = 0;
+    std::int64_t m_saved = 0;
+};
+
 // The records rewritten where libwmf would play them otherwise than other
 // readers do, in place (a record keeps its length, but for the one kind
 // below that grows, which the header's sizes then follow). In isotropic
@@ -504,6 +650,8 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
     };
     std::vector<Longer> longer; // records that take the place of others, in file order
     std::int64_t fileEnd = file.size();
+    // The header's count of objects, raised by WmfToSvg to what the records keep.
+    WmfPlayState state(in.u16(firstRecord - MetaHeaderSize + WmfObjectCountAt));
     for (std::int64_t pos = firstRecord;;) {
         const auto words = in.tryU32(pos);
         const auto function = in.tryU16(pos + 4);
@@ -529,6 +677,7 @@ void RewriteForLibwmf(QByteArray& file, std::int64_t firstRecord, WmfMapping map
                 qToLittleEndian<std::int16_t>(word(mapping.viewportWidth), data + viewportExtent + 8);
             }
         }
+        state.follow(in, data, pos, *words, *function);
         // libwmf reads a FLOODFILL as if it had EXTFLOODFILL's mode word too,
         // and refuses the file at the record one word short. Its drawing
         // fills no area either way: the record becomes a comment.
@@ -711,17 +860,17 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
     const std::uint16_t type = in.u16(header);
     const std::uint16_t headerWords = in.u16(header + 2);
     const std::uint16_t version = in.u16(header + 4);
-    const std::uint32_t maxRecordWords = in.u32(header + 12);
     if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300))
         return std::nullopt;
 
     // Every record must lie inside the file and the chain must reach the end
-    // record; libwmf sizes one buffer by the header's largest record.
+    // record. The header's largest record is not trusted: the records' own is kept.
     std::int64_t pos = header + MetaHeaderSize;
     layout.firstRecord = pos;
     layout.startMapping = layout.mapping;
     std::uint32_t largest = 0;
     bool drawing = false;
+    WmfPlayState objects;
     for (;;) {
         const auto words = in.tryU32(pos);
         const auto function = in.tryU16(pos + 4);
@@ -733,14 +882,15 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
         const std::int64_t bitmap = WmfBitmapOffset(*function, *words);
         if (bitmap > 0 && !WmfBitmapInside(in, pos + bitmap, pos + std::int64_t(*words) * 2))
             return std::nullopt;
+        objects.follow(in, nullptr, pos, *words, *function);
         if (!drawing && IsWmfMapping(*function))
             drawing = !FollowMapping(in, pos, *words, *function, layout.mapping);
         else if (!WmfSetsUp(*function))
             drawing = true;
         pos += std::int64_t(*words) * 2;
     }
-    if (maxRecordWords < largest - 3 || maxRecordWords > in.size() / 2)
-        return std::nullopt;
+    layout.largestRecord = largest;
+    layout.objects = objects.mostObjects();
     return layout;
 }
 
@@ -906,6 +1056,13 @@ std::optional<SvgDrawing> WmfToSvg(QByteArrayView bytes)
 
     // libwmf reads from a buffer it may not write to but declares non-const.
     QByteArray input(bytes.data(), bytes.size());
+    // libwmf sizes its object table and its record buffer by the header,
+    // and gives up on the file at an object or a record that does not fit;
+    // other readers go by the records. The header is made to say what they hold.
+    char* const header = input.data() + layout->firstRecord - MetaHeaderSize;
+    if (qFromLittleEndian<std::uint16_t>(header + WmfObjectCountAt) < layout->objects)
+        qToLittleEndian<std::uint16_t>(layout->objects, header + WmfObjectCountAt);
+    qToLittleEndian<std::uint32_t>(layout->largestRecord, header + WmfLargestRecordAt);
     RewriteForLibwmf(input, layout->firstRecord, layout->startMapping);
     if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(input.data()), long(input.size())) != wmf_E_None)
         return std::nullopt;

@@ -1,7 +1,7 @@
 // TIFF through libtiff, read from the bytes in memory or strip by strip
 // from the file, and reduced as it is read. libtiff's RGBA interface
 // converts most kinds itself (bilevel, palette, grey of 1 to 16 bits, RGB of
-// 8 and 16, CMYK, YCbCr, CIELab, every codec); the ones it leaves out (other
+// 8 and 16, CMYK, YCbCr, CIELab, LogLuv and LogL, every codec); the ones it leaves out (other
 // sample sizes up to 32 bits and 64, signed and floating point samples,
 // 16-bit CMYK) go through a sample reader of our own.
 
@@ -205,6 +205,7 @@ struct FaxCoding {
     std::uint16_t compression = 0;
     std::uint32_t group3Options = 0;
     int mode = -1; // libtiff's FAXMODE_*, -1 for the coding's own
+    std::uint16_t fillOrder = FILLORDER_MSB2LSB; // the bits of each byte, first to last
 };
 
 bool IsFax(std::uint16_t compression)
@@ -222,6 +223,9 @@ bool UseFaxCoding(TIFF* tiff, const FaxCoding& coding)
         return false;
     if (coding.compression == COMPRESSION_CCITTFAX3
         && !TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, coding.group3Options))
+        return false;
+    // The fax decoders read the bits in this order themselves, strip by strip.
+    if (!TIFFSetField(tiff, TIFFTAG_FILLORDER, coding.fillOrder))
         return false;
     return coding.mode < 0 || TIFFSetField(tiff, TIFFTAG_FAXMODE, coding.mode);
 }
@@ -264,11 +268,14 @@ void ChooseFaxCoding(TIFF* tiff, const int& complaints, const std::stop_token& s
         return;
     if (tagged.compression == COMPRESSION_CCITTFAX3)
         TIFFGetFieldDefaulted(tiff, TIFFTAG_GROUP3OPTIONS, &tagged.group3Options);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_FILLORDER, &tagged.fillOrder);
     if (DecodesCleanly(tiff, complaints, stop))
         return;
     // Modified Huffman rows without end-of-line codes are group 3 1-D
-    // without them, aligned to a byte or not.
-    const FaxCoding others[] = {
+    // without them, aligned to a byte or not. Each in the tagged bit order
+    // first, then in the other: a writer may leave the order out.
+    const FaxCoding codings[] = {
+        {tagged.compression, tagged.group3Options, -1},
         {COMPRESSION_CCITTFAX4, 0, -1},
         {COMPRESSION_CCITTFAX3, 0, -1},
         {COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, -1},
@@ -276,12 +283,16 @@ void ChooseFaxCoding(TIFF* tiff, const int& complaints, const std::stop_token& s
         {COMPRESSION_CCITTRLEW, 0, -1},
         {COMPRESSION_CCITTRLE, 0, FAXMODE_NORTC | FAXMODE_NOEOL},
     };
-    for (const FaxCoding& coding : others) {
-        if (coding.compression == tagged.compression && coding.group3Options == tagged.group3Options
-            && coding.mode < 0)
-            continue;
-        if (UseFaxCoding(tiff, coding) && DecodesCleanly(tiff, complaints, stop))
-            return;
+    const std::uint16_t other = tagged.fillOrder == FILLORDER_LSB2MSB ? FILLORDER_MSB2LSB : FILLORDER_LSB2MSB;
+    for (const std::uint16_t order : {tagged.fillOrder, other}) {
+        for (FaxCoding coding : codings) {
+            coding.fillOrder = order;
+            const bool isTagged = coding.compression == tagged.compression
+                && coding.group3Options == tagged.group3Options && coding.mode < 0
+                && order == tagged.fillOrder;
+            if (!isTagged && UseFaxCoding(tiff, coding) && DecodesCleanly(tiff, complaints, stop))
+                return;
+        }
     }
     UseFaxCoding(tiff, tagged);
 }
@@ -333,6 +344,18 @@ bool NeedsSampleReader(const Layout& layout)
     if (IsGreyOrRgb(layout) && !wide && (layout.photometric == PHOTOMETRIC_RGB || layout.samples > 1))
         return true;
     return !wide && layout.bits != 1 && layout.bits != 2 && layout.bits != 4;
+}
+
+// Log luminance, with chroma or without, in the codings made for it: high
+// dynamic range that libtiff's RGBA interface tone maps to the screen.
+bool IsLogLuminance(TIFF* tiff, const Layout& layout)
+{
+    if (layout.photometric != PHOTOMETRIC_LOGLUV && layout.photometric != PHOTOMETRIC_LOGL)
+        return false;
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    return compression == COMPRESSION_SGILOG
+        || (compression == COMPRESSION_SGILOG24 && layout.photometric == PHOTOMETRIC_LOGLUV);
 }
 
 bool SampleReaderReads(const Layout& layout)
@@ -767,6 +790,12 @@ QImage TiffImage(QIODevice& device, QSize drawn, QSize* natural, std::stop_token
     }
     if (layout.bits == 1 && layout.samples == 1)
         ChooseFaxCoding(tiff.get(), complaints, stop);
+    if (IsLogLuminance(tiff.get(), layout)) {
+        // The tags give the codec's own samples (16-bit signed, or floats);
+        // libtiff's RGBA interface asks it for 8-bit colour instead.
+        TIFFSetField(tiff.get(), TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_8BIT);
+        return ReadRgba(tiff.get(), layout, target, std::move(stop));
+    }
     if (!NeedsSampleReader(layout))
         return ReadRgba(tiff.get(), layout, target, std::move(stop));
 
@@ -814,7 +843,7 @@ namespace {
 Picture DecodeTiffBytes(const QByteArray& bytes, QSize drawn, const std::stop_token& stop)
 {
     QBuffer buffer;
-    buffer.setData(WithBitsPerSampleAgreeing(bytes));
+    buffer.setData(WithStripsInsideTheFile(WithBitsPerSampleAgreeing(bytes)));
     buffer.open(QIODevice::ReadOnly);
     QSize natural;
     QImage image = TiffImage(buffer, drawn, &natural, stop);

@@ -19,8 +19,13 @@ namespace nerumbo::picture {
 /// size. Throws DecodeCancelled once `stop` is requested.
 QImage TiffImage(QIODevice& file, QSize drawn, QSize* natural = nullptr, std::stop_token stop = {});
 
-/// Whether every strip or tile the first directory names lies inside the file.
+/// Whether every strip or tile the first directory names starts inside the file.
 bool TiffHoldsItsStrips(QByteArrayView bytes);
+
+/// The file with each byte count of its first directory that runs past the
+/// end of the file (a file cut short, a count too large) ended there: libtiff
+/// refuses such a strip whole, other readers decode what the file holds.
+QByteArray WithStripsInsideTheFile(QByteArray bytes);
 
 /// The file with its first directory's BitsPerSample made one value when it
 /// holds as many values as there are samples per pixel save that it does not

@@ -1,5 +1,6 @@
-// The structure check of a TIFF file held in memory: every strip or tile it
-// names lies inside the file, before libtiff is given it.
+// The structure check of a TIFF file held in memory (every strip or tile it
+// names starts inside the file) and the mends made to it before libtiff is
+// given it, where other readers read past a fault.
 
 #include "ByteReader.h"
 #include "TiffDecoder.h"
@@ -30,23 +31,30 @@ struct TiffArray {
     int valueSize = 0;
 };
 
-} // namespace
+// Where the first directory keeps its strips' (or tiles') offsets and byte
+// counts; nothing when the directory does not fit the file or names its
+// strips with values of another kind.
+struct StripArrays {
+    bool bigEndian = false;
+    TiffArray offsets;
+    std::optional<TiffArray> counts; // libtiff works them out when there are none
+};
 
-bool TiffHoldsItsStrips(QByteArrayView bytes)
+std::optional<StripArrays> FindStripArrays(QByteArrayView bytes)
 {
     if (bytes.size() < 8)
-        return false;
-    bool bigEndian = false;
+        return std::nullopt;
+    StripArrays found;
     if (bytes[0] == 'I' && bytes[1] == 'I')
-        bigEndian = false;
+        found.bigEndian = false;
     else if (bytes[0] == 'M' && bytes[1] == 'M')
-        bigEndian = true;
+        found.bigEndian = true;
     else
-        return false;
-    const ByteReader in(bytes, bigEndian);
+        return std::nullopt;
+    const ByteReader in(bytes, found.bigEndian);
     const auto magic = in.tryU16(2);
     if (!magic || (*magic != 42 && *magic != 43))
-        return false;
+        return std::nullopt;
     const bool big = *magic == 43;
 
     std::uint64_t directory = 0;
@@ -54,26 +62,25 @@ bool TiffHoldsItsStrips(QByteArrayView bytes)
         const auto offsetSize = in.tryU16(4);
         const auto first = in.tryU64(8);
         if (!offsetSize || *offsetSize != 8 || !first)
-            return false;
+            return std::nullopt;
         directory = *first;
     } else {
         directory = in.u32(4);
     }
     if (directory > std::uint64_t(bytes.size()))
-        return false;
+        return std::nullopt;
     const std::int64_t ifd = static_cast<std::int64_t>(directory);
 
     const int entrySize = big ? 20 : 12;
     const int countSize = big ? 8 : 2;
     const auto entriesRaw = big ? in.tryU64(ifd) : std::optional<std::uint64_t>(in.tryU16(ifd).value_or(0));
     if (!entriesRaw || *entriesRaw == 0 || *entriesRaw > std::uint64_t(bytes.size()))
-        return false;
+        return std::nullopt;
     const std::int64_t entries = static_cast<std::int64_t>(*entriesRaw);
     if (!in.has(ifd + countSize, entries * entrySize))
-        return false;
+        return std::nullopt;
 
     std::optional<TiffArray> offsets;
-    std::optional<TiffArray> counts;
     for (std::int64_t i = 0; i < entries; ++i) {
         const std::int64_t entry = ifd + countSize + i * entrySize;
         const std::uint16_t tag = in.u16(entry);
@@ -81,12 +88,12 @@ bool TiffHoldsItsStrips(QByteArrayView bytes)
             continue;
         const auto valueSize = TiffIntegerSize(in.u16(entry + 2));
         if (!valueSize)
-            return false;
+            return std::nullopt;
         TiffArray array;
         array.valueSize = *valueSize;
         array.count = big ? in.u64(entry + 4) : in.u32(entry + 4);
         if (array.count == 0 || array.count > std::uint64_t(bytes.size()))
-            return false;
+            return std::nullopt;
         const std::int64_t total = static_cast<std::int64_t>(array.count) * array.valueSize;
         const int inlineSize = big ? 8 : 4;
         const std::int64_t valueField = entry + (big ? 12 : 8);
@@ -95,37 +102,83 @@ bool TiffHoldsItsStrips(QByteArrayView bytes)
         } else {
             const std::uint64_t at = big ? in.u64(valueField) : in.u32(valueField);
             if (at > std::uint64_t(bytes.size()))
-                return false;
+                return std::nullopt;
             array.offset = static_cast<std::int64_t>(at);
         }
         if (!in.has(array.offset, total))
-            return false;
+            return std::nullopt;
         if (tag == 273 || tag == 324)
             offsets = array;
         else
-            counts = array;
+            found.counts = array;
     }
-    if (!offsets)
-        return false;
+    if (!offsets || (found.counts && found.counts->count != offsets->count))
+        return std::nullopt;
+    found.offsets = *offsets;
+    return found;
+}
 
-    const auto valueAt = [&in](const TiffArray& array, std::uint64_t index) -> std::uint64_t {
-        const std::int64_t at = array.offset + static_cast<std::int64_t>(index) * array.valueSize;
-        switch (array.valueSize) {
-        case 2: return in.u16(at);
-        case 4: return in.u32(at);
-        default: return in.u64(at);
-        }
-    };
-    // Without byte counts libtiff works them out itself; the strips must at least start inside the file.
-    if (counts && counts->count != offsets->count)
+std::uint64_t ValueAt(const ByteReader& in, const TiffArray& array, std::uint64_t index)
+{
+    const std::int64_t at = array.offset + static_cast<std::int64_t>(index) * array.valueSize;
+    switch (array.valueSize) {
+    case 2: return in.u16(at);
+    case 4: return in.u32(at);
+    default: return in.u64(at);
+    }
+}
+
+} // namespace
+
+bool TiffHoldsItsStrips(QByteArrayView bytes)
+{
+    const auto arrays = FindStripArrays(bytes);
+    if (!arrays)
         return false;
-    for (std::uint64_t i = 0; i < offsets->count; ++i) {
-        const std::uint64_t start = valueAt(*offsets, i);
-        const std::uint64_t length = counts ? valueAt(*counts, i) : 1;
-        if (start > std::uint64_t(bytes.size()) || length > std::uint64_t(bytes.size()) - start)
+    // A strip may run past the end of a file cut short (WithStripsInsideTheFile
+    // ends it there); it must start inside.
+    const ByteReader in(bytes, arrays->bigEndian);
+    for (std::uint64_t i = 0; i < arrays->offsets.count; ++i) {
+        if (ValueAt(in, arrays->offsets, i) > std::uint64_t(bytes.size()))
             return false;
     }
     return true;
+}
+
+QByteArray WithStripsInsideTheFile(QByteArray bytes)
+{
+    const auto arrays = FindStripArrays(bytes);
+    if (!arrays || !arrays->counts)
+        return bytes;
+    const ByteReader in(QByteArrayView(bytes), arrays->bigEndian);
+    const auto size = std::uint64_t(bytes.size());
+    QByteArray mended = bytes;
+    bool changed = false;
+    for (std::uint64_t i = 0; i < arrays->offsets.count; ++i) {
+        const std::uint64_t start = ValueAt(in, arrays->offsets, i);
+        const std::uint64_t length = ValueAt(in, *arrays->counts, i);
+        if (start > size || length <= size - start)
+            continue;
+        // Fits the count's own size: it only gets smaller.
+        const std::uint64_t inside = size - start;
+        char* value = mended.data() + arrays->counts->offset + std::int64_t(i) * arrays->counts->valueSize;
+        switch (arrays->counts->valueSize) {
+        case 2:
+            arrays->bigEndian ? qToBigEndian<quint16>(quint16(inside), value)
+                              : qToLittleEndian<quint16>(quint16(inside), value);
+            break;
+        case 4:
+            arrays->bigEndian ? qToBigEndian<quint32>(quint32(inside), value)
+                              : qToLittleEndian<quint32>(quint32(inside), value);
+            break;
+        default:
+            arrays->bigEndian ? qToBigEndian<quint64>(inside, value)
+                              : qToLittleEndian<quint64>(inside, value);
+            break;
+        }
+        changed = true;
+    }
+    return changed ? mended : bytes;
 }
 
 QByteArray WithBitsPerSampleAgreeing(QByteArray bytes)

@@ -991,6 +991,9 @@ void TestMetafile::wmfBitmapsPlaced()
 void TestMetafile::wmfEveryRecordKind_data()
 {
     QTest::addColumn<QByteArray>("records"); // the record under test, as parameters after its function
+    // A word of the standard header written otherwise than the records say, and its value.
+    QTest::addColumn<int>("headerWord");
+    QTest::addColumn<int>("headerValue");
 
     const auto words = [](std::initializer_list<int> values) {
         s::Bytes bytes;
@@ -1086,13 +1089,53 @@ void TestMetafile::wmfEveryRecordKind_data()
         {"SCALEWINDOWEXT, SCALEVIEWPORTEXT",
             record(0x0410, words({1, 1, 1, 1})) + record(0x0412, words({1, 1, 1, 1}))},
     };
-    for (const auto& row : rows)
-        QTest::newRow(row.name) << row.bytes;
+    // Each row's records name the first object it makes as slot 4: in one
+    // file, the object goes after its row.
+    QByteArray all;
+    for (const auto& row : rows) {
+        QTest::newRow(row.name) << row.bytes << 0 << 0;
+        all += row.bytes + record(0x01F0, words({4}));
+    }
+    QTest::newRow("every kind in one file") << all << 0 << 0;
+    // A header may count fewer objects than the records keep at once, or give another
+    // largest record; other readers go by the records.
+    QTest::newRow("every kind, the header counting two objects") << all << 10 << 2;
+    QTest::newRow("every kind, the header's largest record of 3 words") << all << 12 << 3;
+
+    // Records other readers skip, where the rest of the file still draws.
+    s::Bytes oddRegion; // its one scan has one edge
+    oddRegion.u16(0).u16(6).u32(0).u16(22 + 8).u16(1).u16(1).u16(100).u16(100).u16(300).u16(200);
+    oddRegion.u16(1).u16(100).u16(200).u16(100).u16(1);
+    s::Bytes pastRecord; // two scans claimed, one there
+    pastRecord.u16(0).u16(6).u32(0).u16(22 + 10).u16(2).u16(1).u16(100).u16(100).u16(300).u16(200);
+    pastRecord.u16(2).u16(100).u16(200).u16(100).u16(300).u16(2);
+    s::Bytes rightToLeft; // reading order only: no rectangle, no spacing
+    rightToLeft.u16(300).u16(100).u16(2).u16(0x0080).raw("Hi");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } skipped[] = {
+        {"RESTOREDC with nothing saved", record(0x0127, words({-1}))},
+        {"FILLREGION, FRAMEREGION, PAINTREGION naming a brush as the region",
+            record(0x02FC, words({0, 0xFF, 0, 0})) + record(0x0228, words({4, 4}))
+                + record(0x0429, words({4, 4, 2, 2})) + record(0x012B, words({4}))},
+        {"CREATEREGION of an odd count of edges, filled",
+            record(0x06FF, oddRegion.data()) + record(0x0228, words({4, 0}))},
+        {"CREATEREGION of more scans than it holds, filled",
+            record(0x06FF, pastRecord.data()) + record(0x0228, words({4, 0}))},
+        {"SELECTOBJECT, DELETEOBJECT beyond the objects",
+            record(0x012D, words({40})) + record(0x01F0, words({40}))},
+        {"EXTTEXTOUT right to left, without a rectangle", record(0x0A32, rightToLeft.data())},
+    };
+    for (const auto& row : skipped)
+        QTest::newRow(row.name) << row.bytes << 0 << 0;
 }
 
 void TestMetafile::wmfEveryRecordKind()
 {
     QFETCH(QByteArray, records);
+    QFETCH(int, headerWord);
+    QFETCH(int, headerValue);
 
     // The boxes, the record under test, and a red box again: the drawing
     // state the record leaves may differ, the boxes' places may not.
@@ -1115,7 +1158,10 @@ void TestMetafile::wmfEveryRecordKind()
     file.record(0x012D, {2}).record(0x012D, {3}).rectangle(100, 50, 450, 450);
 
     QString error;
-    const Picture picture = load(QStringLiteral("every.wmf"), file.plain(), &error);
+    QByteArray bytes = file.plain();
+    if (headerWord > 0)
+        qToLittleEndian<quint16>(quint16(headerValue), bytes.data() + headerWord);
+    const Picture picture = load(QStringLiteral("every.wmf"), bytes, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(picture.size(), QSize(1000, 500));
     const QImage canvas = OnCanvas(picture);

@@ -327,6 +327,76 @@ QByteArray WithTiffTag(QByteArray bytes, int tag, quint32 value)
     return bytes;
 }
 
+/// A TIFF of the quadrant pattern in log luminance, with chroma (LogLuv) or
+/// without (LogL, of the colours' green), written by libtiff's codec from
+/// 16-bit samples (log luminance, then u' and v' in 1/32768) or from floats
+/// (XYZ, or Y). Each colour is given as the XYZ that libtiff's conversion to
+/// 8 bits (709 primaries, equal-energy white, a gamma of 2) draws as it.
+QByteArray WriteLogLuvTiff(const QString& path, const QList<QRgb>& colours, int photometric, int compression,
+    int dataFormat, QSize size = QSize(40, 26))
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, QuietTiff, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, QuietTiff, nullptr);
+    TIFF* tiff = TIFFOpenExt(QFile::encodeName(path).constData(), "wl", options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff)
+        return {};
+    const bool chroma = photometric == PHOTOMETRIC_LOGLUV;
+    const int channels = chroma ? 3 : 1;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, size.width());
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, size.height());
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, channels);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_SGILOGDATAFMT, dataFormat);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 5);
+
+    // The inverse of libtiff's matrix from XYZ to linear RGB.
+    const double toRgb[3][3] = {{2.690, -1.276, -0.414}, {-1.022, 1.978, 0.044}, {0.061, -0.224, 1.163}};
+    const auto minor = [&](int r, int c) {
+        const int r0 = (r + 1) % 3, r1 = (r + 2) % 3, c0 = (c + 1) % 3, c1 = (c + 2) % 3;
+        return toRgb[r0][c0] * toRgb[r1][c1] - toRgb[r0][c1] * toRgb[r1][c0];
+    };
+    const double determinant
+        = toRgb[0][0] * minor(0, 0) + toRgb[0][1] * minor(0, 1) + toRgb[0][2] * minor(0, 2);
+    std::array<std::array<double, 3>, 4> xyz {};
+    for (int q = 0; q < 4; ++q) {
+        const QRgb c = colours[q];
+        const double linear[3]
+            = {std::pow(qRed(c) / 255.0, 2), std::pow(qGreen(c) / 255.0, 2), std::pow(qBlue(c) / 255.0, 2)};
+        for (int i = 0; i < 3; ++i)
+            xyz[q][i] = chroma
+                ? (minor(0, i) * linear[0] + minor(1, i) * linear[1] + minor(2, i) * linear[2]) / determinant
+                : linear[1];
+    }
+    bool ok = true;
+    for (int y = 0; y < size.height(); ++y) {
+        std::vector<std::int16_t> logs;
+        std::vector<float> floats;
+        for (int x = 0; x < size.width(); ++x) {
+            const auto& v = xyz[s::Quadrant(size, x, y)];
+            const double sum = v[0] + 15 * v[1] + 3 * v[2];
+            logs.push_back(std::int16_t(256 * (std::log2(v[1]) + 64)));
+            if (chroma) {
+                logs.push_back(std::int16_t(std::lround(4 * v[0] / sum * 32768)));
+                logs.push_back(std::int16_t(std::lround(9 * v[1] / sum * 32768)));
+                floats.insert(floats.end(), {float(v[0]), float(v[1]), float(v[2])});
+            } else {
+                floats.push_back(float(v[1]));
+            }
+        }
+        void* row = dataFormat == SGILOGDATAFMT_16BIT ? static_cast<void*>(logs.data()) : floats.data();
+        ok = ok && TIFFWriteScanline(tiff, row, std::uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(tiff);
+    QFile file(path);
+    if (!ok || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
 /// Sets the value count of an entry of a little-endian TIFF's first directory.
 QByteArray WithTiffCount(QByteArray bytes, int tag, quint32 count)
 {
@@ -342,26 +412,52 @@ QByteArray WithTiffCount(QByteArray bytes, int tag, quint32 count)
 }
 
 /// A little-endian TIFF with the byte count of its first directory's last
-/// strip made smaller: its data ends early.
-QByteArray WithLastStripShortened(QByteArray bytes, double keep)
+/// strip replaced by `count(offset, count)`.
+template <typename Count> QByteArray WithLastStripCount(QByteArray bytes, Count count)
 {
     const auto u8 = [&bytes](qsizetype at) { return quint32(quint8(bytes.at(at))); };
     const auto u16 = [&u8](qsizetype at) { return u8(at) | u8(at + 1) << 8; };
     const auto u32 = [&u16](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
     const quint32 directory = u32(4);
-    for (quint32 i = 0, count = u16(directory); i < count; ++i) {
+    const auto lastOf = [&](qsizetype entry) { // where the entry's last value is, and its width
+        const int width = u16(entry + 2) == 3 ? 2 : 4; // SHORT or LONG
+        const quint32 values = u32(entry + 4);
+        return std::pair(
+            (quint64(values) * width <= 4 ? entry + 8 : u32(entry + 8)) + (values - 1) * width, width);
+    };
+    const auto valueAt
+        = [&](std::pair<qsizetype, int> at) { return at.second == 2 ? u16(at.first) : u32(at.first); };
+    quint32 offset = 0;
+    for (quint32 i = 0, entries = u16(directory); i < entries; ++i) {
+        const qsizetype entry = directory + 2 + 12 * i;
+        if (u16(entry) == TIFFTAG_STRIPOFFSETS)
+            offset = valueAt(lastOf(entry));
+    }
+    for (quint32 i = 0, entries = u16(directory); i < entries; ++i) {
         const qsizetype entry = directory + 2 + 12 * i;
         if (u16(entry) != TIFFTAG_STRIPBYTECOUNTS)
             continue;
-        const int width = u16(entry + 2) == 3 ? 2 : 4; // SHORT or LONG
-        const quint32 values = u32(entry + 4);
-        const qsizetype last
-            = (quint64(values) * width <= 4 ? entry + 8 : u32(entry + 8)) + (values - 1) * width;
-        const quint32 shortened = quint32((width == 2 ? u16(last) : u32(last)) * keep);
-        for (int b = 0; b < width; ++b)
-            bytes[last + b] = char(shortened >> (8 * b));
+        const auto last = lastOf(entry);
+        const quint32 changed = count(offset, valueAt(last));
+        for (int b = 0; b < last.second; ++b)
+            bytes[last.first + b] = char(changed >> (8 * b));
     }
     return bytes;
+}
+
+/// A little-endian TIFF with the byte count of its first directory's last
+/// strip made smaller: its data ends early.
+QByteArray WithLastStripShortened(const QByteArray& bytes, double keep)
+{
+    return WithLastStripCount(bytes, [keep](quint32, quint32 count) { return quint32(count * keep); });
+}
+
+/// A little-endian TIFF whose last strip's byte count claims 1000 bytes more
+/// than the file holds after the strip's start.
+QByteArray WithLastStripPastTheEnd(const QByteArray& bytes)
+{
+    return WithLastStripCount(
+        bytes, [&bytes](quint32 offset, quint32) { return quint32(bytes.size()) - offset + 1000; });
 }
 
 /// Y, Cb and Cr of a colour, as fractions of 255, with the TIFF defaults (ITU-R 601, full range).
@@ -1238,6 +1334,14 @@ void TestPicture::tiffKinds_data()
     faxAs("1-bit fax modified Huffman, tagged group 3", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
     fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3};
     faxAs("1-bit fax group 3, tagged group 4", fax, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4};
+    fax.lsbFirst = true;
+    faxAs("1-bit fax group 4, bits reversed, tagged in order", fax, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+    fax = {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX3};
+    fax.faxOptions = GROUP3OPT_2DENCODING;
+    fax.lsbFirst = true;
+    faxAs(
+        "1-bit fax group 3, 2-D, bits reversed, tagged in order", fax, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
     add("2-bit grey", {PHOTOMETRIC_MINISBLACK, 2, 1}, grey, greys);
     add("4-bit grey, PackBits", {PHOTOMETRIC_MINISBLACK, 4, 1, COMPRESSION_PACKBITS}, grey, greys);
     add("4-bit palette, LZW", {PHOTOMETRIC_PALETTE, 4, 1, COMPRESSION_LZW},
@@ -1388,6 +1492,7 @@ void TestPicture::tiffOthersRead_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QList<QRgb>>("expected");
+    QTest::addColumn<int>("tolerance");
 
     const QString path = m_dir.filePath("other.tif");
     const QList<QRgb> colours(s::QuadrantColors().begin(), s::QuadrantColors().end());
@@ -1396,14 +1501,36 @@ void TestPicture::tiffOthersRead_data()
         {YCbCr(colours[0]), YCbCr(colours[1]), YCbCr(colours[2]), YCbCr(colours[3])}};
     QTest::newRow("YCbCr 2x2, LZW, a short last strip")
         << WriteTiff(path, {PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_LZW}, ycbcr, QSize(40, 25)) << QSize(40, 25)
-        << colours;
+        << colours << 8;
     // Writers that forget the alpha sample: a size for each colour sample only.
     const QuadrantSamples rgba {{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 0}}};
     const TiffKind rgba8 {
         PHOTOMETRIC_RGB, 8, 4, COMPRESSION_NONE, false, false, SAMPLEFORMAT_UINT, EXTRASAMPLE_UNASSALPHA};
     QTest::newRow("8-bit RGBA, BitsPerSample of three values")
         << WithTiffCount(WriteTiff(path, rgba8, rgba), TIFFTAG_BITSPERSAMPLE, 3) << QSize(40, 26)
-        << QList<QRgb> {colours[0], colours[1], colours[2], qRgba(0, 0, 0, 0)};
+        << QList<QRgb> {colours[0], colours[1], colours[2], qRgba(0, 0, 0, 0)} << 8;
+    // A byte count that runs past the end of the file: what is there decodes whole.
+    QTest::newRow("YCbCr 2x2, LZW, a last strip counted past the end") << WithLastStripPastTheEnd(
+        WriteTiff(path, {PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_LZW}, ycbcr, QSize(40, 25)))
+                                                                       << QSize(40, 25) << colours << 8;
+    const QList<QRgb> bilevel {Grey(0), Grey(255), Grey(0), Grey(255)};
+    QTest::newRow("group 4 fax, a last strip counted past the end") << WithLastStripPastTheEnd(
+        WriteTiff(path, {PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4}, {{{1}, {0}, {1}, {0}}}))
+                                                                    << QSize(40, 26) << bilevel << 8;
+    // High dynamic range: three (or one) 16-bit signed samples in the tags,
+    // tone mapped to the screen. Chroma is kept in 8 or 7 bits of u' and v',
+    // which the square root of the conversion makes as much as 34 levels of
+    // a dark channel in these saturated colours.
+    QTest::newRow("LogLuv, three 16-bit channels")
+        << WriteLogLuvTiff(path, colours, PHOTOMETRIC_LOGLUV, COMPRESSION_SGILOG, SGILOGDATAFMT_16BIT)
+        << QSize(40, 26) << colours << 36;
+    QTest::newRow("LogLuv of floats, 24-bit coding")
+        << WriteLogLuvTiff(path, colours, PHOTOMETRIC_LOGLUV, COMPRESSION_SGILOG24, SGILOGDATAFMT_FLOAT)
+        << QSize(40, 26) << colours << 36;
+    const QList<QRgb> greys {Grey(32), Grey(96), Grey(160), Grey(224)};
+    QTest::newRow("LogL grey") << WriteLogLuvTiff(
+        path, greys, PHOTOMETRIC_LOGL, COMPRESSION_SGILOG, SGILOGDATAFMT_16BIT)
+                               << QSize(40, 26) << greys << 2;
 }
 
 // Files other readers open, drawn as they draw them.
@@ -1412,11 +1539,12 @@ void TestPicture::tiffOthersRead()
     QFETCH(QByteArray, bytes);
     QFETCH(QSize, size);
     QFETCH(QList<QRgb>, expected);
+    QFETCH(int, tolerance);
 
     QVERIFY2(!bytes.isEmpty(), "libtiff could not write the fixture");
     LOAD_OR_FAIL(picture, write("other.tif", bytes));
     QCOMPARE(picture.size(), size);
-    const QString mismatch = QuadrantMismatch(picture, expected);
+    const QString mismatch = QuadrantMismatch(picture, expected, tolerance);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
@@ -1442,6 +1570,11 @@ void TestPicture::tiffStripEndsEarly_data()
     cut("8-bit RGB, uncompressed", {PHOTOMETRIC_RGB, 8, 3}, rgb);
     cut("12-bit RGB, LZW", {PHOTOMETRIC_RGB, 12, 3, COMPRESSION_LZW}, rgb);
     cut("16-bit RGB, planar, Deflate", {PHOTOMETRIC_RGB, 16, 3, COMPRESSION_ADOBE_DEFLATE, true}, rgb, 0.7);
+    // Its strips after its directory, as some writers place them, and the
+    // file cut 80 bytes into the last strip's 240: a strip that runs past the end.
+    const QByteArray whole = s::TiffOf({PHOTOMETRIC_RGB, 8, 3}, rgb, QSize(40, 32));
+    QTest::newRow("8-bit RGB, uncompressed, the file ends in its last strip")
+        << Truncated(whole, whole.size() - 80) << colours;
 }
 
 // A strip whose data ends early is drawn as far as it decodes, and the rows

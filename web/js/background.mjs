@@ -351,6 +351,8 @@ export class Background {
         this.bitmap = undefined;
         /** @type {Blob | undefined} the reduction as PNG */
         this.reducedPng = undefined;
+        /** @type {Blob | undefined} the stored texture's file, once asked for */
+        this.storedFile = undefined;
         /** Counts the pictures asked for: only the latest one may replace the background. */
         this.requests = 0;
         picker.addEventListener('change', () => {
@@ -496,6 +498,20 @@ export class Background {
         await this.image.decode();
         context.imageSmoothingQuality = 'high';
         context.drawImage(this.image, 0, 0, width, height);
+    }
+
+    /**
+     * The background as a file for a drawing made elsewhere (a worker),
+     * which decodes it there: the reduction of a picture larger than the
+     * papyrus is drawn, the chosen picture, or the stored texture (the same
+     * file each time, so that it is decoded once). Not the
+     * bitmap the page holds: handing a bitmap to a worker, even a copy,
+     * holds the page up for a second at 4320 × 2888 pixels.
+     * @returns {Promise<Blob>}
+     */
+    async file() {
+        this.storedFile ??= this.isStored ? await (await fetch(this.source)).blob() : undefined;
+        return this.reducedPng ?? this.chosen ?? /** @type {Blob} */ (this.storedFile);
     }
 
     /**

@@ -73,13 +73,162 @@ export async function papyrusSvg(papyrus, background, portable = false, withBack
 }
 
 /**
- * The papyrus as a PNG at `scale` times its size, drawn from its SVG.
+ * The worker that draws PNGs, a file of its own beside this module's: the
+ * first visit does not fetch it. A classic worker, which every browser with
+ * an OffscreenCanvas starts.
+ */
+const PaintWorker = new URL('./paint-worker.mjs', import.meta.url);
+
+/**
+ * How long the worker stays after its last drawing, with the background it
+ * decoded, in ms: a save and a copy in a row start it and decode the
+ * background once; a page left alone holds neither.
+ */
+const PainterRest = 20_000;
+
+/**
+ * The worker while it lasts, and the drawings it owes, by number.
+ * @typedef {object} Painter
+ * @property {Worker} worker
+ * @property {Map<number, {resolve: (png: Blob | undefined) => void, reject: (error: Error) => void}>} waiting
+ * @property {number | undefined} rest
+ */
+/** @type {Painter | undefined} */
+let painter;
+let drawings = 0;
+
+/** Each background file's number, which tells the worker whether it has it decoded already. */
+const backgroundKeys = new WeakMap();
+let backgroundCount = 0;
+
+/** @param {Blob} file */
+function backgroundKey(file) {
+    let key = backgroundKeys.get(file);
+    if (key === undefined) backgroundKeys.set(file, (key = ++backgroundCount));
+    return key;
+}
+
+/**
+ * Ends the worker; what it still owes is drawn in the page.
+ * @param {Painter} ending
+ */
+function stopPainter(ending) {
+    if (painter === ending) painter = undefined;
+    clearTimeout(ending.rest);
+    ending.worker.terminate();
+    for (const { resolve } of ending.waiting.values()) resolve(undefined);
+    ending.waiting.clear();
+}
+
+/** @returns {Painter} */
+function startPainter() {
+    /** @type {Painter} */
+    const started = { worker: new Worker(PaintWorker), waiting: new Map(), rest: undefined };
+    started.worker.onmessage = (/** @type {MessageEvent<{id: number, png?: Blob, error?: string}>} */ event) => {
+        const { id, png, error } = event.data;
+        const owed = started.waiting.get(id);
+        started.waiting.delete(id);
+        if (png) owed?.resolve(png);
+        else owed?.reject(new Error(error ?? 'PNG'));
+        if (started.waiting.size === 0) started.rest = setTimeout(() => stopPainter(started), PainterRest);
+    };
+    // The worker catches every failure of its drawings: an error here is a
+    // worker that did not start (its file not reachable offline, say).
+    started.worker.onerror = (event) => {
+        event.preventDefault();
+        stopPainter(started);
+    };
+    return started;
+}
+
+/**
+ * Everything the worker draws, as plain data: the glyphs' paths as the
+ * sprite gives them (the drawings the papyrus shows), the separators'
+ * outlines, each glyph's place, and the background.
+ * @param {Papyrus} papyrus
+ * @param {Background} background
+ * @param {number} width
+ * @param {number} height
+ * @returns {Promise<import('./paint-worker.mjs').Order>}
+ */
+async function paintOrder(papyrus, background, width, height) {
+    const names = papyrus.core.glyphNames;
+    /** @type {Record<string, import('./paint-worker.mjs').Shape[]>} */
+    const glyphs = {};
+    const cells = [];
+    for (const cell of papyrus.cells) {
+        const name = names[cell.glyph];
+        if (!papyrus.art.has(name)) continue;
+        // A Path2D does not cross to a worker; its data does.
+        glyphs[name] ??= papyrus.art.paths(name).map(({ path, ...shape }) => shape);
+        cells.push({ name, left: cell.left, top: cell.top });
+    }
+    return {
+        width,
+        height,
+        papyrusWidth: papyrus.width,
+        papyrusHeight: papyrus.height,
+        background: background.shown
+            ? await background.file().then((file) => ({ key: backgroundKey(file), file }))
+            : undefined,
+        rules: papyrus.core.papyrus.separators.map((rule) => ({
+            d: rulePath(rule),
+            lineWidth: rule.outline.lineWidth,
+        })),
+        glyphs,
+        cells,
+        cellSize: papyrus.cellSize,
+    };
+}
+
+/**
+ * The PNG drawn by the worker; undefined when no worker could start.
+ * @param {import('./paint-worker.mjs').Order} order
+ * @returns {Promise<Blob | undefined>}
+ */
+function drawnInWorker(order) {
+    try {
+        painter ??= startPainter();
+    } catch {
+        return Promise.resolve(undefined);
+    }
+    const drawing = painter;
+    clearTimeout(drawing.rest);
+    const id = ++drawings;
+    return new Promise((resolve, reject) => {
+        drawing.waiting.set(id, { resolve, reject });
+        drawing.worker.postMessage({ id, order });
+    });
+}
+
+/**
+ * The papyrus as a PNG at `scale` times its size: drawn and encoded by a
+ * worker, away from the page; by the page itself, from the papyrus's SVG,
+ * where no worker can.
  * @param {Papyrus} papyrus
  * @param {Background} background
  * @param {number} scale
  * @returns {Promise<Blob>}
  */
 export async function papyrusPng(papyrus, background, scale) {
+    const width = Math.round(papyrus.width * scale);
+    const height = Math.round(papyrus.height * scale);
+    if (typeof OffscreenCanvas === 'function' && typeof Worker === 'function') {
+        const drawn = await drawnInWorker(await paintOrder(papyrus, background, width, height));
+        if (drawn) return drawn;
+    }
+    return drawnHere(papyrus, background, width, height);
+}
+
+/**
+ * The papyrus as a PNG of `width` × `height`, drawn in the page from its SVG.
+ * @param {Papyrus} papyrus
+ * @param {Background} background
+ * @param {number} width
+ * @param {number} height
+ * @returns {Promise<Blob>}
+ */
+async function drawnHere(papyrus, background, width, height) {
     // The background is painted from the picture the page holds, already
     // decoded at most at the largest size drawn; the SVG brings the vectors.
     const svg = await papyrusSvg(papyrus, background, false, false);
@@ -91,8 +240,8 @@ export async function papyrusPng(papyrus, background, scale) {
         const picture = new Image();
         picture.src = url;
         await picture.decode();
-        canvas.width = Math.round(papyrus.width * scale);
-        canvas.height = Math.round(papyrus.height * scale);
+        canvas.width = width;
+        canvas.height = height;
         const context = canvas.getContext('2d');
         if (!context) throw new Error('no canvas');
         context.fillStyle = '#fff';

@@ -176,7 +176,8 @@ writeFileSync(join(site, 'index.html'), localizePage(page));
 // for three scripts rather than sixteen. The core's module stays apart: the
 // page and anything else importing js/core.mjs then share one core. The PDF
 // writer (js/pdf.mjs) is a file of its own with its library, fetched only
-// when a PDF is saved.
+// when a PDF is saved; so is the worker that draws PNGs (js/paint-worker.mjs),
+// started only to save or copy one.
 const pageModules = readdirSync(join(web, 'js')).filter(
     (file) => file.endsWith('.mjs') && !['core.mjs', 'offline.mjs'].includes(file),
 );
@@ -202,7 +203,9 @@ function bundle(module) {
 }
 bundle('main.mjs');
 bundle('pdf.mjs');
-for (const file of pageModules) if (!['main.mjs', 'pdf.mjs'].includes(file)) rmSync(join(site, 'js', file));
+bundle('paint-worker.mjs');
+for (const file of pageModules)
+    if (!['main.mjs', 'pdf.mjs', 'paint-worker.mjs'].includes(file)) rmSync(join(site, 'js', file));
 
 copy(join(resources, 'papyrus', 'main@1080x722.webp'), join(site, 'img', 'papyrus.webp'));
 copy(join(resources, 'papyrus', 'chart@325x447.webp'), join(site, 'img', 'chart.webp'));
