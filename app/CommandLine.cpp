@@ -172,7 +172,7 @@ struct BadRequest {
 };
 
 // Nothing longer can hold a text within the limit, whatever its characters.
-constexpr qint64 MaxTextFileBytes = 64 * 1024;
+constexpr qint64 MaxTextFileBytes = qint64 {64} * 1024;
 
 QString ProgramName(const QStringList& arguments)
 {
@@ -282,15 +282,14 @@ QString ReadTextFile(const QString& name)
 }
 
 // Nothing longer can be a list of 200 names.
-constexpr qint64 MaxListFileBytes = 1024 * 1024;
+constexpr qint64 MaxListFileBytes = qint64 {1024} * 1024;
 
 // The options that belong to one kind of run only, with the option that they need.
 void RequireWith(const ParsedArguments& parser, const QList<const Option*>& options, const Option& needed)
 {
     for (const Option* option : options) {
         if (parser.isSet(*option) && !parser.isSet(needed))
-            throw BadRequest {
-                QStringLiteral("--%1 vale solo con --%2.").arg(option->key(), needed.key()), true};
+            throw BadRequest {Say(Text::OnlyWithOption, option->key(), needed.key()), true};
     }
 }
 
@@ -298,7 +297,7 @@ void RefuseWith(const ParsedArguments& parser, const QList<const Option*>& optio
 {
     for (const Option* option : options) {
         if (parser.isSet(*option))
-            throw BadRequest {QStringLiteral("--%1 non va con --%2.").arg(option->key(), main.key()), true};
+            throw BadRequest {Say(Text::NotWithOption, option->key(), main.key()), true};
     }
 }
 
@@ -309,12 +308,11 @@ SheetsRequest ReadSheetsRequest(const ParsedArguments& parser, const Options& op
             &options.papyrus, &options.horizontal, &options.glyphMm, &options.dpi},
         options.sheets);
     if (!parser.isSet(options.output))
-        throw BadRequest {QStringLiteral("Le schede vanno con --output, un file .pdf."), true};
+        throw BadRequest {Say(Text::SheetsWithoutOutput), true};
     SheetsRequest request;
     request.output = parser.value(options.output);
     if (ImageFormatForFile(request.output) != ImageFormat::Pdf)
-        throw BadRequest {
-            QStringLiteral("Le schede si salvano in PDF, non in %1.").arg(QuotedFileName(request.output))};
+        throw BadRequest {Say(Text::SheetsOnlyPdf, QuotedFileName(request.output))};
     if (parser.isSet(options.paper)) {
         const QString value = parser.value(options.paper).toLower();
         if (value == QLatin1String("a4"))
@@ -322,28 +320,24 @@ SheetsRequest ReadSheetsRequest(const ParsedArguments& parser, const Options& op
         else if (value == QLatin1String("letter"))
             request.paper = Paper::Letter;
         else
-            throw BadRequest {
-                QStringLiteral("--paper vuole a4 o letter, non \"%1\".").arg(parser.value(options.paper))};
+            throw BadRequest {Say(Text::BadPaper, parser.value(options.paper))};
     }
     const QString file = parser.value(options.sheets);
-    const QString what = QStringLiteral("l'elenco dei nomi");
+    const bool standardInput = file == QLatin1String("-");
     const QByteArray bytes = ReadBytes(
         file, MaxListFileBytes,
-        [&](const QString& source, const QString& reason) {
-            return QStringLiteral("Impossibile leggere %1 %2: %3.").arg(what, source, reason);
+        [](const QString& source, const QString& reason) {
+            return Say(Text::CannotReadNameList, source, reason);
         },
-        QStringLiteral("Il file %1 è troppo grande per essere %2.")
-            .arg(file == QLatin1String("-") ? QStringLiteral("dello standard input") : QuotedFileName(file),
-                what));
+        Say(Text::NameListFileTooLarge, standardInput ? Say(Text::OfStandardInput) : QuotedFileName(file)));
     const bool csv = QFileInfo(file).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
     NameList list = ReadNameList(
         {bytes.constData(), std::size_t(bytes.size())}, csv ? NameListKind::Csv : NameListKind::Text);
     if (list.Problem != NameListProblem::None) {
         const std::string reason = NameListReason(list);
-        throw BadRequest {QStringLiteral("Elenco dei nomi %1: %2.")
-                              .arg(file == QLatin1String("-") ? QStringLiteral("dallo standard input")
-                                                              : QuotedFileName(file),
-                                  QString::fromUtf8(reason.data(), qsizetype(reason.size())))};
+        throw BadRequest {
+            Say(Text::BadNameList, standardInput ? Say(Text::FromStandardInput) : QuotedFileName(file),
+                QString::fromUtf8(reason.data(), qsizetype(reason.size())))};
     }
     request.names = std::move(list.Names);
     return request;
@@ -356,17 +350,16 @@ CartoucheRequest ReadCartoucheRequest(const ParsedArguments& parser, const Optio
     const bool hasText = parser.isSet(options.text);
     const bool hasTextFile = parser.isSet(options.textFile);
     if (hasText && hasTextFile)
-        throw BadRequest {QStringLiteral("--text e --text-file non vanno insieme."), true};
+        throw BadRequest {Say(Text::TextAndTextFile), true};
     if (!hasText && !hasTextFile)
-        throw BadRequest {QStringLiteral("Manca il nome del cartiglio: --text o --text-file."), true};
+        throw BadRequest {Say(Text::CartoucheNoName), true};
     if (!parser.isSet(options.output))
-        throw BadRequest {QStringLiteral("Il cartiglio va con --output: un file .png, .svg o .pdf."), true};
+        throw BadRequest {Say(Text::CartoucheWithoutOutput), true};
     CartoucheRequest request;
     request.output = parser.value(options.output);
     const auto format = ImageFormatForFile(request.output);
     if (!format)
-        throw BadRequest {QStringLiteral("Tipo di file sconosciuto: %1 (si salva come .png, .svg o .pdf).")
-                              .arg(QuotedFileName(request.output))};
+        throw BadRequest {Say(Text::UnknownOutputType, QuotedFileName(request.output))};
     request.format = *format;
     double glyphMm = DefaultGlyphMm;
     if (parser.isSet(options.glyphMm)) {
@@ -375,38 +368,31 @@ CartoucheRequest ReadCartoucheRequest(const ParsedArguments& parser, const Optio
         // Italian writes a decimal comma.
         glyphMm = QString(value).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);
         if (!number || !(glyphMm >= MinGlyphMm && glyphMm <= MaxGlyphMm))
-            throw BadRequest {QStringLiteral("--glyph-mm vuole un numero da %1 a %2, non \"%3\".")
-                                  .arg(MinGlyphMm)
-                                  .arg(MaxGlyphMm)
-                                  .arg(value)};
+            throw BadRequest {
+                Say(Text::BadGlyphMm, QString::number(MinGlyphMm), QString::number(MaxGlyphMm), value)};
     }
     if (parser.isSet(options.dpi)) {
         if (request.format != ImageFormat::Png)
-            throw BadRequest {QStringLiteral("--dpi vale solo per le immagini PNG."), true};
+            throw BadRequest {Say(Text::DpiOnlyPng), true};
         bool number = false;
         const QString value = parser.value(options.dpi);
         request.dpi = value.toInt(&number);
         if (!number || request.dpi < MinCartoucheDpi || request.dpi > MaxCartoucheDpi)
-            throw BadRequest {QStringLiteral("--dpi vuole un numero intero da %1 a %2, non \"%3\".")
-                                  .arg(MinCartoucheDpi)
-                                  .arg(MaxCartoucheDpi)
-                                  .arg(value)};
+            throw BadRequest {
+                Say(Text::BadDpi, QString::number(MinCartoucheDpi), QString::number(MaxCartoucheDpi), value)};
     }
     request.name = hasText ? parser.value(options.text) : ReadTextFile(parser.value(options.textFile));
     const CartoucheResult result = LayoutCartouche(CoreText(request.name), glyphMm,
         parser.isSet(options.horizontal) ? CartoucheOrientation::Horizontal : CartoucheOrientation::Vertical);
     switch (result.Problem) {
     case CartoucheProblem::None: break;
-    case CartoucheProblem::NothingToWrite:
-        throw BadRequest {QStringLiteral("Il nome non ha lettere da scrivere in geroglifici.")};
+    case CartoucheProblem::NothingToWrite: throw BadRequest {Say(Text::CartoucheNothingToWrite)};
     case CartoucheProblem::TooLong:
-        throw BadRequest {
-            QStringLiteral("Nome troppo lungo per un cartiglio: %1 caratteri da scrivere, al massimo %2.")
-                .arg(result.AcceptedCount)
-                .arg(MaxCartoucheCharacters)};
+        throw BadRequest {Say(Text::CartoucheTooLong, QString::number(result.AcceptedCount),
+            QString::number(MaxCartoucheCharacters))};
     case CartoucheProblem::GlyphSizeOutOfRange:
         throw BadRequest {
-            QStringLiteral("--glyph-mm vuole un numero da %1 a %2.").arg(MinGlyphMm).arg(MaxGlyphMm)};
+            Say(Text::GlyphMmOutOfRange, QString::number(MinGlyphMm), QString::number(MaxGlyphMm))};
     }
     request.layout = result.Layout;
     return request;

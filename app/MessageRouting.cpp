@@ -15,8 +15,12 @@ namespace {
 
 // Set once before any application object exists, read by the handler only;
 // the flags atomic because a picture may be decoded on another thread while
-// the platform starts.
-QString Program = QStringLiteral("nerumbo");
+// the platform starts. The name is made when first asked for, not at load.
+QString& Program()
+{
+    static QString program = QStringLiteral("nerumbo");
+    return program;
+}
 std::atomic<bool> DebugLog = false;
 std::atomic<bool> StartingPlatform = false;
 
@@ -32,7 +36,7 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& me
     // Qt gives up when no platform plugin starts, which on a desktop system
     // means there is no display.
     if (type == QtFatalMsg && StartingPlatform) {
-        WriteLine(Program + QStringLiteral(": ") + NoDisplayMessage());
+        WriteLine(Program() + QStringLiteral(": ") + NoDisplayMessage());
         std::_Exit(NoDisplayStatus);
     }
     // A fatal message ends the program; it says why.
@@ -44,7 +48,7 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& me
 
 void RouteMessages(const QString& program)
 {
-    Program = program;
+    Program() = program;
     DebugLog = !qEnvironmentVariableIsEmpty("NERUMBO_DEBUG");
     qInstallMessageHandler(Handle);
 }

@@ -4,6 +4,7 @@
 #include "CartoucheExport.h"
 #include "ClassSheets.h"
 #include "CommandLine.h"
+#include "CoreText.h"
 #include "GlyphSet.h"
 #include "MessageRouting.h"
 #include "PapyrusExport.h"
@@ -186,10 +187,8 @@ int RunCartouche(const CommandLine& commandLine, int argc, char** argv)
         return UsageErrorStatus;
     }
     if (!request.layout.Dropped.empty())
-        WriteError(ErrorLine(commandLine.program,
-            QStringLiteral("Tralasciati i caratteri senza geroglifico: %1")
-                .arg(QString::fromUtf16(
-                    request.layout.Dropped.data(), qsizetype(request.layout.Dropped.size())))));
+        WriteError(ErrorLine(
+            commandLine.program, Say(Text::DroppedCharacters, FromCoreText(request.layout.Dropped))));
     return 0;
 }
 

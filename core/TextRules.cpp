@@ -62,11 +62,11 @@ std::size_t FittingLength(
         end = 1;
     while (end < insertion.size()) {
         const char16_t ch = insertion[end];
-        std::size_t units = 1;
-        if (ch == u'\r' && end + 1 < insertion.size() && insertion[end + 1] == u'\n')
-            units = 2;
-        else if (IsHighSurrogate(ch) && end + 1 < insertion.size() && IsLowSurrogate(insertion[end + 1]))
-            units = 2;
+        // A CR LF and a surrogate pair are each taken whole or not at all.
+        const bool pair = end + 1 < insertion.size()
+            && ((ch == u'\r' && insertion[end + 1] == u'\n')
+                || (IsHighSurrogate(ch) && IsLowSurrogate(insertion[end + 1])));
+        const std::size_t units = pair ? 2 : 1;
         const std::ptrdiff_t cost = IsLineBreak(ch) ? 2 : static_cast<std::ptrdiff_t>(units);
         if (cost > left)
             break;

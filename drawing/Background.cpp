@@ -30,10 +30,12 @@ void ReleasePages(const uchar* data, qint64 size)
     if (page <= 0 || dladdr(data, &object) == 0 || object.dli_fbase == nullptr)
         return;
     const auto step = static_cast<quintptr>(page);
-    const quintptr first = (reinterpret_cast<quintptr>(data) + step - 1) / step * step;
-    const quintptr last = (reinterpret_cast<quintptr>(data) + static_cast<quintptr>(size)) / step * step;
+    const auto address = reinterpret_cast<quintptr>(data);
+    const quintptr first = (address + step - 1) / step * step;
+    const quintptr last = (address + static_cast<quintptr>(size)) / step * step;
+    // The whole pages inside the data, reached from its pointer.
     if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+        madvise(const_cast<uchar*>(data) + (first - address), last - first, MADV_DONTNEED);
 #else
     Q_UNUSED(data);
     Q_UNUSED(size);

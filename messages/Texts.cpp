@@ -31,6 +31,11 @@ QString Words(Text text)
     case Text::ReasonWriteFailed: return QStringLiteral("errore di scrittura");
     case Text::ReasonSystem: return QStringLiteral("errore del sistema %1");
     case Text::ReasonUnknown: return QStringLiteral("errore sconosciuto");
+    case Text::ReasonNoPipeReader: return QStringLiteral("nessun programma sta leggendo dalla pipe");
+    case Text::ReasonPipeClosed: return QStringLiteral("il programma che leggeva dalla pipe l'ha chiusa");
+    case Text::PrinterNotReady: return QStringLiteral("Impossibile stampare: la stampante non è pronta.");
+    case Text::PrinterStoppedPages:
+        return QStringLiteral("Impossibile stampare: la stampante ha smesso di accettare pagine.");
     case Text::PictureTooLarge: return QStringLiteral("Immagine troppo grande: %1 × %2 pixel, %3");
     case Text::PictureLimitSide: return QStringLiteral("al massimo %1 pixel per lato");
     case Text::PictureLimitPixels: return QStringLiteral("al massimo %1 pixel in tutto");
@@ -70,6 +75,39 @@ QString Words(Text text)
     case Text::NoScreen:
         return QStringLiteral("Nessuno schermo trovato: la finestra non può aprirsi. Senza schermo il papiro "
                               "si salva in un file con --output.");
+    case Text::OnlyWithOption: return QStringLiteral("--%1 vale solo con --%2.");
+    case Text::NotWithOption: return QStringLiteral("--%1 non va con --%2.");
+    case Text::DroppedCharacters: return QStringLiteral("Tralasciati i caratteri senza geroglifico: %1");
+    case Text::CartoucheNoLetters: return QStringLiteral("Scrivere un nome con almeno una lettera.");
+    case Text::CartoucheNothingToWrite:
+        return QStringLiteral("Il nome non ha lettere da scrivere in geroglifici.");
+    case Text::CartoucheTooLong:
+        return QStringLiteral("Nome troppo lungo per un cartiglio: %1 caratteri da scrivere, al massimo %2.");
+    case Text::CartoucheGlyphSize: return QStringLiteral("L'altezza dei segni va da %1 a %2 mm.");
+    case Text::CartoucheNoName: return QStringLiteral("Manca il nome del cartiglio: --text o --text-file.");
+    case Text::CartoucheWithoutOutput:
+        return QStringLiteral("Il cartiglio va con --output: un file .png, .svg o .pdf.");
+    case Text::BadGlyphMm: return QStringLiteral("--glyph-mm vuole un numero da %1 a %2, non \"%3\".");
+    case Text::GlyphMmOutOfRange: return QStringLiteral("--glyph-mm vuole un numero da %1 a %2.");
+    case Text::DpiOnlyPng: return QStringLiteral("--dpi vale solo per le immagini PNG.");
+    case Text::BadDpi: return QStringLiteral("--dpi vuole un numero intero da %1 a %2, non \"%3\".");
+    case Text::CartouchePngTooLarge:
+        return QStringLiteral("l'immagine sarebbe di %1 × %2 pixel, troppo grande: scegliere meno punti per "
+                              "pollice o glifi più piccoli");
+    case Text::CartoucheDescription: return QStringLiteral("Cartiglio: %1");
+    case Text::SheetsWithoutOutput: return QStringLiteral("Le schede vanno con --output, un file .pdf.");
+    case Text::SheetsOnlyPdf: return QStringLiteral("Le schede si salvano in PDF, non in %1.");
+    case Text::BadPaper: return QStringLiteral("--paper vuole a4 o letter, non \"%1\".");
+    case Text::CannotReadNameList: return QStringLiteral("Impossibile leggere l'elenco dei nomi %1: %2.");
+    case Text::NameListFileTooLarge:
+        return QStringLiteral("Il file %1 è troppo grande per essere l'elenco dei nomi.");
+    case Text::BadNameList: return QStringLiteral("Elenco dei nomi %1: %2.");
+    case Text::NameListProblem: return QStringLiteral("L'elenco dei nomi: %1");
+    case Text::OneName: return QStringLiteral("1 nome: %1 pagine.");
+    case Text::ManyNames: return QStringLiteral("%1 nomi.");
+    case Text::SheetsDocumentTitle: return QStringLiteral("Nomi in geroglifici: schede per la classe");
+    case Text::NoPreview: return QStringLiteral("Nessuna anteprima");
+    case Text::PreviewLoading: return QStringLiteral("Anteprima…");
     case Text::HelpUsage: return QStringLiteral("Uso: %1 [opzioni]\n");
     case Text::HelpAbout:
         return QStringLiteral("Scrive un testo italiano in geroglifici su un papiro. Senza opzioni apre il "
@@ -125,6 +163,12 @@ QString Words(Text text)
             "Le frecce scorrono i segni, il tasto Menu o Maiusc+F10 apre i comandi, Ctrl+C copia il papiro.");
     case Text::ProgramTitle: return QStringLiteral("Valtrisco Nerumbo");
     case Text::SaveImageTitle: return QStringLiteral("Salva immagine");
+    case Text::SaveCartoucheTitle: return QStringLiteral("Salva il cartiglio");
+    case Text::CartoucheFileTypes:
+        return QStringLiteral("PDF (*.pdf);;Immagine PNG (*.png);;Disegno SVG (*.svg)");
+    case Text::OpenNameListTitle: return QStringLiteral("Apri l'elenco dei nomi");
+    case Text::NameListFileTypes: return QStringLiteral("Elenchi di nomi (*.txt *.csv);;Tutti i file (*)");
+    case Text::SaveSheetsTitle: return QStringLiteral("Salva le schede");
     }
     return {};
 }

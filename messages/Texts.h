@@ -34,6 +34,10 @@ enum class Text {
     ReasonWriteFailed,
     ReasonSystem, ///< %1 the system's error number
     ReasonUnknown,
+    ReasonNoPipeReader,
+    ReasonPipeClosed,
+    PrinterNotReady,
+    PrinterStoppedPages,
     PictureTooLarge, ///< %1 × %2 the picture's pixels, %3 the limit's words
     PictureLimitSide, ///< %1 the longest side
     PictureLimitPixels, ///< %1 the most pixels
@@ -68,6 +72,35 @@ enum class Text {
     EmptyText,
     NothingWritable,
     NoScreen,
+    OnlyWithOption, ///< %1 the option, %2 the option it needs
+    NotWithOption, ///< %1 the option, %2 the option it excludes
+    // Cartouches and class sheets.
+    DroppedCharacters, ///< %1 the characters left out
+    CartoucheNoLetters,
+    CartoucheNothingToWrite,
+    CartoucheTooLong, ///< %1 the characters to write, %2 the most
+    CartoucheGlyphSize, ///< %1 the least, %2 the most
+    CartoucheNoName,
+    CartoucheWithoutOutput,
+    BadGlyphMm, ///< %1 the least, %2 the most, %3 the value given
+    GlyphMmOutOfRange, ///< %1 the least, %2 the most
+    DpiOnlyPng,
+    BadDpi, ///< %1 the least, %2 the most, %3 the value given
+    CartouchePngTooLarge, ///< %1 × %2 the picture's pixels
+    CartoucheDescription, ///< %1 the name
+    SheetsWithoutOutput,
+    SheetsOnlyPdf, ///< %1 the quoted file
+    BadPaper, ///< %1 the value given
+    CannotReadNameList, ///< %1 the source (FromFile, FromStandardInput), %2 the reason
+    NameListFileTooLarge, ///< %1 the quoted file or OfStandardInput
+    BadNameList, ///< %1 the quoted file or FromStandardInput, %2 the problem
+    NameListProblem, ///< %1 the problem
+    OneName, ///< %1 the pages
+    ManyNames, ///< %1 the names
+    SheetsDocumentTitle,
+    // The picture dialog's preview.
+    NoPreview,
+    PreviewLoading,
     // The command line's help.
     HelpUsage, ///< %1 the program
     HelpAbout,
@@ -101,6 +134,11 @@ enum class Text {
     // Titles.
     ProgramTitle,
     SaveImageTitle,
+    SaveCartoucheTitle,
+    CartoucheFileTypes,
+    OpenNameListTitle,
+    NameListFileTypes,
+    SaveSheetsTitle,
 };
 
 /// The words of a text, its %1, %2 … still in place.

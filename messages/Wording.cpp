@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 namespace nerumbo {
 
 QString WithFullStop(const QString& message)
@@ -51,7 +53,7 @@ namespace {
 QString Described(std::exception_ptr error, bool commandLine)
 {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const Error& e) {
         return commandLine ? e.commandLineMessage() : e.message();
     } catch (const std::exception& e) {
@@ -65,12 +67,12 @@ QString Described(std::exception_ptr error, bool commandLine)
 
 QString MessageOf(std::exception_ptr error)
 {
-    return Described(error, false);
+    return Described(std::move(error), false);
 }
 
 QString CommandLineMessageOf(std::exception_ptr error)
 {
-    return Described(error, true);
+    return Described(std::move(error), true);
 }
 
 } // namespace nerumbo

@@ -39,7 +39,7 @@ constexpr int MaxPngSide = 32'000;
 void WriteFile(const QString& fileName, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
-        ThrowCannotSave(fileName, QStringLiteral("memoria insufficiente"));
+        ThrowCannotSave(fileName, Say(Text::OutOfMemory));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::Of(file)));
@@ -102,14 +102,11 @@ QImage CartoucheImage(const CartoucheLayout& cartouche, int dpi)
     const QSize pixels(qCeil(size.width()), qCeil(size.height()));
     if (pixels.width() > MaxPngSide || pixels.height() > MaxPngSide
         || qint64(pixels.width()) * pixels.height() > MaxPngPixels)
-        throw Error(
-            QStringLiteral("l'immagine sarebbe di %1 × %2 pixel, troppo grande: scegliere meno punti per "
-                           "pollice o glifi più piccoli")
-                .arg(pixels.width())
-                .arg(pixels.height()));
+        throw Error(Say(
+            Text::CartouchePngTooLarge, QString::number(pixels.width()), QString::number(pixels.height())));
     QImage image(pixels, QImage::Format_RGB32);
     if (image.isNull())
-        throw Error(QStringLiteral("memoria insufficiente"));
+        throw Error(Say(Text::OutOfMemory));
     const int dotsPerMetre = qRound(dpi * 1000 / MmPerInch);
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
@@ -144,7 +141,7 @@ QByteArray ClassSheetsPdf(const ClassSheets& sheets)
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(PdfDpi);
-    writer.setTitle(QStringLiteral("Nomi in geroglifici: schede per la classe"));
+    writer.setTitle(Say(Text::SheetsDocumentTitle));
     writer.setCreator(QStringLiteral("Nerumbo"));
     const QPageSize page(QSizeF(sheets.Size.Width, sheets.Size.Height), QPageSize::Millimeter, QString(),
         QPageSize::FuzzyMatch);
@@ -169,7 +166,7 @@ void PrintCartouche(const CartoucheLayout& cartouche, QPrinter& printer)
 {
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Error(QStringLiteral("Impossibile stampare: la stampante non è pronta."));
+        throw Error(Say(Text::PrinterNotReady));
     // At its size; a cartouche larger than the page is made smaller to fit it whole.
     const QSizeF page = printer.pageRect(QPrinter::DevicePixel).size();
     const QSizeF size = PageMm(cartouche);
@@ -185,13 +182,13 @@ void PrintClassSheets(const ClassSheets& sheets, QPrinter& printer)
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Error(QStringLiteral("Impossibile stampare: la stampante non è pronta."));
+        throw Error(Say(Text::PrinterNotReady));
     // The page as the printer has it, so that a letter page on an A4 printer is not cut.
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
     const qreal k = std::min(paper.width() / sheets.Size.Width, paper.height() / sheets.Size.Height);
     for (std::size_t i = 0; i < sheets.Pages.size(); ++i) {
         if (i > 0 && !printer.newPage())
-            throw Error(QStringLiteral("Impossibile stampare: la stampante ha smesso di accettare pagine."));
+            throw Error(Say(Text::PrinterStoppedPages));
         PaintSheetPage(painter, sheets.Pages[i], k);
     }
     painter.end();

@@ -155,7 +155,7 @@ bool WriteInPlace(const QString& fileName, const QByteArray& bytes, PipeReader r
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ENXIO)
-            ThrowCannotSave(fileName, QStringLiteral("nessun programma sta leggendo dalla pipe"));
+            ThrowCannotSave(fileName, Say(Text::ReasonNoPipeReader));
         ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::OfErrno()));
     }
     struct stat info { };
@@ -182,7 +182,7 @@ bool WriteInPlace(const QString& fileName, const QByteArray& bytes, PipeReader r
         if (step <= 0) {
 #ifdef Q_OS_UNIX
             if (held.brokePipe())
-                ThrowCannotSave(fileName, QStringLiteral("il programma che leggeva dalla pipe l'ha chiusa"));
+                ThrowCannotSave(fileName, Say(Text::ReasonPipeClosed));
 #endif
             ThrowCannotSave(fileName, WriteFailureReason(fileName, FileFailure::Of(file)));
         }

@@ -27,7 +27,7 @@ constexpr int BytesPerPixel = 3;
 constexpr unsigned char PaethFilter = 4;
 // Rows are filtered and coded this many bytes at a time: one deflate block
 // each, small enough to stay in the cache between counting and coding.
-constexpr std::size_t BlockBytes = 64 * 1024;
+constexpr std::size_t BlockBytes = std::size_t {64} * 1024;
 
 // Deflate's literal alphabet as used here: the 256 byte values and the end
 // of a block. No lengths or distances: nothing refers back.

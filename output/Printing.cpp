@@ -27,7 +27,7 @@ constexpr int ScreenDpi = 96;
 int ToPrinterPixels(int n, int dpi)
 {
     const std::int64_t twice = std::int64_t {n} * dpi * 2;
-    return static_cast<int>((twice + ScreenDpi) / (2 * ScreenDpi));
+    return static_cast<int>((twice + ScreenDpi) / (std::int64_t {2} * ScreenDpi));
 }
 
 // Ends the job on every way out of PrintPapyrus, thrown or not.

@@ -23,8 +23,9 @@ wants() { [[ " $ONLY " == *" $1 "* ]]; }
 mapfile -t cxx < <(git ls-files '*.cpp' '*.h')
 # What the analysers look at: the product's sources. Tests, benchmarks, fuzz
 # targets and tools are formatted but not analysed, to keep CI's time.
-mapfile -t analysed < <(git ls-files 'app/*.cpp' 'core/*.cpp' 'messages/*.cpp' 'output/*.cpp' \
-    'picture/*.cpp' 'windows/*.cpp')
+# (A pathspec's * spans folders: picture/tiff/ and the like are in.)
+mapfile -t analysed < <(git ls-files 'app/*.cpp' 'core/*.cpp' 'drawing/*.cpp' 'messages/*.cpp' \
+    'output/*.cpp' 'picture/*.cpp' 'windows/*.cpp')
 
 timed()
 {
@@ -62,7 +63,7 @@ clazy_one()
 {
     local output
     output=$(clazy-standalone -p "$BUILD_DIR" -checks="$(tr -d ' \n' < .clazy)" \
-        --header-filter='/(app|core|messages|output|picture|windows)/[^/]+\.h$' \
+        --header-filter='/(app|core|drawing|messages|output|picture|windows)/([^/]+/)?[^/]+\.h$' \
         --ignore-dirs="(build|/usr/)" --extra-arg=-Wno-unknown-warning-option --extra-arg=-Wno-unused-command-line-argument "$1" 2>&1) || true
     [ -z "$output" ] || printf '%s\n' "$output"
     [[ $output != *warning:* && $output != *error:* ]]

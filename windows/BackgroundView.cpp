@@ -27,16 +27,23 @@ void BackgroundView::setSource(const QString& source)
 {
     // The texture is decoded only when something needs more than its stored
     // copy: a window built but not yet shown (the chart) costs nothing.
+    const QString before = this->source();
     m_background = PapyrusBackground::Stock(source);
     m_screenCopy = QImage();
     changed();
+    if (this->source() != before)
+        emit sourceChanged(this->source());
 }
 
 void BackgroundView::setPicture(const Picture& picture, const QImage& screenCopy)
 {
+    const QString before = source();
     m_background = PapyrusBackground::FromPicture(picture);
     m_screenCopy = screenCopy;
     changed();
+    // A picture of the user's is no stock texture.
+    if (source() != before)
+        emit sourceChanged(source());
 }
 
 void BackgroundView::setRules(const QList<QRect>& rules)

@@ -13,7 +13,7 @@ namespace nerumbo {
 /// without keeping its proportions, with the rules that lie on it.
 class BackgroundView : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QString source READ source WRITE setSource)
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
 public:
     explicit BackgroundView(QWidget* parent = nullptr);
 
@@ -34,6 +34,9 @@ public:
     void setRules(const QList<QRect>& rules);
     /// Whether its screen copy holds the rules.
     bool holdsRules() const { return !m_rules.isEmpty(); }
+
+signals:
+    void sourceChanged(const QString& source);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "CartoucheExport.h"
 #include "ErrorReport.h"
 #include "PrintSetupDialog.h"
+#include "Texts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -129,18 +130,14 @@ void CartoucheWindow::update()
     m_layout.reset();
     switch (result.Problem) {
     case CartoucheProblem::None: m_layout = result.Layout; break;
-    case CartoucheProblem::NothingToWrite:
-        m_report->setText(QStringLiteral("Scrivere un nome con almeno una lettera."));
-        break;
+    case CartoucheProblem::NothingToWrite: m_report->setText(Say(Text::CartoucheNoLetters)); break;
     case CartoucheProblem::TooLong:
-        m_report->setText(
-            QStringLiteral("Nome troppo lungo per un cartiglio: %1 caratteri da scrivere, al massimo %2.")
-                .arg(result.AcceptedCount)
-                .arg(MaxCartoucheCharacters));
+        m_report->setText(Say(Text::CartoucheTooLong, QString::number(result.AcceptedCount),
+            QString::number(MaxCartoucheCharacters)));
         break;
     case CartoucheProblem::GlyphSizeOutOfRange:
         m_report->setText(
-            QStringLiteral("L'altezza dei segni va da %1 a %2 mm.").arg(MinGlyphMm).arg(MaxGlyphMm));
+            Say(Text::CartoucheGlyphSize, QString::number(MinGlyphMm), QString::number(MaxGlyphMm)));
         break;
     }
     for (QPushButton* button : {m_save, m_print, m_copy})
@@ -152,8 +149,7 @@ void CartoucheWindow::update()
     const std::u16string& dropped = m_layout->Dropped;
     m_report->setText(dropped.empty()
             ? QString()
-            : QStringLiteral("Tralasciati i caratteri senza geroglifico: %1")
-                  .arg(QString::fromUtf16(dropped.data(), qsizetype(dropped.size()))));
+            : Say(Text::DroppedCharacters, QString::fromUtf16(dropped.data(), qsizetype(dropped.size()))));
     // The preview shows the shape, not the size: the same glyphs at a fixed scale, fitted to the box.
     CartoucheLayout shown
         = LayoutCartouche(U16(m_name->text()), DefaultGlyphMm, m_layout->Orientation).Layout;
@@ -184,9 +180,9 @@ void CartoucheWindow::save()
     if (base.isEmpty())
         base = QStringLiteral("cartiglio");
     QString selected;
-    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Salva il cartiglio"),
-        m_folder + QLatin1Char('/') + base + QStringLiteral(".pdf"),
-        QStringLiteral("PDF (*.pdf);;Immagine PNG (*.png);;Disegno SVG (*.svg)"), &selected);
+    QString fileName = QFileDialog::getSaveFileName(this, Say(Text::SaveCartoucheTitle),
+        m_folder + QLatin1Char('/') + base + QStringLiteral(".pdf"), Say(Text::CartoucheFileTypes),
+        &selected);
     if (fileName.isEmpty())
         return;
     if (!ImageFormatForFile(fileName))

@@ -7,6 +7,7 @@
 #include "ErrorReport.h"
 #include "FileErrors.h"
 #include "PrintSetupDialog.h"
+#include "Texts.h"
 #include "Wording.h"
 
 #include <QComboBox>
@@ -120,13 +121,11 @@ void ClassSheetsWindow::update()
         // An empty box is where everyone starts: no error for it.
         m_report->setText(bytes.trimmed().isEmpty()
                 ? QString()
-                : WithFullStop(
-                    QStringLiteral("L'elenco dei nomi: %1").arg(FromUtf8(NameListReason(m_list)))));
+                : WithFullStop(Say(Text::NameListProblem, FromUtf8(NameListReason(m_list)))));
         return;
     }
-    QString text = m_list.Names.size() == 1
-        ? QStringLiteral("1 nome: %1 pagine.").arg(m_list.Names.size() + 2)
-        : QStringLiteral("%1 nomi.").arg(m_list.Names.size());
+    QString text = m_list.Names.size() == 1 ? Say(Text::OneName, QString::number(m_list.Names.size() + 2))
+                                            : Say(Text::ManyNames, QString::number(m_list.Names.size()));
     if (const std::string notice = DroppedNotice(m_list.Names); !notice.empty())
         text += QLatin1Char(' ') + FromUtf8(notice) + QLatin1Char('.');
     m_report->setText(text);
@@ -137,13 +136,12 @@ void ClassSheetsWindow::openFile(const QString& fileName)
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
         const FileFailure failure = FileFailure::Of(file);
-        throw Error(QStringLiteral("Impossibile leggere l'elenco dei nomi da %1: %2.")
-                        .arg(QuotedFileName(fileName), ReadFailureReason(fileName, failure)));
+        throw Error(Say(Text::CannotReadNameList, Say(Text::FromFile, QuotedFileName(fileName)),
+            ReadFailureReason(fileName, failure)));
     }
     const QByteArray bytes = file.read(MaxListBytes + 1);
     if (bytes.size() > MaxListBytes)
-        throw Error(QStringLiteral("Il file %1 è troppo grande per essere l'elenco dei nomi.")
-                        .arg(QuotedFileName(fileName)));
+        throw Error(Say(Text::NameListFileTooLarge, QuotedFileName(fileName)));
     const NameListKind kind
         = QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0
         ? NameListKind::Csv
@@ -151,8 +149,7 @@ void ClassSheetsWindow::openFile(const QString& fileName)
     const NameList list = ReadNameList({bytes.constData(), std::size_t(bytes.size())}, kind);
     // A file that is not UTF-8 would be shown garbled: refused whole, the box left as it was.
     if (list.Problem == NameListProblem::NotUtf8)
-        throw Error(QStringLiteral("Elenco dei nomi %1: %2.")
-                        .arg(QuotedFileName(fileName), FromUtf8(NameListReason(list))));
+        throw Error(Say(Text::BadNameList, QuotedFileName(fileName), FromUtf8(NameListReason(list))));
     // The names as read (quotes and heading taken away), one a line; a problem shows in the report.
     QStringList lines;
     if (list.Problem == NameListProblem::None) {
@@ -169,8 +166,8 @@ void ClassSheetsWindow::openFile(const QString& fileName)
 
 void ClassSheetsWindow::open()
 {
-    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Apri l'elenco dei nomi"),
-        m_folder, QStringLiteral("Elenchi di nomi (*.txt *.csv);;Tutti i file (*)"));
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, Say(Text::OpenNameListTitle), m_folder, Say(Text::NameListFileTypes));
     if (!fileName.isEmpty())
         openFile(fileName);
 }
@@ -187,7 +184,7 @@ void ClassSheetsWindow::save()
 {
     if (m_list.Problem != NameListProblem::None)
         return;
-    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Salva le schede"),
+    QString fileName = QFileDialog::getSaveFileName(this, Say(Text::SaveSheetsTitle),
         m_folder + QStringLiteral("/schede.pdf"), QStringLiteral("PDF (*.pdf)"));
     if (fileName.isEmpty())
         return;

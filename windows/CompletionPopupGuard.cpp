@@ -27,6 +27,7 @@ bool CompletionPopupGuard::eventFilter(QObject* watched, QEvent* event)
     // Shown while the dialog is gone: closed again as soon as Qt has done
     // showing it, before any click can reach it.
     if (watched == m_popup && event->type() == QEvent::Show && !m_dialog.isVisible())
+        // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns the call it queues
         QTimer::singleShot(0, this, &CompletionPopupGuard::closePopup);
     return QObject::eventFilter(watched, event);
 }

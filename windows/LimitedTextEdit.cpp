@@ -51,6 +51,14 @@ LimitedTextEdit::LimitedTextEdit(QWidget* parent)
 {
 }
 
+void LimitedTextEdit::setMaxLength(int length)
+{
+    if (length == m_maxLength)
+        return;
+    m_maxLength = length;
+    emit maxLengthChanged(length);
+}
+
 int LimitedTextEdit::countedLength() const
 {
     return static_cast<int>(Counted(toPlainText()));

@@ -11,16 +11,19 @@ namespace nerumbo {
 /// so a longer text can be shown and then only shortened by the user.
 class LimitedTextEdit : public QPlainTextEdit {
     Q_OBJECT
-    Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength)
+    Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength NOTIFY maxLengthChanged)
 public:
     explicit LimitedTextEdit(QWidget* parent = nullptr);
 
     /// 0 means no limit.
     int maxLength() const { return m_maxLength; }
-    void setMaxLength(int length) { m_maxLength = length; }
+    void setMaxLength(int length);
 
     /// The length of the whole text with line breaks counted as two.
     int countedLength() const;
+
+signals:
+    void maxLengthChanged(int length);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

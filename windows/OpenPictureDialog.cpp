@@ -4,6 +4,7 @@
 #include "Picture.h"
 #include "PictureLoader.h"
 #include "PictureTypes.h"
+#include "Texts.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -95,12 +96,12 @@ OpenPictureDialog::OpenPictureDialog(QWidget* parent)
     connect(
         m_previewLoader, &PictureLoader::loaded, this, [this](const QString&, const LoadedPicture& loaded) {
             if (loaded.image.isNull())
-                m_preview->setText(tr("Nessuna anteprima"));
+                m_preview->setText(Say(Text::NoPreview));
             else
                 m_preview->setPixmap(QPixmap::fromImage(loaded.image));
         });
     connect(m_previewLoader, &PictureLoader::failed, this,
-        [this](const QString&, const QString&) { m_preview->setText(tr("Nessuna anteprima")); });
+        [this](const QString&, const QString&) { m_preview->setText(Say(Text::NoPreview)); });
     connect(this, &QFileDialog::currentChanged, this, &OpenPictureDialog::showPreview);
     // Each folder's entries come in after it is opened; the columns follow them.
     if (auto* files = findChild<QFileSystemModel*>())
@@ -179,7 +180,7 @@ void OpenPictureDialog::showPreview(const QString& path)
     m_preview->clear();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    m_preview->setText(tr("Anteprima…"));
+    m_preview->setText(Say(Text::PreviewLoading));
     // A preview is a courtesy: whatever goes wrong, the dialog carries on
     // with "Nessuna anteprima".
     m_previewLoader->start(path, [](const QString& name, const std::stop_token& stop) {

@@ -34,6 +34,7 @@ void OutputQueue::run(Job job, std::function<void()> done)
             message = MessageOf(std::current_exception());
         }
         // Delivered on the window's thread; dropped if the queue is gone.
+        // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns the call it queues
         QMetaObject::invokeMethod(
             this, [this, succeeded, message, done] { finish(succeeded, message, done); },
             Qt::QueuedConnection);

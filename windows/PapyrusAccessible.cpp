@@ -133,6 +133,7 @@ public:
             m_ids.resize(cells->cells().size(), 0);
         if (!m_ids[index]) {
             // Registered, so that the accessibility cache owns it and hands out ids.
+            // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the cache deletes it
             m_ids[index]
                 = QAccessible::registerAccessibleInterface(new CellAccessible(papyrus(), cells, index));
         }

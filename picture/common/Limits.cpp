@@ -6,7 +6,7 @@ namespace nerumbo::picture {
 
 std::int64_t MaxPictureBytes()
 {
-    constexpr std::int64_t megabyte = 1024 * 1024;
+    constexpr std::int64_t megabyte = std::int64_t {1024} * 1024;
     const int limit = QImageReader::allocationLimit();
     // Qt reads 0 as "no limit"; this layer keeps Qt 6's default then.
     return (limit > 0 ? limit : 128) * megabyte;

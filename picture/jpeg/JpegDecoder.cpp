@@ -33,7 +33,7 @@ namespace {
 
 // ---- libjpeg over a QIODevice ---------------------------------------------
 
-constexpr std::size_t InputChunk = 64 * 1024;
+constexpr std::size_t InputChunk = std::size_t {64} * 1024;
 
 struct DeviceSource {
     jpeg_source_mgr manager {};

@@ -271,7 +271,7 @@ struct WmfLayout {
 bool FollowMapping(
     const ByteReader& in, std::int64_t pos, std::uint32_t words, std::uint16_t function, WmfMapping& mapping)
 {
-    const auto param = [&](int index) { return double(in.s16(pos + 6 + 2 * index)); };
+    const auto param = [&](int index) { return double(in.s16(pos + 6 + 2 * std::int64_t(index))); };
     const int count = function == MetaSetMapMode                               ? 1
         : (function == MetaScaleWindowExt || function == MetaScaleViewportExt) ? 4
                                                                                : 2;
@@ -838,7 +838,7 @@ std::optional<WmfLayout> CheckWmf(const ByteReader& in)
             return std::nullopt;
         std::uint16_t checksum = 0;
         for (int i = 0; i < 10; ++i)
-            checksum ^= in.u16(i * 2);
+            checksum ^= in.u16(std::int64_t(i) * 2);
         if (checksum != in.u16(20))
             return std::nullopt;
 

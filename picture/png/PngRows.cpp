@@ -81,7 +81,7 @@ bool PngRowDecoder::readUpToPixels()
                 return false;
             if (m_header.colour == Colour::Grey || m_header.colour == Colour::GreyAlpha)
                 break;
-            if (data.empty() || data.size() % 3 != 0 || data.size() > 256 * 3) {
+            if (data.empty() || data.size() % 3 != 0 || data.size() > std::size_t {256} * 3) {
                 if (m_header.colour == Colour::Palette)
                     return false;
                 break;

@@ -418,7 +418,7 @@ std::uint8_t SampleAt(const std::uint8_t* row, std::int64_t index, const Layout&
         // Floating-point pictures hold 0 to 1; NaN fails both tests and is black.
         if (!(value > 0))
             return 0;
-        return value >= 1 ? 255 : static_cast<std::uint8_t>(value * 255 + 0.5);
+        return value >= 1 ? 255 : static_cast<std::uint8_t>(std::lround(value * 255));
     }
 
     std::uint64_t value = 0;
@@ -635,17 +635,17 @@ QImage ReadSamples(TIFF* tiff, const Layout& layout, QSize target, std::stop_tok
                     const std::uint8_t* in = chunk.get() + r * rowBytes;
                     std::uint8_t* out = band.get() + (std::size_t(r) * layout.width + left) * 4;
                     for (std::uint32_t c = 0; c < columns; ++c) {
+                        std::uint8_t* pixel = out + std::size_t(c) * 4;
                         if (layout.map[0]) {
                             const std::uint16_t index = IndexAt(in, std::int64_t(c) * samplesInPlane, layout);
-                            out[c * 4] = std::uint8_t(index);
-                            out[c * 4 + 1] = std::uint8_t(index >> 8);
+                            pixel[0] = std::uint8_t(index);
+                            pixel[1] = std::uint8_t(index >> 8);
                             continue;
                         }
                         for (int s = 0; s < std::min(samplesInPlane, usedSamples); ++s) {
                             const int slot = SlotOf(layout, layout.planar ? plane : s);
                             if (slot >= 0)
-                                out[c * 4 + slot]
-                                    = SampleAt(in, std::int64_t(c) * samplesInPlane + s, layout);
+                                pixel[slot] = SampleAt(in, std::int64_t(c) * samplesInPlane + s, layout);
                         }
                     }
                 }

@@ -18,7 +18,7 @@ std::optional<int> TiffIntegerSize(std::uint16_t type)
 {
     switch (type) {
     case 3: return 2; // SHORT
-    case 4: return 4; // LONG
+    case 4: // LONG
     case 13: return 4; // IFD
     case 16: return 8; // LONG8 (BigTIFF)
     default: return std::nullopt;
