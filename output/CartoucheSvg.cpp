@@ -3,6 +3,7 @@
 #include "CartoucheExport.h"
 #include "GlyphArt.h"
 #include "SheetPainting.h"
+#include "Texts.h"
 
 #include <QPainterPath>
 
@@ -53,7 +54,8 @@ QByteArray CartoucheSvg(const CartoucheLayout& cartouche, const QString& name)
         + Number(widthMm) + "mm\" height=\"" + Number(heightMm) + "mm\" viewBox=\"0 0 " + Number(widthMm * k)
         + ' ' + Number(heightMm * k) + "\">\n";
     const QByteArray title = EscapedXml(name).toUtf8();
-    svg += "<title>" + title + "</title>\n<desc>Cartiglio: " + title + "</desc>\n";
+    svg += "<title>" + title + "</title>\n<desc>" + EscapedXml(Say(Text::CartoucheDescription, name)).toUtf8()
+        + "</desc>\n";
 
     std::array<bool, GlyphCount> used {};
     for (const CartoucheCell& cell : cartouche.Cells)
