@@ -7,43 +7,15 @@
 // for the fresh page.
 // Needs the built site (bash scripts/web.sh --build-only) and npm ci.
 
+import { readFileSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { chromiumFlags, site } from '../../tests/web/harness.mjs';
 import { serve } from '../../web/tools/serve.mjs';
 
 const rounds = Number(process.argv[2] ?? 5);
-const pupils = [
-    'Giulia',
-    'Marco',
-    'Zoë',
-    "D'Amico",
-    'Anna Maria',
-    'Francesca',
-    'Luca',
-    'Sofia',
-    'Alessandro',
-    'Beatrice',
-    'Chiara',
-    'Davide',
-    'Elena',
-    'Federico',
-    'Giorgio',
-    'Ilaria',
-    'Lorenzo',
-    'Martina',
-    'Niccolò',
-    'Olivia',
-    'Pietro',
-    'Rebecca',
-    'Simone',
-    'Tommaso',
-    'Ugo',
-    'Valentina',
-    'Zaccaria',
-    'Emanuele Filiberto Carlo',
-    'Irene',
-    'Matteo',
-];
+const pupils = readFileSync(new URL('../../tests/fixtures/class30.txt', import.meta.url), 'utf8')
+    .trim()
+    .split('\n');
 
 /** @param {number[]} values */
 function median(values) {

@@ -208,38 +208,10 @@ test('a bad list is refused with the command line words', { timeout: 120000 }, a
     await context.close();
 });
 
-const pupils = [
-    'Giulia',
-    'Marco',
-    'Zoë',
-    "D'Amico",
-    'Anna Maria',
-    'Francesca',
-    'Luca',
-    'Sofia',
-    'Alessandro',
-    'Beatrice',
-    'Chiara',
-    'Davide',
-    'Elena',
-    'Federico',
-    'Giorgio',
-    'Ilaria',
-    'Lorenzo',
-    'Martina',
-    'Niccolò',
-    'Olivia',
-    'Pietro',
-    'Rebecca',
-    'Simone',
-    'Tommaso',
-    'Ugo',
-    'Valentina',
-    'Zaccaria',
-    'Emanuele Filiberto Carlo',
-    'Irene',
-    'Matteo',
-];
+// Thirty pupils, with an accent, an apostrophe, two-word and long names.
+const pupils = readFileSync(new URL('../fixtures/class30.txt', import.meta.url), 'utf8')
+    .trim()
+    .split('\n');
 
 /** @param {string} file @param {number} page */
 function textOf(file, page) {
