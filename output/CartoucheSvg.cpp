@@ -3,6 +3,7 @@
 #include "CartoucheExport.h"
 #include "GlyphArt.h"
 #include "SheetPainting.h"
+#include "SvgDocument.h"
 #include "Texts.h"
 
 #include <QPainterPath>
@@ -12,14 +13,6 @@
 namespace nerumbo {
 
 namespace {
-
-constexpr qreal MmPerInch = 25.4;
-constexpr qreal SvgDpi = 96;
-
-QByteArray Number(qreal value)
-{
-    return QByteArray::number(value, 'g', 10);
-}
 
 // Path data of a painter path made of lines and cubic curves.
 QByteArray PathData(const QPainterPath& path)
@@ -33,7 +26,7 @@ QByteArray PathData(const QPainterPath& path)
         case QPainterPath::CurveToElement: data += 'C'; break;
         case QPainterPath::CurveToDataElement: data += ' '; break;
         }
-        data += Number(element.x) + ' ' + Number(element.y);
+        data += SvgNumber(element.x) + ' ' + SvgNumber(element.y);
     }
     return data + 'Z';
 }
@@ -42,17 +35,13 @@ QByteArray PathData(const QPainterPath& path)
 
 QByteArray CartoucheSvg(const CartoucheLayout& cartouche, const QString& name)
 {
-    const qreal k = SvgDpi / MmPerInch;
+    const qreal k = SvgUnitsPerInch / MillimetresPerInch;
     const qreal widthMm = cartouche.Width + 2 * CartoucheMarginMm;
     const qreal heightMm = cartouche.Height + 2 * CartoucheMarginMm;
     const QPointF origin(CartoucheMarginMm * k, CartoucheMarginMm * k);
 
     QByteArray svg;
-    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
-           " version=\"1.1\" width=\""
-        + Number(widthMm) + "mm\" height=\"" + Number(heightMm) + "mm\" viewBox=\"0 0 " + Number(widthMm * k)
-        + ' ' + Number(heightMm * k) + "\">\n";
+    svg += SvgOpening(QSizeF(widthMm, heightMm), QSizeF(widthMm * k, heightMm * k));
     const QByteArray title = EscapedXml(name).toUtf8();
     svg += "<title>" + title + "</title>\n<desc>" + EscapedXml(Say(Text::CartoucheDescription, name)).toUtf8()
         + "</desc>\n";
@@ -68,11 +57,11 @@ QByteArray CartoucheSvg(const CartoucheLayout& cartouche, const QString& name)
 
     // Bevelled joins, as the painter draws the ring in the PNG and the PDF.
     svg += "<path d=\"" + PathData(CartoucheRingPath(cartouche, origin, k))
-        + "\" fill=\"none\" stroke=\"#000\" stroke-width=\"" + Number(cartouche.RingStroke * k)
+        + "\" fill=\"none\" stroke=\"#000\" stroke-width=\"" + SvgNumber(cartouche.RingStroke * k)
         + "\" stroke-linejoin=\"bevel\"/>\n";
-    svg += "<rect x=\"" + Number(origin.x() + cartouche.Bar.X * k) + "\" y=\""
-        + Number(origin.y() + cartouche.Bar.Y * k) + "\" width=\"" + Number(cartouche.Bar.Width * k)
-        + "\" height=\"" + Number(cartouche.Bar.Height * k) + "\" fill=\"#000\"/>\n";
+    svg += "<rect x=\"" + SvgNumber(origin.x() + cartouche.Bar.X * k) + "\" y=\""
+        + SvgNumber(origin.y() + cartouche.Bar.Y * k) + "\" width=\"" + SvgNumber(cartouche.Bar.Width * k)
+        + "\" height=\"" + SvgNumber(cartouche.Bar.Height * k) + "\" fill=\"#000\"/>\n";
 
     for (const CartoucheCell& cell : cartouche.Cells) {
         const QRectF box(origin.x() + cell.Box.X * k, origin.y() + cell.Box.Y * k, cell.Box.Width * k,

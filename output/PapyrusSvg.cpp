@@ -3,6 +3,7 @@
 #include "GlyphArt.h"
 #include "PapyrusScene.h"
 #include "Rules.h"
+#include "SvgDocument.h"
 #include "SvgImages.h"
 
 #include <QHash>
@@ -13,14 +14,6 @@
 namespace nerumbo {
 
 namespace {
-
-constexpr qreal ScreenDpi = 96;
-constexpr qreal MillimetresPerInch = 25.4;
-
-QByteArray Number(qreal value)
-{
-    return QByteArray::number(value, 'g', 10);
-}
 
 // A stock texture is encoded once for the whole program, at its own size,
 // as JPEG. Measured on the papyrus texture (1280 × 768, 215 colours): a
@@ -51,7 +44,7 @@ QByteArray BackgroundSvg(const PapyrusBackground& background, QSize client, int 
         : EmbeddedRaster(picture, client * embeddedScale);
     if (image.bytes.isEmpty())
         return {};
-    return "<image width=\"" + Number(client.width()) + "\" height=\"" + Number(client.height())
+    return "<image width=\"" + SvgNumber(client.width()) + "\" height=\"" + SvgNumber(client.height())
         + "\" preserveAspectRatio=\"none\" xlink:href=\"data:" + image.mime + ";base64,"
         + image.bytes.toBase64() + "\"/>\n";
 }
@@ -62,14 +55,11 @@ QByteArray PapyrusSvg(const PapyrusScene& scene, int embeddedScale)
 {
     const QSize client = scene.client;
     QByteArray svg;
-    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
-           " version=\"1.1\"";
-    // At 96 dots per inch the drawing's physical size is the client area's
-    // size in CSS pixels, which is how browsers and editors size it.
-    svg += " width=\"" + Number(client.width() * MillimetresPerInch / ScreenDpi) + "mm\" height=\""
-        + Number(client.height() * MillimetresPerInch / ScreenDpi) + "mm\" viewBox=\"0 0 "
-        + Number(client.width()) + ' ' + Number(client.height()) + "\">\n";
+    // At 96 units to the inch the drawing's physical size is the client
+    // area's size in CSS pixels, which is how browsers and editors size it.
+    svg += SvgOpening(QSizeF(client.width() * MillimetresPerInch / SvgUnitsPerInch,
+                          client.height() * MillimetresPerInch / SvgUnitsPerInch),
+        QSizeF(client));
     if (!scene.title.isEmpty())
         svg += "<title>" + EscapedXml(scene.title).toUtf8() + "</title>\n";
 
@@ -84,7 +74,7 @@ QByteArray PapyrusSvg(const PapyrusScene& scene, int embeddedScale)
     svg += "</defs>\n";
 
     // Wherever the picture is hidden or transparent, the window's white shows.
-    svg += "<rect width=\"" + Number(client.width()) + "\" height=\"" + Number(client.height())
+    svg += "<rect width=\"" + SvgNumber(client.width()) + "\" height=\"" + SvgNumber(client.height())
         + "\" fill=\"#fff\"/>\n";
     if (scene.background.shown())
         svg += BackgroundSvg(scene.background, client, embeddedScale);
@@ -93,9 +83,9 @@ QByteArray PapyrusSvg(const PapyrusScene& scene, int embeddedScale)
         svg += "<g fill=\"#000\" stroke=\"#000\" stroke-width=\"1\">\n";
         for (const QRect& rule : scene.rules) {
             const qreal radius = RuleRadius(rule);
-            svg += "<rect x=\"" + Number(rule.x() + 0.5) + "\" y=\"" + Number(rule.y() + 0.5) + "\" width=\""
-                + Number(rule.width() - 1) + "\" height=\"" + Number(rule.height() - 1) + "\" rx=\""
-                + Number(radius) + "\" ry=\"" + Number(radius) + "\"/>\n";
+            svg += "<rect x=\"" + SvgNumber(rule.x() + 0.5) + "\" y=\"" + SvgNumber(rule.y() + 0.5)
+                + "\" width=\"" + SvgNumber(rule.width() - 1) + "\" height=\"" + SvgNumber(rule.height() - 1)
+                + "\" rx=\"" + SvgNumber(radius) + "\" ry=\"" + SvgNumber(radius) + "\"/>\n";
         }
         svg += "</g>\n";
     }
