@@ -8,8 +8,6 @@
 
 #include <QPainterPath>
 
-#include <array>
-
 namespace nerumbo {
 
 namespace {
@@ -46,14 +44,7 @@ QByteArray CartoucheSvg(const CartoucheLayout& cartouche, const QString& name)
     svg += "<title>" + title + "</title>\n<desc>" + EscapedXml(Say(Text::CartoucheDescription, name)).toUtf8()
         + "</desc>\n";
 
-    std::array<bool, GlyphCount> used {};
-    for (const CartoucheCell& cell : cartouche.Cells)
-        used[static_cast<std::size_t>(cell.Glyph)] = cell.Glyph != GlyphId::spazio;
-    svg += "<defs>\n";
-    for (std::size_t i = 0; i < GlyphCount; ++i)
-        if (used[i])
-            svg += GlyphSvgDefinition(static_cast<GlyphId>(i));
-    svg += "</defs>\n";
+    svg += SvgGlyphDefinitions(cartouche.Cells);
 
     // Bevelled joins, as the painter draws the ring in the PNG and the PDF.
     svg += "<path d=\"" + PathData(CartoucheRingPath(cartouche, origin, k))

@@ -8,7 +8,6 @@
 
 #include <QHash>
 
-#include <array>
 #include <mutex>
 
 namespace nerumbo {
@@ -63,15 +62,7 @@ QByteArray PapyrusSvg(const PapyrusScene& scene, int embeddedScale)
     if (!scene.title.isEmpty())
         svg += "<title>" + EscapedXml(scene.title).toUtf8() + "</title>\n";
 
-    // The glyphs used, once each.
-    std::array<bool, GlyphCount> used {};
-    for (const PlacedCell& cell : scene.cells)
-        used[static_cast<std::size_t>(cell.Glyph)] = cell.Glyph != GlyphId::spazio;
-    svg += "<defs>\n";
-    for (std::size_t i = 0; i < GlyphCount; ++i)
-        if (used[i])
-            svg += GlyphSvgDefinition(static_cast<GlyphId>(i));
-    svg += "</defs>\n";
+    svg += SvgGlyphDefinitions(scene.cells);
 
     // Wherever the picture is hidden or transparent, the window's white shows.
     svg += "<rect width=\"" + SvgNumber(client.width()) + "\" height=\"" + SvgNumber(client.height())
