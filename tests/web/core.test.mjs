@@ -135,3 +135,51 @@ test('the page core and the desktop core agree on every text and table', { timeo
     });
     assert.deepEqual(errors, []);
 });
+
+test('keys move the focus among the cells as the core decides, from any cell or none', async () => {
+    // Three columns: tops 0 40 80, then 20 60, then 50; cell 1 (top 40) is as
+    // near to both cells of the next column, cell 3 to the first two.
+    const cells = [
+        { left: 10, top: 0 },
+        { left: 10, top: 40 },
+        { left: 10, top: 80 },
+        { left: 60, top: 20 },
+        { left: 60, top: 60 },
+        { left: 110, top: 50 },
+    ];
+    /** @type {[string, number, string, number | undefined][]} what, focused, key, focused after (-1 the papyrus) */
+    const rows = [
+        ['from the papyrus, down to the first cell', -1, 'down', 0],
+        ['from the papyrus, left to the first cell', -1, 'left', 0],
+        ['from the papyrus, End to the last cell', -1, 'end', 5],
+        ['Escape on the papyrus is not for the cells', -1, 'escape', undefined],
+        ['down in text order, into the next column', 2, 'down', 3],
+        ['down stops at the last cell', 5, 'down', 5],
+        ['up stops at the first cell', 0, 'up', 0],
+        ['right to the nearest in height', 0, 'right', 3],
+        ['right between two as near: the earlier', 1, 'right', 3],
+        ['left between two as near: the earlier', 3, 'left', 0],
+        ['right from the last column stays', 5, 'right', 5],
+        ['left from the first column stays', 1, 'left', 1],
+        ['Home', 4, 'home', 0],
+        ['Escape from a cell to the papyrus', 2, 'escape', -1],
+        ['a cell of an older, longer run counts as none', 9, 'down', 0],
+        ['Escape from a cell no longer there', 9, 'escape', undefined],
+    ];
+    const got = await page.evaluate(
+        async (
+            /** @type {{cells: {left: number, top: number}[], rows: [string, number, string][]}} */ { cells, rows },
+        ) => {
+            const { loadCore } = await import('./js/core.mjs');
+            const core = await loadCore();
+            return {
+                moves: rows.map(([, focused, key]) => core.moveCellFocus(cells, focused, key)),
+                empty: ['down', 'end', 'escape'].map((key) => core.moveCellFocus([], -1, key)),
+            };
+        },
+        { cells, rows: rows.map(([what, focused, key]) => [what, focused, key]) },
+    );
+    rows.forEach(([what, , , want], i) => assert.equal(got.moves[i], want, what));
+    assert.deepEqual(got.empty, [undefined, undefined, undefined], 'no cells: no key is for them');
+    assert.deepEqual(errors, []);
+});

@@ -20,9 +20,9 @@ after(async () => {
 const Phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
 
 const Screens = [
-    { name: 'a phone', options: Phone, oneRow: true },
-    { name: 'a 1280 × 800 desktop', options: { viewport: { width: 1280, height: 800 } }, oneRow: false },
-    { name: 'a 1400 × 1000 desktop', options: { viewport: { width: 1400, height: 1000 } }, oneRow: false },
+    { name: 'a phone', options: Phone, phone: true },
+    { name: 'a 1280 × 800 desktop', options: { viewport: { width: 1280, height: 800 } }, phone: false },
+    { name: 'a 1400 × 1000 desktop', options: { viewport: { width: 1400, height: 1000 } }, phone: false },
 ];
 
 for (const screen of Screens) {
@@ -42,7 +42,8 @@ for (const screen of Screens) {
             }),
         );
         assert.deepEqual(inView, ['#Papiro in view', '#Testo in view', '#traduci in view', '.spiega in view']);
-        // Every command that shows has a name, and on a phone they share one row.
+        // Every command that shows has a name, and they share one row: on a
+        // phone the first command and the menu, on a desktop every command.
         const commands = await page.locator('.comandi button').evaluateAll((buttons) =>
             buttons
                 .filter((button) => button.getBoundingClientRect().width > 0)
@@ -56,8 +57,8 @@ for (const screen of Screens) {
             commands.every((command) => command.name && command.right <= innerWidthOf(screen.options)),
             JSON.stringify(commands),
         );
-        if (screen.oneRow) {
-            assert.equal(new Set(commands.map((command) => command.top)).size, 1, 'one row');
+        assert.equal(new Set(commands.map((command) => command.top)).size, 1, `one row: ${JSON.stringify(commands)}`);
+        if (screen.phone) {
             assert.deepEqual(
                 commands.map((command) => command.name),
                 ['Ideogrammi', 'Menu'],

@@ -3,6 +3,7 @@
 // core; web/js/core.mjs wraps these calls in typed functions.
 
 #include "Cartouche.h"
+#include "CellNavigation.h"
 #include "ClassSheets.h"
 #include "GlyphSet.h"
 #include "NameList.h"
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -399,6 +401,29 @@ EMSCRIPTEN_KEEPALIVE void nerumbo_layout_class_sheets(
     }
     json.Close(']').Close('}');
     Hand(json, out);
+}
+
+/// Where a key (a CellKey: 0 up, 1 down, 2 left, 3 right, 4 home, 5 end,
+/// 6 escape) takes the focus among the cells whose left and top edges stand in
+/// `positions` (two numbers a cell), from the focused cell (-1: the papyrus
+/// itself). Returns the cell focused after it, -1 for the papyrus itself, -2
+/// when the key is not for the cells.
+EMSCRIPTEN_KEEPALIVE int nerumbo_move_cell_focus(
+    const std::int32_t* positions, std::size_t count, int focused, int key)
+{
+    if (key < 0 || key > static_cast<int>(CellKey::Escape))
+        return -2;
+    std::vector<PlacedCell> cells(count);
+    for (PlacedCell& cell : cells) {
+        cell.Position.Left = *positions++;
+        cell.Position.Top = *positions++;
+    }
+    const std::optional<std::size_t> from
+        = focused >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(focused)) : std::nullopt;
+    const CellFocusMove move = MoveCellFocus(cells, from, static_cast<CellKey>(key));
+    if (!move.Taken)
+        return -2;
+    return move.Cell ? static_cast<int>(*move.Cell) : -1;
 }
 
 } // extern "C"

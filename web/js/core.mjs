@@ -27,6 +27,13 @@
 //     toHieroglyphs(text): string     the text in Unicode hieroglyphs, each line
 //                                     break one LF (what "Copia" puts on the clipboard)
 //     signOf(glyph): {gardiner, codePoint, description}
+//     moveCellFocus(cells, focused, key): number | undefined
+//                                     where a key ('up', 'down', 'left', 'right',
+//                                     'home', 'end', 'escape') takes the focus among
+//                                     the cells (each {left, top}) from the focused
+//                                     one (-1: none): the cell focused after it, -1
+//                                     the papyrus itself, undefined when the key is
+//                                     not for the cells
 //     layoutCartouche(name, glyphMm, horizontal): CartoucheResult
 //                                     the name in its cartouche, in mm (see below)
 //     readNameList(bytes, csv): NameList
@@ -56,6 +63,11 @@ import createNerumboCore from './nerumbo-wasm.mjs';
  * @property {number} top    top edge in papyrus pixels
  * @property {string} hint   the character exactly as typed
  */
+
+/** @typedef {'up' | 'down' | 'left' | 'right' | 'home' | 'end' | 'escape'} CellKey */
+
+/** The keys in the order of the core's CellKey. */
+const cellKeys = /** @type {const} */ (['up', 'down', 'left', 'right', 'home', 'end', 'escape']);
 
 /**
  * @typedef {object} Sign
@@ -170,6 +182,7 @@ import createNerumboCore from './nerumbo-wasm.mjs';
  * @property {(text: string, backgroundHeight: number) => Cell[]} layoutText
  * @property {(text: string) => string} toHieroglyphs
  * @property {(glyph: number) => Sign} signOf
+ * @property {(cells: readonly {left: number, top: number}[], focused: number, key: CellKey) => number | undefined} moveCellFocus
  * @property {(name: string, glyphMm: number, horizontal: boolean) => CartoucheResult} layoutCartouche
  * @property {(bytes: Uint8Array, csv: boolean) => NameList} readNameList
  * @property {(names: readonly string[], letter: boolean) => ClassSheets} layoutClassSheets
@@ -351,6 +364,16 @@ function bind(m) {
                     codePoint,
                     description: utf8At(descriptionAt, descriptionLength),
                 };
+            });
+        },
+
+        moveCellFocus(cells, focused, key) {
+            return withMemory(cells.length * 8, (at) => {
+                const positions = m.HEAP32.subarray(at >> 2, (at >> 2) + cells.length * 2);
+                cells.forEach((cell, i) => positions.set([cell.left, cell.top], i * 2));
+                const from = Number.isInteger(focused) && focused >= 0 ? focused : -1;
+                const moved = m._nerumbo_move_cell_focus(at, cells.length, from, cellKeys.indexOf(key));
+                return moved === -2 ? undefined : moved;
             });
         },
 

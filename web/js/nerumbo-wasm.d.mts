@@ -18,6 +18,7 @@ export interface NerumboModule {
     _nerumbo_layout_text(text: number, length: number, backgroundHeight: number, cells: number): number;
     _nerumbo_to_hieroglyphs(text: number, length: number, out: number): number;
     _nerumbo_sign_of(glyph: number, out: number): void;
+    _nerumbo_move_cell_focus(positions: number, count: number, focused: number, key: number): number;
     _nerumbo_papyrus_width(): number;
     _nerumbo_papyrus_height(): number;
     _nerumbo_separator_count(): number;

@@ -20,6 +20,20 @@ import { t } from './messages.mjs';
 const RestDelay = 300;
 
 /**
+ * The keys that move the focus among the cells, by the browser's key names.
+ * @type {ReadonlyMap<string, import('./core.mjs').CellKey>}
+ */
+const cellKeyOf = new Map([
+    ['ArrowUp', 'up'],
+    ['ArrowDown', 'down'],
+    ['ArrowLeft', 'left'],
+    ['ArrowRight', 'right'],
+    ['Home', 'home'],
+    ['End', 'end'],
+    ['Escape', 'escape'],
+]);
+
+/**
  * What a cell's letter reads as: the character as typed, or a word for one
  * that shows nothing.
  * @param {string} hint
@@ -426,69 +440,12 @@ export class Papyrus {
             const active = document.activeElement;
             const onCell = active instanceof SVGElement && active.parentNode === this.cellGroup;
             const position = onCell ? Number(active.getAttribute('data-position')) : -1;
-            const target = this.neighbour(position, event.key);
+            const key = cellKeyOf.get(event.key);
+            const target = key && this.core.moveCellFocus(this.cells, position, key);
             if (target === undefined) return;
             event.preventDefault();
             if (target < 0) root.focus();
             else this.focusCell(target);
         });
-    }
-
-    /**
-     * The cell a key leads to from the focused one (-1: the papyrus itself;
-     * undefined: the key is not for the papyrus).
-     * @param {number} position  the focused cell, -1 when none
-     * @param {string} key
-     * @returns {number | undefined}
-     */
-    neighbour(position, key) {
-        const count = this.cells.length;
-        if (key === 'Escape') return position >= 0 ? -1 : undefined;
-        if (count === 0) return undefined;
-        const last = count - 1;
-        if (position < 0) {
-            if (key === 'End') return last;
-            return ['ArrowDown', 'ArrowRight', 'ArrowUp', 'ArrowLeft', 'Home'].includes(key) ? 0 : undefined;
-        }
-        switch (key) {
-            case 'ArrowDown':
-                return Math.min(position + 1, last);
-            case 'ArrowUp':
-                return Math.max(position - 1, 0);
-            case 'Home':
-                return 0;
-            case 'End':
-                return last;
-            case 'ArrowRight':
-                return this.besideColumn(position, +1);
-            case 'ArrowLeft':
-                return this.besideColumn(position, -1);
-            default:
-                return undefined;
-        }
-    }
-
-    /**
-     * The cell of the next column to the right (+1) or left (-1) nearest in
-     * height to the given one; the same cell when there is no such column.
-     * @param {number} position
-     * @param {number} direction
-     */
-    besideColumn(position, direction) {
-        const from = this.cells[position];
-        let column = Infinity * direction;
-        for (const cell of this.cells) {
-            if ((cell.left - from.left) * direction > 0 && (cell.left - column) * direction < 0) column = cell.left;
-        }
-        if (!Number.isFinite(column)) return position;
-        let best = position;
-        let distance = Infinity;
-        this.cells.forEach((cell, i) => {
-            if (cell.left === column && Math.abs(cell.top - from.top) < distance) {
-                distance = Math.abs(cell.top - from.top);
-                best = i;
-            }
-        });
-        return best;
     }
 }
