@@ -176,7 +176,9 @@ void CartoucheWindow::save()
     if (!m_layout)
         return;
     QString base = m_name->text().trimmed();
-    base.replace(QRegularExpression(QStringLiteral("[^\\w]+")), QStringLiteral("-"));
+    // Compiled once: the pattern never changes between saves.
+    static const QRegularExpression NonWordRun(QStringLiteral("[^\\w]+"));
+    base.replace(NonWordRun, QStringLiteral("-"));
     if (base.isEmpty())
         base = QStringLiteral("cartiglio");
     QString selected;

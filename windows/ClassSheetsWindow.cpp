@@ -30,7 +30,7 @@ namespace nerumbo {
 namespace {
 
 // No list of 200 names is longer.
-constexpr qint64 MaxListBytes = 1024 * 1024;
+constexpr qint64 MaxListBytes = qint64 {1024} * 1024;
 
 QString FromUtf8(const std::string& text)
 {

@@ -86,7 +86,7 @@ struct BmpLayout {
 std::optional<BmpLayout> ReadLayout(QIODevice& file)
 {
     // Headers, masks and colour table lie in the first few hundred bytes.
-    const QByteArray head = file.read(FileHeaderSize + 124 + 16 + 256 * 4);
+    const QByteArray head = file.read(FileHeaderSize + 124 + 16 + std::int64_t {256} * 4);
     const ByteReader in(head);
     if (head.size() < 2 || head[0] != 'B' || head[1] != 'M')
         return std::nullopt;

@@ -399,7 +399,7 @@ void AppendWideText(QByteArray& out, const ByteReader& in, std::int64_t pos)
     qToLittleEndian<std::uint32_t>(options & ~EtoSmallChars, data + EmfTextOptions);
     if (rect)
         std::memcpy(data + 56, in.data() + pos + SmallTextFields, 16);
-    for (std::uint32_t i = 0; i < chars; ++i) {
+    for (std::int64_t i = 0; i < chars; ++i) {
         // One-byte characters are the first 256 of Unicode.
         const std::uint16_t ch
             = (options & EtoSmallChars) ? in.u8(pos + string + i) : in.u16(pos + string + 2 * i);

@@ -241,7 +241,7 @@ void RowConverter::reduceRow(RowReducer& reducer, const std::uint8_t* row)
         }
         break;
     case Colour::Rgba: {
-        const int step = depth / 8;
+        const std::ptrdiff_t step = depth / 8;
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* pixel = row + std::size_t(x) * 4 * std::size_t(step);
             out[x] = qRgba(pixel[0], pixel[step], pixel[2 * step], pixel[3 * step]);
