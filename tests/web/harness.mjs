@@ -79,5 +79,6 @@ export function desktopProgram() {
         join(root, 'build', 'app', 'nerumbo'),
     ].find((path) => path && existsSync(path));
     assert.ok(found, 'the desktop program is not built: set NERUMBO_CLI or build it');
-    return /** @type {string} */ (found);
+    // Absolute, since tests run it from a scratch folder of their own.
+    return resolve(/** @type {string} */ (found));
 }
