@@ -75,7 +75,9 @@ async function debuggableChromium() {
             const ended = new Promise((done) => browser.once('exit', done));
             browser.kill();
             await ended;
-            rmSync(profile, { recursive: true, force: true });
+            // Chromium's helper processes may still write to the profile for
+            // a moment after the browser itself has ended.
+            rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
         },
     };
 }
