@@ -72,6 +72,11 @@ PapyrusWindow::PapyrusWindow(QWidget* parent)
     m_cells->setAccessibleName(Say(Text::PapyrusCells));
     m_cells->setAccessibleDescription(Say(Text::PapyrusHelp));
     m_cells->installEventFilter(this);
+    // One timer, not a queued call per focus change: Qt announces the glyph
+    // area after the focus event, and the cell's announcement must follow it.
+    m_announceCell.setSingleShot(true);
+    m_announceCell.setInterval(0);
+    connect(&m_announceCell, &QTimer::timeout, this, [this] { AnnounceCellFocus(*this); });
     connect(m_cells, &CellLayer::painted, this, &PapyrusWindow::firstPainted, Qt::SingleShotConnection);
 
     // The separator lines of the menu carry their own names too.
@@ -315,8 +320,7 @@ bool PapyrusWindow::eventFilter(QObject* watched, QEvent* event)
             // Back to the papyrus: the ring shows again on the cell the
             // keyboard was on, announced once Qt has announced the glyph area.
             m_cells->update();
-            QMetaObject::invokeMethod(
-                this, [this] { AnnounceCellFocus(*this); }, Qt::QueuedConnection);
+            m_announceCell.start();
         } else if (event->type() == QEvent::FocusOut) {
             m_cells->update();
             QToolTip::hideText();

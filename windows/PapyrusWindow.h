@@ -5,6 +5,7 @@
 #include "TranslationRun.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstddef>
@@ -129,6 +130,8 @@ private:
 
     std::unique_ptr<Ui::PapyrusWindow> ui;
     CellLayer* m_cells = nullptr;
+    // Announces the focused cell once Qt has announced the glyph area.
+    QTimer m_announceCell;
     QPointer<GlyphChart> m_chart; // `Lettere`
     QPointer<TextWindow> m_textWindow; // `MTesto`
     std::unique_ptr<QPrinter> m_printer; // the printer chosen last, kept for later prints
