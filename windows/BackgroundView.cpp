@@ -14,6 +14,9 @@ BackgroundView::BackgroundView(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_takeStoredCopy.setSingleShot(true);
+    m_takeStoredCopy.setInterval(0);
+    connect(&m_takeStoredCopy, &QTimer::timeout, this, &BackgroundView::takeStoredCopy);
 }
 
 void BackgroundView::changed()
@@ -69,7 +72,7 @@ const QPixmap& BackgroundView::scaledPicture(const QSize& pixelSize, qreal devic
         m_cache = QPixmap::fromImage(std::move(stored));
         m_showsStored = true;
         m_storedPainted = false;
-        QTimer::singleShot(0, this, &BackgroundView::takeStoredCopy);
+        m_takeStoredCopy.start();
         return m_cache;
     }
     m_showsStored = false;

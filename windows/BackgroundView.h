@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 namespace nerumbo {
@@ -56,6 +57,7 @@ private:
     bool m_showsStored = false; // m_cache is the stored texture itself, without the rules
     bool m_storedPainted = false;
     QList<QRect> m_rules;
+    QTimer m_takeStoredCopy; // once the event loop comes round after the first paint
 };
 
 } // namespace nerumbo

@@ -13,6 +13,9 @@ CompletionPopupGuard::CompletionPopupGuard(QFileDialog& dialog)
     : QObject(&dialog)
     , m_dialog(dialog)
 {
+    m_closeLater.setSingleShot(true);
+    m_closeLater.setInterval(0);
+    connect(&m_closeLater, &QTimer::timeout, this, &CompletionPopupGuard::closePopup);
     // Qt's own dialog names its name field; a native one has no popup of ours.
     const auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!name || !name->completer())
@@ -27,8 +30,7 @@ bool CompletionPopupGuard::eventFilter(QObject* watched, QEvent* event)
     // Shown while the dialog is gone: closed again as soon as Qt has done
     // showing it, before any click can reach it.
     if (watched == m_popup && event->type() == QEvent::Show && !m_dialog.isVisible())
-        // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt owns the call it queues
-        QTimer::singleShot(0, this, &CompletionPopupGuard::closePopup);
+        m_closeLater.start();
     return QObject::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class QFileDialog;
 class QWidget;
@@ -26,6 +27,7 @@ private:
 
     QFileDialog& m_dialog;
     QPointer<QWidget> m_popup;
+    QTimer m_closeLater; // closes the popup once Qt has done showing it
 };
 
 } // namespace nerumbo

@@ -7,6 +7,7 @@
 // With OLD_SITE, another build of the site (a copy of build-web/site made
 // before a change) is measured in the same browser, its runs paired with
 // this one's. Also how long the picture took to become the background.
+// DPR=2 measures as on a HiDPI screen.
 // Needs the built site (bash scripts/web.sh --build-only) and npm ci.
 
 import { chromium } from 'playwright-core';
@@ -17,6 +18,8 @@ import { serve } from '../../web/tools/serve.mjs';
 const rounds = Number(process.argv[2] ?? 5);
 const side = Number(process.argv[3] ?? 16384);
 const oldSite = process.argv[4];
+// The screen's device pixels per CSS pixel, which "Copia" copies at (DPR=2 for a HiDPI screen).
+const pixelRatio = Number(process.env.DPR ?? 1);
 
 /** @param {number[]} values */
 function median(values) {
@@ -37,6 +40,7 @@ try {
         const context = await browser.newContext({
             locale: 'it-IT',
             permissions: ['clipboard-read', 'clipboard-write'],
+            deviceScaleFactor: pixelRatio,
         });
         const page = await context.newPage();
         page.on('download', (download) => void download.delete().catch(() => undefined));

@@ -202,9 +202,9 @@ TiffHandle OpenTiff(QIODevice& device, int* complaints = nullptr)
 // ---- Fax codings ----------------------------------------------------------
 
 struct FaxCoding {
-    std::uint16_t compression = 0;
     std::uint32_t group3Options = 0;
     int mode = -1; // libtiff's FAXMODE_*, -1 for the coding's own
+    std::uint16_t compression = 0;
     std::uint16_t fillOrder = FILLORDER_MSB2LSB; // the bits of each byte, first to last
 };
 
@@ -275,13 +275,13 @@ void ChooseFaxCoding(TIFF* tiff, const int& complaints, const std::stop_token& s
     // without them, aligned to a byte or not. Each in the tagged bit order
     // first, then in the other: a writer may leave the order out.
     const FaxCoding codings[] = {
-        {tagged.compression, tagged.group3Options, -1},
-        {COMPRESSION_CCITTFAX4, 0, -1},
-        {COMPRESSION_CCITTFAX3, 0, -1},
-        {COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, -1},
-        {COMPRESSION_CCITTRLE, 0, -1},
-        {COMPRESSION_CCITTRLEW, 0, -1},
-        {COMPRESSION_CCITTRLE, 0, FAXMODE_NORTC | FAXMODE_NOEOL},
+        {tagged.group3Options, -1, tagged.compression},
+        {0, -1, COMPRESSION_CCITTFAX4},
+        {0, -1, COMPRESSION_CCITTFAX3},
+        {GROUP3OPT_2DENCODING, -1, COMPRESSION_CCITTFAX3},
+        {0, -1, COMPRESSION_CCITTRLE},
+        {0, -1, COMPRESSION_CCITTRLEW},
+        {0, FAXMODE_NORTC | FAXMODE_NOEOL, COMPRESSION_CCITTRLE},
     };
     const std::uint16_t other = tagged.fillOrder == FILLORDER_LSB2MSB ? FILLORDER_MSB2LSB : FILLORDER_LSB2MSB;
     for (const std::uint16_t order : {tagged.fillOrder, other}) {

@@ -196,7 +196,9 @@ void TestDecodeCancel::stopsSoon_data()
 }
 
 // Stopped a third of the way through, the decode ends with DecodeCancelled in
-// far less time than the rest would take.
+// far less time than the rest would take. Other work on the machine stretches
+// either time at random, so the best of three tries counts: a decode that
+// does not stop fails every one.
 void TestDecodeCancel::stopsSoon()
 {
     QFETCH(Kind, kind);
@@ -205,36 +207,41 @@ void TestDecodeCancel::stopsSoon()
 
     const QString path = make(kind, size);
     QVERIFY(!path.isEmpty());
-    QElapsedTimer clock;
-    clock.start();
-    const nerumbo::Picture whole = LoadPicture(path, drawn);
-    const std::chrono::nanoseconds full(clock.nsecsElapsed());
-    QCOMPARE(whole.size(), size);
-
     enum class End { Picture, Cancelled, Error };
-    End end = End::Error;
-    std::stop_source stop;
-    std::thread decode([&] {
-        try {
-            LoadPicture(path, drawn, stop.get_token());
-            end = End::Picture;
-        } catch (const DecodeCancelled&) {
-            end = End::Cancelled;
-        } catch (...) {
-            end = End::Error;
-        }
-    });
-    std::this_thread::sleep_for(full / 3);
-    clock.restart();
-    stop.request_stop();
-    decode.join();
-    const std::chrono::nanoseconds stopping(clock.nsecsElapsed());
+    QString failure;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QElapsedTimer clock;
+        clock.start();
+        const nerumbo::Picture whole = LoadPicture(path, drawn);
+        const std::chrono::nanoseconds full(clock.nsecsElapsed());
+        QCOMPARE(whole.size(), size);
 
-    QCOMPARE(end, End::Cancelled);
-    QVERIFY2(stopping < full / 4,
-        qPrintable(QStringLiteral("%1 ms to stop, %2 ms for the whole decode")
-                       .arg(stopping.count() / 1e6)
-                       .arg(full.count() / 1e6)));
+        End end = End::Error;
+        std::stop_source stop;
+        std::thread decode([&] {
+            try {
+                LoadPicture(path, drawn, stop.get_token());
+                end = End::Picture;
+            } catch (const DecodeCancelled&) {
+                end = End::Cancelled;
+            } catch (...) {
+                end = End::Error;
+            }
+        });
+        std::this_thread::sleep_for(full / 3);
+        clock.restart();
+        stop.request_stop();
+        decode.join();
+        const std::chrono::nanoseconds stopping(clock.nsecsElapsed());
+
+        if (end == End::Cancelled && stopping < full / 4)
+            return;
+        failure = end != End::Cancelled ? QStringLiteral("the decode ended without being cancelled")
+                                        : QStringLiteral("%1 ms to stop, %2 ms for the whole decode")
+                                              .arg(stopping.count() / 1e6)
+                                              .arg(full.count() / 1e6);
+    }
+    QFAIL(qPrintable(failure));
 }
 
 QTEST_GUILESS_MAIN(TestDecodeCancel)
