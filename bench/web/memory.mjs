@@ -9,7 +9,9 @@
 // round took since the last line; at the end, the growth between the 200th
 // round and the last. ACTIONS, comma-separated, keeps only some of them
 // (background, link, typing, save, copy, chart), to tell which one holds
-// memory. The rounds run inside the page, a batch per call: a round costs the
+// memory. Last, the renderer after a simulated critical memory-pressure
+// signal, which empties Chromium's caches: what is left is what the page
+// holds. The rounds run inside the page, a batch per call: a round costs the
 // page's own work, not the driver's round trips.
 // Needs the built site (bash scripts/web.sh --build-only) and npm ci.
 
@@ -188,6 +190,13 @@ try {
         console.log(
             `growth after GC from round ${Math.min(200, rounds)} to ${rounds}: ${(((last - at200) / at200) * 100).toFixed(1)} % (target within 10 %)`,
         );
+    // What of the rest is the browser's caches, which it empties when the
+    // machine runs short of memory, rather than memory held by the page.
+    await session.send('Memory.simulatePressureNotification', { level: 'critical' });
+    await page.waitForTimeout(2000);
+    await session.send('HeapProfiler.collectGarbage');
+    await page.waitForTimeout(500);
+    console.log(`after a critical memory-pressure signal: ${rendererMegabytes().toFixed(1)} MB`);
     console.log(`files saved: ${downloads}`);
     if (errors.length) console.log(`page errors: ${errors.join('; ')}`);
 } finally {
