@@ -11,7 +11,10 @@
 // (background, link, typing, save, copy, chart), to tell which one holds
 // memory. Last, the renderer after a simulated critical memory-pressure
 // signal, which empties Chromium's caches: what is left is what the page
-// holds. The rounds run inside the page, a batch per call: a round costs the
+// holds. With PRESSURE=1 that signal is sent at every line too, and the
+// growth is also given for what is left after it: what the page itself holds
+// over the rounds, with the caches the browser would give back set aside.
+// The rounds run inside the page, a batch per call: a round costs the
 // page's own work, not the driver's round trips.
 // Needs the built site (bash scripts/web.sh --build-only) and npm ci.
 
@@ -23,6 +26,7 @@ import { serve } from '../../web/tools/serve.mjs';
 const rounds = Number(process.argv[2] ?? 2000);
 const every = Number(process.argv[3] ?? 100);
 const actions = [...new Set((process.argv[4] ?? 'background,link,typing,save,copy,chart').split(','))];
+const pressureEveryLine = process.env.PRESSURE === '1';
 
 const { server, url } = await serve(site, 0);
 const browser = await chromium.launch({
@@ -148,6 +152,15 @@ try {
             { from, to, actions },
         );
 
+    // What of the memory is the browser's caches, which it empties when the
+    // machine runs short of memory, rather than memory held by the page.
+    const afterPressure = async () => {
+        await session.send('Memory.simulatePressureNotification', { level: 'critical' });
+        await page.waitForTimeout(2000);
+        await session.send('HeapProfiler.collectGarbage');
+        await page.waitForTimeout(500);
+        return rendererMegabytes();
+    };
     const measure = async () => {
         const raw = rendererMegabytes();
         await session.send('HeapProfiler.collectGarbage');
@@ -158,23 +171,27 @@ try {
         await page.waitForTimeout(500);
         const collected = rendererMegabytes();
         const { usedSize } = await session.send('Runtime.getHeapUsage');
-        return { raw, pageCollected, collected, heap: usedSize / 2 ** 20, workers: page.workers().length };
+        const relieved = pressureEveryLine ? await afterPressure() : Number.NaN;
+        return { raw, pageCollected, collected, relieved, heap: usedSize / 2 ** 20, workers: page.workers().length };
     };
     /** @type {Map<number, number>} */
     const resident = new Map();
+    /** @type {Map<number, number>} */
+    const relievedAt = new Map();
     const started = Date.now();
     let playing = 0;
     let lastRound = 0;
     console.log(`actions: ${actions.join(', ')}`);
     console.log(
-        '| rounds | RSS after GC | raw RSS | after the page GC only | workers | JS heap after GC | minutes | s per round |\n|---|---|---|---|---|---|---|---|',
+        `| rounds | RSS after GC | raw RSS | after the page GC only | workers | JS heap after GC | minutes | s per round |${pressureEveryLine ? ' after a pressure signal |' : ''}\n|---|---|---|---|---|---|---|---|${pressureEveryLine ? '---|' : ''}`,
     );
     for (let round = 0; round <= rounds;) {
-        const { raw, pageCollected, collected, heap, workers } = await measure();
+        const { raw, pageCollected, collected, relieved, heap, workers } = await measure();
         resident.set(round, collected);
+        relievedAt.set(round, relieved);
         const perRound = round > lastRound ? (playing / (round - lastRound) / 1000).toFixed(2) : '';
         console.log(
-            `| ${round} | ${collected.toFixed(1)} MB | ${raw.toFixed(1)} MB | ${pageCollected.toFixed(1)} MB | ${workers} | ${heap.toFixed(1)} MB | ${((Date.now() - started) / 60000).toFixed(1)} | ${perRound} |`,
+            `| ${round} | ${collected.toFixed(1)} MB | ${raw.toFixed(1)} MB | ${pageCollected.toFixed(1)} MB | ${workers} | ${heap.toFixed(1)} MB | ${((Date.now() - started) / 60000).toFixed(1)} | ${perRound} |${pressureEveryLine ? ` ${relieved.toFixed(1)} MB |` : ''}`,
         );
         if (round === rounds) break;
         const next = Math.min(rounds, round < 200 && round + every > 200 ? 200 : round + every);
@@ -184,19 +201,19 @@ try {
         lastRound = round;
         round = next;
     }
-    const at200 = resident.get(Math.min(200, rounds));
-    const last = resident.get(rounds);
-    if (at200 && last)
-        console.log(
-            `growth after GC from round ${Math.min(200, rounds)} to ${rounds}: ${(((last - at200) / at200) * 100).toFixed(1)} % (target within 10 %)`,
-        );
-    // What of the rest is the browser's caches, which it empties when the
-    // machine runs short of memory, rather than memory held by the page.
-    await session.send('Memory.simulatePressureNotification', { level: 'critical' });
-    await page.waitForTimeout(2000);
-    await session.send('HeapProfiler.collectGarbage');
-    await page.waitForTimeout(500);
-    console.log(`after a critical memory-pressure signal: ${rendererMegabytes().toFixed(1)} MB`);
+    const from = Math.min(200, rounds);
+    /** @param {string} what @param {Map<number, number>} values */
+    const growth = (what, values) => {
+        const first = values.get(from);
+        const last = values.get(rounds);
+        if (first && last)
+            console.log(
+                `growth ${what} from round ${from} to ${rounds}: ${(((last - first) / first) * 100).toFixed(1)} % (target within 10 %)`,
+            );
+    };
+    growth('after GC', resident);
+    if (pressureEveryLine) growth('after a pressure signal', relievedAt);
+    else console.log(`after a critical memory-pressure signal: ${(await afterPressure()).toFixed(1)} MB`);
     console.log(`files saved: ${downloads}`);
     if (errors.length) console.log(`page errors: ${errors.join('; ')}`);
 } finally {
