@@ -268,9 +268,7 @@ function reduceInWorker() {
             context.imageSmoothingQuality = 'high';
             context.drawImage(whole, 0, 0, width, height);
             whole.close();
-            const png = await canvas.convertToBlob({ type: 'image/png' });
-            const bitmap = canvas.transferToImageBitmap();
-            self.postMessage({ bitmap, png }, { transfer: [bitmap] });
+            self.postMessage({ png: await canvas.convertToBlob({ type: 'image/png' }) });
         } catch (error) {
             self.postMessage({ error: String(error) });
         }
@@ -282,7 +280,7 @@ function reduceInWorker() {
  * @param {Blob} file
  * @param {number} width
  * @param {number} height
- * @returns {Promise<{bitmap: ImageBitmap, png: Blob}>}
+ * @returns {Promise<Blob>} the reduction as PNG
  */
 function reduced(file, width, height) {
     const source = URL.createObjectURL(new Blob([`(${reduceInWorker.toString()})()`], { type: 'text/javascript' }));
@@ -292,7 +290,7 @@ function reduced(file, width, height) {
         worker.onmessage = (event) => {
             worker.terminate();
             if (event.data.error) reject(new Error(event.data.error));
-            else resolve(event.data);
+            else resolve(event.data.png);
         };
         worker.onerror = (event) => {
             worker.terminate();
@@ -343,13 +341,10 @@ export class Background {
         /** @type {Blob | undefined} the chosen picture's file, for saving */
         this.chosen = undefined;
         /**
-         * The chosen picture decoded, reduced to the largest size the papyrus
-         * is drawn at when it is larger (the page then shows its PNG): what
-         * saving and copying draw.
-         * @type {ImageBitmap | undefined}
+         * The chosen picture reduced to the largest size the papyrus is drawn
+         * at, as PNG, when it is larger: what the page shows, saves and copies.
+         * @type {Blob | undefined}
          */
-        this.bitmap = undefined;
-        /** @type {Blob | undefined} the reduction as PNG */
         this.reducedPng = undefined;
         /** @type {Blob | undefined} the stored texture's file, once asked for */
         this.storedFile = undefined;
@@ -436,8 +431,6 @@ export class Background {
      */
     async load(file) {
         const request = ++this.requests;
-        /** @type {ImageBitmap | undefined} */
-        let bitmap;
         /** @type {Blob | undefined} */
         let png;
         /** @type {string | undefined} */
@@ -452,13 +445,17 @@ export class Background {
                 const width = Math.min(checked.width, this.size.width * LargestScale);
                 const height = Math.min(checked.height, this.size.height * LargestScale);
                 if (width < checked.width || height < checked.height) {
-                    ({ bitmap, png } = await reduced(file, width, height));
+                    png = await reduced(file, width, height);
                     shown = await readAsDataUrl(png);
                 } else {
-                    // What saving and copying draw, held and let go by this
-                    // object: drawing the <img> would leave a decoded copy
-                    // behind in Chromium for every picture ever chosen.
-                    bitmap = await createImageBitmap(file);
+                    // Decoded whole once, so that a file broken past its
+                    // header is refused here. Through an image, not into an
+                    // ImageBitmap: Chromium kept the decoded pixels of every
+                    // bitmap made, closed or not, until memory ran short
+                    // (about 0.5 MB more for each picture chosen).
+                    const probe = new Image();
+                    probe.src = shown;
+                    await probe.decode();
                 }
             }
         } catch {
@@ -467,15 +464,12 @@ export class Background {
         // Only the latest picture asked for may replace the background or speak.
         const latest = request === this.requests;
         if (refusal !== undefined || !latest || shown === undefined) {
-            bitmap?.close();
             if (refusal !== undefined && latest) this.report(refusal);
             return false;
         }
         this.image.src = shown;
-        this.bitmap?.close();
         this.source = shown;
         this.chosen = file;
-        this.bitmap = bitmap;
         this.reducedPng = png;
         // As on the desktop, a hidden background stays hidden until "Papiro ON".
         if (!this.shown) this.notify(t('picture.hiddenHint'));
@@ -484,15 +478,21 @@ export class Background {
 
     /**
      * Paints the background stretched over `width` × `height` pixels of a
-     * canvas: the chosen picture as decoded at load, or the stored texture.
+     * canvas: the chosen picture (or its reduction), or the stored texture.
      * @param {CanvasRenderingContext2D} context
      * @param {number} width
      * @param {number} height
      */
     async paint(context, width, height) {
-        if (this.bitmap) {
+        const file = this.reducedPng ?? this.chosen;
+        if (file) {
+            // Decoded for this drawing only, where no worker draws: drawing
+            // the <img> would leave a decoded copy behind in Chromium for
+            // every picture ever chosen.
+            const bitmap = await createImageBitmap(file);
             context.imageSmoothingQuality = 'high';
-            context.drawImage(this.bitmap, 0, 0, width, height);
+            context.drawImage(bitmap, 0, 0, width, height);
+            bitmap.close();
             return;
         }
         await this.image.decode();
@@ -504,9 +504,9 @@ export class Background {
      * The background as a file for a drawing made elsewhere (a worker),
      * which decodes it there: the reduction of a picture larger than the
      * papyrus is drawn, the chosen picture, or the stored texture (the same
-     * file each time, so that it is decoded once). Not the
-     * bitmap the page holds: handing a bitmap to a worker, even a copy,
-     * holds the page up for a second at 4320 × 2888 pixels.
+     * file each time, so that it is decoded once). Not a bitmap decoded in
+     * the page: handing a bitmap to a worker, even a copy, holds the page up
+     * for a second at 4320 × 2888 pixels.
      * @returns {Promise<Blob>}
      */
     async file() {
