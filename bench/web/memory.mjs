@@ -5,9 +5,9 @@
 // chart opened and closed, each through the page's own controls and waited
 // for. Every EVERY rounds (default 100), and at round 200, prints the page's
 // renderer resident memory as it is and after a forced garbage collection
-// (from /proc), the JavaScript heap after that collection and the seconds a
-// round took since the last line; at the end, the growth between the 200th
-// round and the last. ACTIONS, comma-separated, keeps only some of them
+// (from /proc), the JavaScript heap after that collection, the page's nodes,
+// documents and listeners, and the seconds a round took since the last line;
+// at the end, the growth between the 200th round and the last. ACTIONS, comma-separated, keeps only some of them
 // (background, link, typing, save, copy, chart), to tell which one holds
 // memory. Last, the renderer after a simulated critical memory-pressure
 // signal, which empties Chromium's caches: what is left is what the page
@@ -171,8 +171,18 @@ try {
         await page.waitForTimeout(500);
         const collected = rendererMegabytes();
         const { usedSize } = await session.send('Runtime.getHeapUsage');
+        // What the page's script can hold besides its heap: nodes, documents and listeners.
+        const { documents, nodes, jsEventListeners } = await session.send('Memory.getDOMCounters');
         const relieved = pressureEveryLine ? await afterPressure() : Number.NaN;
-        return { raw, pageCollected, collected, relieved, heap: usedSize / 2 ** 20, workers: page.workers().length };
+        return {
+            raw,
+            pageCollected,
+            collected,
+            relieved,
+            heap: usedSize / 2 ** 20,
+            dom: `${nodes} / ${documents} / ${jsEventListeners}`,
+            workers: page.workers().length,
+        };
     };
     /** @type {Map<number, number>} */
     const resident = new Map();
@@ -183,15 +193,15 @@ try {
     let lastRound = 0;
     console.log(`actions: ${actions.join(', ')}`);
     console.log(
-        `| rounds | RSS after GC | raw RSS | after the page GC only | workers | JS heap after GC | minutes | s per round |${pressureEveryLine ? ' after a pressure signal |' : ''}\n|---|---|---|---|---|---|---|---|${pressureEveryLine ? '---|' : ''}`,
+        `| rounds | RSS after GC | raw RSS | after the page GC only | workers | JS heap after GC | nodes / documents / listeners | minutes | s per round |${pressureEveryLine ? ' after a pressure signal |' : ''}\n|---|---|---|---|---|---|---|---|---|${pressureEveryLine ? '---|' : ''}`,
     );
     for (let round = 0; round <= rounds;) {
-        const { raw, pageCollected, collected, relieved, heap, workers } = await measure();
+        const { raw, pageCollected, collected, relieved, heap, dom, workers } = await measure();
         resident.set(round, collected);
         relievedAt.set(round, relieved);
         const perRound = round > lastRound ? (playing / (round - lastRound) / 1000).toFixed(2) : '';
         console.log(
-            `| ${round} | ${collected.toFixed(1)} MB | ${raw.toFixed(1)} MB | ${pageCollected.toFixed(1)} MB | ${workers} | ${heap.toFixed(1)} MB | ${((Date.now() - started) / 60000).toFixed(1)} | ${perRound} |${pressureEveryLine ? ` ${relieved.toFixed(1)} MB |` : ''}`,
+            `| ${round} | ${collected.toFixed(1)} MB | ${raw.toFixed(1)} MB | ${pageCollected.toFixed(1)} MB | ${workers} | ${heap.toFixed(1)} MB | ${dom} | ${((Date.now() - started) / 60000).toFixed(1)} | ${perRound} |${pressureEveryLine ? ` ${relieved.toFixed(1)} MB |` : ''}`,
         );
         if (round === rounds) break;
         const next = Math.min(rounds, round < 200 && round + every > 200 ? 200 : round + every);
