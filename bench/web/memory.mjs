@@ -1,22 +1,22 @@
 // node bench/web/memory.mjs [ROUNDS] [EVERY] [ACTIONS]: the web page's memory
-// over many rounds of use without a reload, in one headless Chromium. A
-// round: a new background picture chosen with "Cambia Papiro"'s file chooser,
-// a link opened, some typing, "Salva immagine…" (PNG at 2×), "Copia" and the
-// chart opened and closed, each through the page's own controls and waited
-// for. Every EVERY rounds (default 100), and at round 200, prints the page's
+// over many rounds of use without a reload, in one headless Chromium. A round:
+// a new background picture chosen with "Cambia Papiro"'s file chooser, a link
+// opened, some typing, "Salva immagine…" (PNG at 2×), "Copia" and the chart
+// opened and closed, each through the page's own controls and waited for.
+// Every EVERY rounds (default 100), and at round 200, prints the page's
 // renderer resident memory as it is and after a forced garbage collection
 // (from /proc), the JavaScript heap after that collection, the page's nodes,
 // documents and listeners, and the seconds a round took since the last line;
-// at the end, the growth between the 200th round and the last. ACTIONS, comma-separated, keeps only some of them
-// (background, link, typing, save, copy, chart), to tell which one holds
-// memory. Last, the renderer after a simulated critical memory-pressure
-// signal, which empties Chromium's caches: what is left is what the page
-// holds. With PRESSURE=1 that signal is sent at every line too, and the
-// growth is also given for what is left after it: what the page itself holds
-// over the rounds, with the caches the browser would give back set aside.
-// The rounds run inside the page, a batch per call: a round costs the
-// page's own work, not the driver's round trips.
-// Needs the built site (bash scripts/web.sh --build-only) and npm ci.
+// at the end, the growth between the 200th round and the last. ACTIONS, comma-
+// separated, keeps only some of them (background, link, typing, save, copy,
+// chart), to tell which one holds memory. Last, the renderer after a simulated
+// critical memory-pressure signal, which empties Chromium's caches: what is
+// left is what the page holds. With PRESSURE=1 that signal is sent at every
+// line too, and the growth is also given for what is left after it: what the
+// page itself holds over the rounds, with the caches the browser would give
+// back set aside. The rounds run inside the page, a batch per call: a round
+// costs the page's own work, not the driver's round trips. Needs the built
+// site (bash scripts/web.sh --build-only) and npm ci.
 
 import { chromium } from 'playwright-core';
 import { chromiumFlags, site } from '../../tests/web/harness.mjs';
