@@ -266,12 +266,19 @@ struct WmfLayout {
     std::int64_t firstRecord = 0;
 };
 
+// Where a record's parameter `index` lies: after its size (4 bytes) and its
+// function (2), each parameter one 16-bit word. In 64 bits, as file offsets are.
+constexpr std::int64_t ParamAt(std::int64_t record, int index)
+{
+    return record + 6 + 2 * std::int64_t(index);
+}
+
 // Follows a record that sets the mapping; false when the record is too
 // short for its parameters.
 bool FollowMapping(
     const ByteReader& in, std::int64_t pos, std::uint32_t words, std::uint16_t function, WmfMapping& mapping)
 {
-    const auto param = [&](int index) { return double(in.s16(pos + 6 + 2 * std::int64_t(index))); };
+    const auto param = [&](int index) { return double(in.s16(ParamAt(pos, index))); };
     const int count = function == MetaSetMapMode                               ? 1
         : (function == MetaScaleWindowExt || function == MetaScaleViewportExt) ? 4
                                                                                : 2;
@@ -501,8 +508,8 @@ bool WmfRegionScansFit(const ByteReader& in, std::int64_t pos, std::uint32_t wor
     const std::int64_t end = pos + std::int64_t(words) * 2;
     if (words < 3 + 11)
         return false;
-    const int scans = in.u16(pos + 6 + 2 * std::int64_t(5));
-    std::int64_t scan = pos + 6 + 2 * std::int64_t(11);
+    const int scans = in.u16(ParamAt(pos, 5));
+    std::int64_t scan = ParamAt(pos, 11);
     for (int i = 0; i < scans; ++i) {
         if (scan + 6 > end)
             return false;
@@ -533,7 +540,7 @@ public:
     void follow(
         const ByteReader& in, char* data, std::int64_t pos, std::uint32_t words, std::uint16_t function)
     {
-        const auto param = [&](int index) { return in.u16(pos + 6 + 2 * std::int64_t(index)); };
+        const auto param = [&](int index) { return in.u16(ParamAt(pos, index)); };
         const auto has = [&](int count) { return words >= std::uint32_t(3 + count); };
         const auto silence = [&] {
             if (data)
@@ -549,7 +556,7 @@ public:
         case 0x06FF: // CREATEREGION
             // A region libwmf cannot read (or would read past the record) is empty.
             if (data && has(6) && !WmfRegionScansFit(in, pos, words))
-                qToLittleEndian<std::uint16_t>(0, data + pos + 6 + 2 * std::int64_t(5));
+                qToLittleEndian<std::uint16_t>(0, data + ParamAt(pos, 5));
             create(Kind::Region);
             break;
         case 0x012D: // SELECTOBJECT
@@ -590,7 +597,7 @@ public:
             // Only the opaque and clipped options bring a rectangle; libwmf
             // reads one for any option.
             if (data && has(4) && (param(3) & 0x0006) == 0)
-                qToLittleEndian<std::uint16_t>(0, data + pos + 6 + 2 * std::int64_t(3));
+                qToLittleEndian<std::uint16_t>(0, data + ParamAt(pos, 3));
             break;
         default: break;
         }
